@@ -1,0 +1,58 @@
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "Commands.h"
+#include "image/Synth.h"
+
+namespace nebulka::cli {
+
+int RunSynth(const Args& args) {
+    std::string dir, name;
+    unsigned w = 0, h = 0;
+    int bitpix = 16;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--size" && i + 1 < args.size()) {
+            if (std::sscanf(args[++i].c_str(), "%ux%u", &w, &h) != 2 || !w || !h) {
+                std::fputs("synth: --size wants WxH\n", stderr);
+                return 2;
+            }
+        } else if (a == "--bitpix" && i + 1 < args.size()) {
+            bitpix = std::atoi(args[++i].c_str());
+        } else if (a == "--name" && i + 1 < args.size()) {
+            name = args[++i];
+        } else if (dir.empty()) {
+            dir = a;
+        }
+    }
+    if (dir.empty()) {
+        std::fputs("usage: nebulka-cli synth DIR [--size WxH --bitpix B --name NAME]\n", stderr);
+        return 2;
+    }
+    if (w == 0) {
+        const auto names = WriteSampleFolder(dir);
+        if (names.empty()) {
+            std::fprintf(stderr, "synth: cannot write into %s\n", dir.c_str());
+            return 1;
+        }
+        for (const auto& n : names) std::printf("%s/%s\n", dir.c_str(), n.c_str());
+        return 0;
+    }
+    ::mkdir(dir.c_str(), 0755);
+    if (name.empty()) name = "synth_" + std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(bitpix) + ".fits";
+    StarFieldOptions o;
+    o.Width = w;
+    o.Height = h;
+    o.Stars = int(std::min<unsigned long long>(20000ull, 1ull * w * h / 3000));
+    const auto field = GenerateStarField(o);
+    const std::string path = dir + "/" + name;
+    if (!WriteStarFieldFits(path, field, w, h, bitpix)) {
+        std::fprintf(stderr, "synth: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}
+
+}  // namespace nebulka::cli

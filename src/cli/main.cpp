@@ -1,0 +1,35 @@
+// nebulka-cli: the headless front end on the same core as the program.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Commands.h"
+
+namespace {
+void Usage() {
+    std::fputs(
+        "usage: nebulka-cli COMMAND [ARGS]\n"
+        "  info FILE [--json]             kind, size, data kind and load result of FILE\n"
+        "  synth DIR [--size WxH] [--bitpix B] [--name NAME]\n"
+        "                                 write the sample folder, or one generated frame\n",
+        stderr);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage();
+        return 2;
+    }
+    const std::string cmd = argv[1];
+    nebulka::cli::Args args(argv + 2, argv + argc);
+    if (cmd == "info") return nebulka::cli::RunInfo(args);
+    if (cmd == "synth") return nebulka::cli::RunSynth(args);
+    if (cmd == "-h" || cmd == "--help" || cmd == "help") {
+        Usage();
+        return 0;
+    }
+    std::fprintf(stderr, "nebulka-cli: unknown command '%s'\n", cmd.c_str());
+    Usage();
+    return 2;
+}

@@ -1,0 +1,17 @@
+#include "app/jazyk.h"
+
+#include <cctype>
+
+namespace nebulka {
+
+int LanguageIndex(const std::string& code) { return code == "CZE" ? kCzech : kEnglish; }
+
+std::string LanguageCode(int index) { return index == kCzech ? "CZE" : "ENG"; }
+
+std::string DefaultLanguageCode(const std::string& langEnvironment) {
+    std::string upper = langEnvironment;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.find("CZ") != std::string::npos ? "CZE" : "ENG";
+}
+
+}  // namespace nebulka

@@ -1,0 +1,29 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace nebulka {
+
+/// The 43 supported extensions, upper case, without the dot:
+/// 0..2 FITS, 3..41 camera raw, 42 SER.
+extern const std::array<const char*, 43> SupportedExtensions;
+constexpr int kFirstFitsExtension = 0, kLastFitsExtension = 2;
+constexpr int kFirstRawExtension = 3, kLastRawExtension = 41;
+constexpr int kSerExtension = 42;
+
+/// The extension of a file name from its last "." (without the dot), upper-cased (ASCII).
+/// "" when the name has no dot.
+std::string UpperExtension(std::string_view fileName);
+
+/// Position of the name's extension in SupportedExtensions, or -1.
+int SupportedExtensionIndex(std::string_view fileName);
+
+bool IsFitsFile(std::string_view fileName);
+bool IsSerFile(std::string_view fileName);
+bool IsRawFile(std::string_view fileName);
+
+/// The open dialog's filter: "FITS|*.FIT;*.FITS;*.FTS|RAW|*.3FR;...|SER|*.SER|Podporované|*.FIT;...".
+std::string OpenDialogFilter();
+
+}  // namespace nebulka

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/SampleBuffer.h"
+
+namespace nebulka {
+
+/// How the samples of an image are stored (values 0..18).
+/// Colour kinds hold pixel-interleaved R, G, B samples.
+enum TDataKind : std::int32_t {
+    dkU8FitsShifted = 0,   ///< uint8 mono (FITS 8 bit with BZERO -128; SER 8-bit mono)
+    dkU8Rgb = 1,           ///< uint8 R,G,B
+    dkU8 = 2,              ///< uint8 mono (FITS 8 bit, BZERO 0)
+    dkU16Shifted = 3,      ///< uint16 mono (FITS 16 bit with BZERO; SER 16-bit mono)
+    dkU16RgbShifted = 4,   ///< uint16 R,G,B
+    dkU16 = 5,             ///< uint16 mono (FITS 16 bit, BZERO 0)
+    dkU16Rgb = 6,          ///< uint16 R,G,B (BZERO 0)
+    dkU32Shifted = 7,      ///< uint32 mono (FITS 32 bit with BZERO 2^31)
+    dkU32 = 8,             ///< uint32 mono (FITS 32 bit, BZERO 0)
+    dkU32RgbShifted = 9,   ///< uint32 R,G,B
+    dkF32 = 10,            ///< float32 mono, rescaled to 0..2^32
+    dkF32Rgb = 11,         ///< float32 R,G,B, rescaled
+    dkI64 = 12,            ///< 64-bit integer mono
+    dkI64Special = 13,     ///< no samples (FITS 64 bit with the special BZERO)
+    dkF64 = 14,            ///< float64 mono
+    dkF80 = 15,            ///< 80-bit extended float (never loaded)
+    dkRawRgb16 = 16,       ///< uint16 R,G,B developed camera raw
+    dkRawPreview8 = 17,    ///< uint8 R,G,B embedded preview of a camera raw file
+    dkUnknown = 18,        ///< not determined
+};
+
+/// True for the kinds whose samples are pixel-interleaved R, G, B.
+bool IsColourKind(std::int32_t kind);
+/// Bytes of one sample (one channel) of the kind; 0 for kinds without samples.
+int BytesPerSample(std::int32_t kind);
+/// Bytes of one pixel (all channels) of the kind.
+int BytesPerPixel(std::int32_t kind);
+/// 0 = 8-bit range, 1 = 16-bit range, 2 = wide range; -1 for kinds without a range.
+int RangeClassOfKind(std::int32_t kind);
+
+/// Load error codes.
+enum TLoadError : std::uint8_t {
+    leNone = 0,
+    leCorrupted = 1,      ///< corrupted or unsupported file
+    leNoLibRaw = 2,       ///< LibRaw not available
+    leCannotRead = 3,     ///< file cannot be read
+    leExtendedData = 4,   ///< file contains extended data
+};
+
+/// Index of the language text that describes a load error (0 for none).
+int LoadErrorTextIndex(std::uint8_t code);
+
+/// One stored FITS card.
+struct TFitHeaderLine {
+    std::string Key;
+    std::string Value;
+};
+
+/// What a loader returns. The buffer passes to LoadedImage on success.
+struct TLoadResult {
+    SampleBuffer Data;
+    std::uint8_t ErrorCode = leCorrupted;
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::int32_t Kind = dkUnknown;
+    std::uint8_t IsColour = 0;
+    double Bzero = 0.0;
+    double Bscale = 1.0;
+    std::int32_t RangeClass = 0;
+    std::int64_t PixelCount = 0;
+};
+
+/// Progress of a long operation, in percent (0..100). May be empty.
+using ProgressCallback = std::function<void(int percent)>;
+
+/// The one in-memory image the program works on.
+struct LoadedImage {
+    SampleBuffer Samples;
+    std::int64_t PixelCount = 0;   ///< pixels; samples (w*h*3) for kinds 16 and 17; 0 = nothing held
+    std::uint32_t ImageWidth = 0;
+    std::uint32_t ImageHeight = 0;
+    std::int32_t DataKind = dkU16;
+    std::int32_t RangeClass = 0;
+    std::int32_t SourceKind = 0;   ///< 0 none, 1 FITS, 2 camera raw, 3 SER
+    std::int64_t SerFrameCount = 0;
+    std::int64_t SerFrame = 0;
+
+    /// Frees the sample buffer (the image state keeps its kind).
+    void FreeSamples() {
+        if (PixelCount != 0) {
+            Samples.Free();
+            PixelCount = 0;
+        }
+    }
+};
+
+}  // namespace nebulka

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "image/ImageModel.h"
+
+namespace nebulka {
+
+struct LoadOptions {
+    bool RawPreview = false;          ///< camera raw: use the embedded preview
+    ProgressCallback Progress;        ///< may be empty
+};
+
+/// Loads `path` into `image`, choosing the reader by extension (FITS, SER,
+/// camera raw; anything else is error 1). The previous samples are freed
+/// first. On success the image holds the samples, size, kind, range class and
+/// source kind; on failure it holds nothing. Returns the load error code.
+std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, LoadedImage& image,
+                           std::vector<TFitHeaderLine>& header);
+
+/// Source kind by extension: 1 FITS, 3 SER, 2 camera raw, 0 otherwise.
+int SourceKindOfName(const std::string& fileName);
+
+}  // namespace nebulka

@@ -1,0 +1,133 @@
+#include "image/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+
+#include "image/FitsWriter.h"
+
+namespace nebulka {
+
+namespace {
+// Small, fast generator (xorshift64*); quality is ample for noise.
+struct Rng {
+    std::uint64_t s;
+    explicit Rng(std::uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {}
+    std::uint64_t Next() {
+        s ^= s >> 12;
+        s ^= s << 25;
+        s ^= s >> 27;
+        return s * 2685821657736338717ull;
+    }
+    float Uniform() { return float(Next() >> 40) * (1.0f / 16777216.0f); }
+    // Approximately normal: sum of four uniforms, scaled to unit variance.
+    float Normal() { return (Uniform() + Uniform() + Uniform() + Uniform() - 2.0f) * 1.7320508f; }
+};
+}  // namespace
+
+std::vector<float> GenerateStarField(const StarFieldOptions& o) {
+    const std::size_t w = o.Width, h = o.Height;
+    std::vector<float> img(w * h);
+    Rng rng(o.Seed);
+    // Background with a gentle gradient and noise.
+    for (std::size_t y = 0; y < h; ++y) {
+        const float grad = o.Sky * (1.0f + 0.15f * float(y) / float(h ? h : 1));
+        float* row = img.data() + y * w;
+        for (std::size_t x = 0; x < w; ++x) row[x] = grad + o.ReadNoise * rng.Normal();
+    }
+    // Stars: brightness follows a steep power law, so a few are bright.
+    for (int i = 0; i < o.Stars; ++i) {
+        const float cx = rng.Uniform() * float(w), cy = rng.Uniform() * float(h);
+        const float u = std::max(rng.Uniform(), 1e-4f);
+        const float peak = std::min(60000.0f, 400.0f / (u * u * 0.5f + 0.02f));
+        const float sigma = 1.1f + 0.6f * rng.Uniform();
+        const int r = int(std::ceil(sigma * 4.0f));
+        const float inv = 1.0f / (2.0f * sigma * sigma);
+        for (int dy = -r; dy <= r; ++dy) {
+            const long yy = long(cy) + dy;
+            if (yy < 0 || yy >= long(h)) continue;
+            for (int dx = -r; dx <= r; ++dx) {
+                const long xx = long(cx) + dx;
+                if (xx < 0 || xx >= long(w)) continue;
+                const float fx = float(xx) + 0.5f - cx, fy = float(yy) + 0.5f - cy;
+                img[std::size_t(yy) * w + std::size_t(xx)] += peak * std::exp(-(fx * fx + fy * fy) * inv);
+            }
+        }
+    }
+    for (int i = 0; i < o.HotPixels && w && h; ++i) {
+        const std::size_t x = rng.Next() % w, y = rng.Next() % h;
+        img[y * w + x] = 65000.0f;
+    }
+    for (float& v : img) v = std::clamp(v, 0.0f, 65535.0f);
+    return img;
+}
+
+bool WriteStarFieldFits(const std::string& path, const std::vector<float>& field, std::uint32_t width,
+                        std::uint32_t height, int bitpix) {
+    const std::size_t n = std::size_t(width) * height;
+    if (field.size() < n) return false;
+    std::vector<FitsCard> cards;
+    switch (bitpix) {
+        case 8: {
+            std::vector<std::uint8_t> d(n);
+            for (std::size_t i = 0; i < n; ++i) d[i] = std::uint8_t(std::min(255.0f, field[i] / 64.0f));
+            cards.push_back({"BZERO", "0", ""});
+            cards.push_back({"BSCALE", "1", ""});
+            return WriteFits(path, 8, width, height, 1, d.data(), cards);
+        }
+        case 16: {
+            std::vector<std::int16_t> d(n);
+            for (std::size_t i = 0; i < n; ++i) d[i] = std::int16_t(int(field[i]) - 32768);
+            cards.push_back({"BZERO", "32768", "offset data range to that of unsigned short"});
+            cards.push_back({"BSCALE", "1", "default scaling factor"});
+            cards.push_back({"EXPTIME", "120.0", "exposure time in seconds"});
+            cards.push_back({"CCD-TEMP", "-10.0", "sensor temperature"});
+            cards.push_back({"IMAGETYP", "'Light Frame'", ""});
+            return WriteFits(path, 16, width, height, 1, d.data(), cards);
+        }
+        case 32: {
+            std::vector<std::int32_t> d(n);
+            for (std::size_t i = 0; i < n; ++i) d[i] = std::int32_t(field[i] * 16.0f);
+            return WriteFits(path, 32, width, height, 1, d.data(), cards);
+        }
+        case -32: {
+            std::vector<float> d(n);
+            for (std::size_t i = 0; i < n; ++i) d[i] = field[i] / 65535.0f;
+            cards.push_back({"EXPTIME", "300.0", "exposure time in seconds"});
+            return WriteFits(path, -32, width, height, 1, d.data(), cards);
+        }
+        case -64: {
+            std::vector<double> d(field.begin(), field.begin() + std::ptrdiff_t(n));
+            return WriteFits(path, -64, width, height, 1, d.data(), cards);
+        }
+        default:
+            return false;
+    }
+}
+
+std::vector<std::string> WriteSampleFolder(const std::string& folderIn) {
+    std::string folder = folderIn;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    ::mkdir(folder.c_str(), 0755);
+    struct Item { const char* name; std::uint32_t w, h; std::uint32_t seed; int bitpix; };
+    const Item items[] = {
+        {"M31_light_001.fits", 1200, 800, 11, 16},
+        {"M31_light_002.fits", 1200, 800, 12, 16},
+        {"NGC7000_float32.fits", 1000, 750, 21, -32},
+        {"guide_8bit.fit", 640, 480, 31, 8},
+    };
+    std::vector<std::string> written;
+    for (const Item& it : items) {
+        StarFieldOptions o;
+        o.Width = it.w;
+        o.Height = it.h;
+        o.Seed = it.seed;
+        o.Stars = int(it.w * it.h / 3000);
+        const auto field = GenerateStarField(o);
+        if (!WriteStarFieldFits(folder + it.name, field, it.w, it.h, it.bitpix)) return {};
+        written.emplace_back(it.name);
+    }
+    return written;
+}
+
+}  // namespace nebulka

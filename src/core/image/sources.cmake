@@ -1,0 +1,11 @@
+target_sources(nebulka_core PRIVATE
+  image/SampleBuffer.cpp
+  image/ImageModel.cpp
+  image/Extensions.cpp
+  image/Loader.cpp
+  image/FitsReader.cpp
+  image/FitsWriter.cpp
+  image/SerReader.cpp
+  image/RawLoader.cpp
+  image/Synth.cpp
+)

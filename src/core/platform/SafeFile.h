@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace nebulka {
+
+/// Writes a file that replaces another safely: the data goes to a temporary
+/// file in the same folder, which is flushed and renamed over the target only
+/// by Commit(). Without Commit() the temporary file is removed and the target
+/// is left as it was.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(std::string targetPath);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    bool Open();
+    bool Write(const void* data, std::size_t bytes);
+    bool Commit();
+
+private:
+    std::string target_;
+    std::string temp_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+}  // namespace nebulka

@@ -1,0 +1,7 @@
+target_sources(nebulka_core PRIVATE
+  platform/ManualResetEvent.cpp
+  platform/WorkerThread.cpp
+  platform/System.cpp
+  platform/SafeFile.cpp
+  platform/WorkerPool.h
+)

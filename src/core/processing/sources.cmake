@@ -1,0 +1,4 @@
+target_sources(nebulka_core PRIVATE
+  processing/RecomputeSlice.cpp
+  processing/Resamplers.cpp
+)

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "image/Extensions.h"
+
+using namespace nebulka;
+
+TEST(Extensions, TableShape) {
+    EXPECT_EQ(SupportedExtensions.size(), 43u);
+    EXPECT_STREQ(SupportedExtensions[0], "FIT");
+    EXPECT_STREQ(SupportedExtensions[3], "3FR");
+    EXPECT_STREQ(SupportedExtensions[41], "X3F");
+    EXPECT_STREQ(SupportedExtensions[42], "SER");
+}
+
+TEST(Extensions, Predicates) {
+    struct Case { const char* name; bool fits, ser, raw; };
+    const Case cases[] = {
+        {"a.fts", true, false, false},   {"B.FTS", true, false, false},   {"image.Fits", true, false, false},
+        {"IMAGE.FIT", true, false, false}, {"video.Ser", false, true, false}, {"shot.rwl", false, false, true},
+        {"SHOT.RWL", false, false, true}, {"a.b.cr2", false, false, true},  {"archive.fits.gz", false, false, false},
+        {"notes.txt", false, false, false}, {"README", false, false, false}, {"fits", false, false, false},
+        {"x.", false, false, false},      {".fits", true, false, false},   {"photo.jpg", false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsFitsFile(c.name), c.fits) << c.name;
+        EXPECT_EQ(IsSerFile(c.name), c.ser) << c.name;
+        EXPECT_EQ(IsRawFile(c.name), c.raw) << c.name;
+    }
+}
+
+TEST(Extensions, OpenDialogFilter) {
+    const std::string f = OpenDialogFilter();
+    EXPECT_EQ(f.rfind("FITS|*.FIT;*.FITS;*.FTS|RAW|*.3FR;*.ARI;", 0), 0u);
+    EXPECT_NE(f.find(";*.X3F|SER|*.SER|Podporované|*.FIT;*.FITS;*.FTS;*.3FR;"), std::string::npos);
+    EXPECT_EQ(f.substr(f.size() - 12), ";*.X3F;*.SER");
+}

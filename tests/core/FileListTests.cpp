@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "browse/FileList.h"
+#include "support/TempDir.h"
+
+using namespace nebulka;
+
+namespace {
+std::vector<std::string> Names(const std::vector<TSoubor>& files) {
+    std::vector<std::string> n;
+    for (const auto& f : files) n.push_back(f.Name);
+    return n;
+}
+}  // namespace
+
+TEST(ScanFolder, ListsOnlySupportedRegularFiles) {
+    test::TempDir dir;
+    for (const char* n : {"image.Fits", "IMAGE.FIT", "a.b.cr2", "shot.rwl", "SHOT.RWL", "v.Ser", "notes.txt", "README",
+                          "archive.fits.gz", ".hidden.fits", "photo.jpg"})
+        dir.WriteFile(n, "x");
+    dir.MakeFolder("x.fts");  // a folder with a supported extension is not a file
+    auto files = ScanFolderEntries(dir.Path());
+    auto names = Names(files);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"IMAGE.FIT", "SHOT.RWL", "a.b.cr2", "image.Fits", "shot.rwl", "v.Ser"}));
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i].Slot, int(i));
+}
+
+TEST(ScanFolder, MissingOrEmptyFolderGivesNothing) {
+    test::TempDir dir;
+    EXPECT_TRUE(ScanFolderEntries(dir.Path()).empty());
+    EXPECT_TRUE(ScanFolderEntries(dir.Path() + "nope/").empty());
+}
+
+TEST(ScanFolder, ModificationTimeIsLocalDays) {
+    test::TempDir dir;
+    const std::string p = dir.WriteFile("a.fits", "x");
+    struct utimbuf t {86400 * 365, 86400 * 365};  // 1971-01-01 UTC
+    ASSERT_EQ(utime(p.c_str(), &t), 0);
+    auto files = ScanFolderEntries(dir.Path());
+    ASSERT_EQ(files.size(), 1u);
+    // 1971-01-01 is day 25569 + 365; the local offset moves it by less than a day.
+    EXPECT_NEAR(files[0].Modified, 25569.0 + 365.0, 1.0);
+}
+
+TEST(SortFiles, ByNameAndTime) {
+    std::vector<TSoubor> files = {{"b.fits", 3, 0}, {"B.fits", 1, 1}, {"a.fits", 2, 2}, {"a.fit", 4, 3}};
+    SortFiles(files, true, true);
+    // Byte order: upper case first; "a.fit" is a prefix of "a.fits", so the two count as equal.
+    EXPECT_EQ(Names(files)[0], "B.fits");
+    EXPECT_EQ(Names(files)[3], "b.fits");
+    SortFiles(files, true, false);
+    EXPECT_EQ(Names(files)[0], "b.fits");
+    SortFiles(files, false, true);
+    EXPECT_EQ(Names(files), (std::vector<std::string>{"B.fits", "a.fits", "b.fits", "a.fit"}));
+    SortFiles(files, false, false);
+    EXPECT_EQ(Names(files), (std::vector<std::string>{"a.fit", "b.fits", "a.fits", "B.fits"}));
+    for (const auto& f : files) EXPECT_EQ(f.Slot, f.Name == "b.fits" ? 0 : f.Name == "B.fits" ? 1 : f.Name == "a.fits" ? 2 : 3);
+}
+
+TEST(SplitStartPath, FileFolderAndRelative) {
+    test::TempDir dir;
+    dir.WriteFile("m.fits", "x");
+    std::string folder, name;
+    SplitStartPath(dir.Path() + "m.fits", folder, name);
+    EXPECT_EQ(folder, dir.Path());
+    EXPECT_EQ(name, "m.fits");
+    SplitStartPath(dir.Path().substr(0, dir.Path().size() - 1), folder, name);
+    EXPECT_EQ(folder, dir.Path());
+    EXPECT_EQ(name, "");
+}

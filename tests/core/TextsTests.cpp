@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/jazyk.h"
+
+using namespace nebulka;
+
+TEST(Texts, EveryEntryPresentAndSamplesExact) {
+    for (int lang = 0; lang < kLanguageCount; ++lang)
+        for (int i = 0; i < kTextCount; ++i) EXPECT_GT(std::strlen(Text(lang, i)), 0u) << lang << ":" << i;
+    EXPECT_STREQ(Text(kCzech, 0), "Nebulka");
+    EXPECT_STREQ(Text(kEnglish, 1), "File is corrupted or has an unsupported format!");
+    EXPECT_STREQ(Text(kCzech, 80), "Počet souborů");
+    EXPECT_STREQ(Text(kEnglish, 116), "Cannot create destination folder:\\n\"%s\"");
+    EXPECT_STREQ(Text(kEnglish, 152), "Median value for ");
+    EXPECT_STREQ(Text(kCzech, 157), "Připraveno");
+    EXPECT_STREQ(Text(kEnglish, 158), "");
+}
+
+TEST(Texts, LanguageCodes) {
+    EXPECT_EQ(LanguageIndex("CZE"), 0);
+    EXPECT_EQ(LanguageIndex("cze"), 1);
+    EXPECT_EQ(LanguageIndex("ENG"), 1);
+    EXPECT_EQ(LanguageIndex(""), 1);
+    EXPECT_EQ(LanguageIndex("\x01junk"), 1);
+    EXPECT_EQ(LanguageCode(0), "CZE");
+    EXPECT_EQ(LanguageCode(7), "ENG");
+    EXPECT_EQ(DefaultLanguageCode("cs_CZ.UTF-8"), "CZE");
+    EXPECT_EQ(DefaultLanguageCode("en_US.UTF-8"), "ENG");
+    EXPECT_EQ(DefaultLanguageCode(""), "ENG");
+}

@@ -8,6 +8,14 @@ using Args = std::vector<std::string>;
 
 int RunInfo(const Args& args);
 int RunSynth(const Args& args);
+int RunRender(const Args& args);
+int RunMedian(const Args& args);
+int RunBench(const Args& args);
+
+/// Benchmark sections, each in its own file; RunBench calls them in order.
+/// Each prints its own lines and returns non-zero on failure.
+int BenchLoad(const Args& args);
+int BenchDisplay(const Args& args);
 
 /// Text of a JSON string literal for `s` (UTF-8 passes through).
 std::string JsonString(const std::string& s);

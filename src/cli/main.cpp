@@ -11,7 +11,10 @@ void Usage() {
         "usage: nebulka-cli COMMAND [ARGS]\n"
         "  info FILE [--json]             kind, size, data kind and load result of FILE\n"
         "  synth DIR [--size WxH] [--bitpix B] [--name NAME]\n"
-        "                                 write the sample folder, or one generated frame\n",
+        "                                 write the sample folder, or one generated frame\n"
+        "  render FILE -o OUT.png|OUT.jpg [options]   the display chain into a picture\n"
+        "  median FILE                    channel medians\n"
+        "  bench [options]                stage timings of the chain\n",
         stderr);
 }
 }  // namespace
@@ -25,6 +28,9 @@ int main(int argc, char** argv) {
     nebulka::cli::Args args(argv + 2, argv + argc);
     if (cmd == "info") return nebulka::cli::RunInfo(args);
     if (cmd == "synth") return nebulka::cli::RunSynth(args);
+    if (cmd == "render") return nebulka::cli::RunRender(args);
+    if (cmd == "median") return nebulka::cli::RunMedian(args);
+    if (cmd == "bench") return nebulka::cli::RunBench(args);
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         Usage();
         return 0;

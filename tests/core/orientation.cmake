@@ -1,0 +1,1 @@
+# Test files of one piece of the core.

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "app/Settings.h"
+
+namespace nebulka {
+
+/// "<home>/.config/nebulka/" ("" when `home` is empty: there is then no place
+/// for the settings, and nothing is written to the root folder).
+std::string SettingsFolder(const std::string& home);
+/// "<home>/.config/nebulka/nastaveni.ini" ("" when `home` is empty).
+std::string SettingsFilePath(const std::string& home);
+
+/// Creates a folder with every missing folder above it (mode 0700, as for a
+/// user's configuration). True when the folder exists afterwards.
+bool CreateFolderPath(const std::string& folder);
+
+/// The settings stored in the file at `path`; the defaults for everything
+/// when the file is missing or unreadable. Never throws.
+Settings LoadSettings(const std::string& path, const std::string& langEnvironment);
+
+/// Stores the settings: reads the file as it is now (so keys of other
+/// versions and the sort list written meanwhile stay), replaces the settings'
+/// keys, creates the folder path when missing and replaces the file safely.
+/// False when the file could not be written; the old file is then intact.
+bool SaveSettings(const std::string& path, const Settings& settings);
+
+/// The sort list stored in the file ("" when none), and storing a new one
+/// (at once, keeping everything else of the file; false on failure).
+std::string LoadSortList(const std::string& path);
+bool SaveSortList(const std::string& path, const std::string& joinedKeys);
+
+}  // namespace nebulka

@@ -1,0 +1,88 @@
+#include "app/Resources.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace nebulka {
+
+namespace {
+QPixmap Canvas(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+void Arrow(QPainter& p, int s, bool down) {
+    QPolygonF tri;
+    const double m = s * 0.5;
+    if (down) tri << QPointF(s * 0.2, s * 0.35) << QPointF(s * 0.8, s * 0.35) << QPointF(m, s * 0.8);
+    else tri << QPointF(s * 0.2, s * 0.65) << QPointF(s * 0.8, s * 0.65) << QPointF(m, s * 0.2);
+    p.setBrush(QColor(40, 110, 200));
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(tri);
+}
+}  // namespace
+
+QPixmap ResourcePicture(const QString& name, int s) {
+    QPixmap pm = Canvas(s);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(50, 50, 50);
+    if (name == "ZNOVUNACIST" || name == "OBNOVIT") {
+        p.setPen(QPen(QColor(30, 140, 60), s * 0.12));
+        p.drawArc(QRectF(s * 0.18, s * 0.18, s * 0.64, s * 0.64), 60 * 16, 280 * 16);
+        QPolygonF head;
+        head << QPointF(s * 0.62, s * 0.05) << QPointF(s * 0.85, s * 0.22) << QPointF(s * 0.58, s * 0.34);
+        p.setBrush(QColor(30, 140, 60));
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(head);
+    } else if (name == "SIPKA_DOLU" || name == "SIPKA_NAHORU") {
+        Arrow(p, s, name == "SIPKA_DOLU");
+    } else if (name == "NASTAVENI") {
+        p.setPen(QPen(ink, s * 0.1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(s * 0.3, s * 0.3, s * 0.4, s * 0.4));
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(s * 0.5, s * 0.5);
+            p.rotate(i * 45.0);
+            p.drawLine(QPointF(0, s * 0.22), QPointF(0, s * 0.42));
+            p.restore();
+        }
+    } else if (name == "HODINY") {
+        QPainterPath path;
+        path.moveTo(s * 0.25, s * 0.1);
+        path.lineTo(s * 0.75, s * 0.1);
+        path.lineTo(s * 0.5, s * 0.5);
+        path.lineTo(s * 0.75, s * 0.9);
+        path.lineTo(s * 0.25, s * 0.9);
+        path.lineTo(s * 0.5, s * 0.5);
+        path.closeSubpath();
+        p.setPen(QPen(ink, s * 0.06));
+        p.setBrush(QColor(230, 180, 0));
+        p.drawPath(path);
+    } else if (name == "JAZ_CZ") {
+        p.fillRect(QRectF(0, s * 0.2, s, s * 0.3), Qt::white);
+        p.fillRect(QRectF(0, s * 0.5, s, s * 0.3), QColor(215, 20, 26));
+        QPolygonF tri;
+        tri << QPointF(0, s * 0.2) << QPointF(s * 0.5, s * 0.5) << QPointF(0, s * 0.8);
+        p.setBrush(QColor(17, 69, 126));
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(tri);
+    } else if (name == "JAZ_UK") {
+        p.fillRect(QRectF(0, s * 0.2, s, s * 0.6), QColor(1, 33, 105));
+        p.setPen(QPen(Qt::white, s * 0.12));
+        p.drawLine(QPointF(0, s * 0.5), QPointF(s, s * 0.5));
+        p.drawLine(QPointF(s * 0.5, s * 0.2), QPointF(s * 0.5, s * 0.8));
+        p.setPen(QPen(QColor(200, 16, 46), s * 0.06));
+        p.drawLine(QPointF(0, s * 0.5), QPointF(s, s * 0.5));
+        p.drawLine(QPointF(s * 0.5, s * 0.2), QPointF(s * 0.5, s * 0.8));
+    } else {
+        p.end();
+        return {};
+    }
+    p.end();
+    return pm;
+}
+
+}  // namespace nebulka

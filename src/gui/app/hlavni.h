@@ -1,0 +1,155 @@
+#pragma once
+#include <QImage>
+#include <QMainWindow>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "app/jazyk.h"
+#include "browse/FileList.h"
+#include "image/ImageModel.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QSplitter;
+class QTableWidget;
+class QToolButton;
+
+namespace nebulka {
+
+class AppWorkers;
+class TPbVystup;
+class TUkazatelPrubehu;
+
+/// The main window: file list on the left, the image in the middle, the
+/// information column on the right, the status bar with six panels below.
+class Tfrm_hlavni : public QMainWindow {
+    Q_OBJECT
+public:
+    /// `workers` must exist before the window and outlive it; `closing` is
+    /// the program-wide flag the workers read.
+    Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidget* parent = nullptr);
+    ~Tfrm_hlavni() override;
+
+    // --- start-up and shutdown ---------------------------------------------
+    void PrvotniSpusteni();
+    /// The path the window opens when first shown (a file or a folder);
+    /// empty: the executable's own folder.
+    QString StartPath;
+    /// Shutdown: refused while a file loads; otherwise stops every worker
+    /// (at most 1000 ms each) and writes the settings. True when closing may go on.
+    bool FormCloseQuery();
+    void tl_OtevriClick();
+
+    // --- language and settings -----------------------------------------------
+    int Language = kEnglish;
+    QString T(int index) const { return QString::fromUtf8(Text(Language, index)); }
+    void ApplyLanguage(int index);
+    void mi_ZmenajazykaClick(int tag);
+    void ReadSettings();
+    void WriteSettings();
+    std::string SettingsPath;
+    double UiScale = 1.0;
+
+    // --- file list ----------------------------------------------------------
+    void ScanFolder(const std::string& folder, const std::string& nameToSelect);
+    void FillFileList(const std::string& nameToSelect);
+    void ShowNoFile();
+    void UpdateSortArrow();
+    void tl_obnovitClick();
+    void SeznamSouboruClick();
+
+    std::string CurrentFolder;
+    std::vector<TSoubor> Files;
+    std::int64_t FileCount = 0;
+    std::int32_t LastSelectedIndex = -1;
+    bool ReloadAfterFill = false;
+    bool SortAscending = true;
+
+    // --- loading -------------------------------------------------------------
+    void LoadAndShow(const std::string& fileName, std::uint32_t& width, std::uint32_t& height);
+    void FreeImage(bool clearBitmaps);
+    void ShowLoadError(std::uint8_t code);
+    void SetStatusText(int panel, const QString& text);
+    QString StatusText(int panel) const;
+    void ShowTimingLine();
+    QString ResolutionText() const;
+    QString DataKindText() const;
+
+    LoadedImage Image;
+    std::vector<TFitHeaderLine> Header;
+    bool Loading = false;
+    bool LoadGuard = false;
+    bool LayoutBusy = false;
+    std::uint8_t LastLoadError = 0;
+    bool HistogramDone = false;
+    std::uint32_t Width = 0, Height = 0;
+    float LoadMs = 0, ProcessMs = 0, RedrawMs = 0;
+    int ZoomPercent = 100;
+    int InterpolationMode = 1;
+
+    /// The full-size display picture (32 bits per pixel, B, G, R, X in memory).
+    QImage VystupniBitmapa;
+
+    // --- widgets (named as in the window definition) -------------------------
+    QWidget* pnl_horni;
+    QPushButton* tl_Otevri;
+    QToolButton* tl_znovu_nacti;
+    QToolButton* tl_Nastaveni;
+    QMenu* kont_nastaveni;
+    QAction* mi_JazykCesky;
+    QAction* mi_JazykAnglicky;
+    QPushButton* tl_Priblizeni;
+    QListWidget* SeznamSouboru;
+    QRadioButton* rbNazev;
+    QRadioButton* rbCas;
+    QToolButton* tl_Razeni;
+    QWidget* pnl_histogram;
+    QRadioButton* rbNepamatovat;
+    QRadioButton* rbPamatovat;
+    QRadioButton* rbAutomaticky;
+    QPushButton* tl_AutoHist;
+    QCheckBox* cbSkalovani;
+    QCheckBox* cbInverze;
+    QSlider* SpodniHranice;
+    QSlider* HorniHranice;
+    QPushButton* tl_Limity;
+    QLabel* lbl_Spodni;
+    QLabel* lbl_Horni;
+    QWidget* pnl_ukazatel;
+    TUkazatelPrubehu* Prubeh;
+    QScrollArea* HlavniScrollBox;
+    TPbVystup* pbVystup;
+    QWidget* PanelNahledu;
+    QWidget* pnl_Informace;
+    QPushButton* tl_Informace;
+    QTableWidget* vlParametry;
+    QSplitter* Rozdelovac;
+    QLabel* StatusPanels[6];
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void BuildLayout();
+    void FillHeaderList();
+    void ClearHeaderList();
+    AppWorkers& workers_;
+    std::atomic<bool>& closing_;
+    bool shown_ = false;
+    bool workersStopped_ = false;
+};
+
+}  // namespace nebulka

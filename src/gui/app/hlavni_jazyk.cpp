@@ -1,0 +1,57 @@
+// Applying a language to every window.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "app/hlavni.h"
+#include "app/okno_dialog.h"
+#include "app/okna.h"
+#include "view/pbVystup.h"
+
+namespace nebulka {
+
+extern Tfrm_dialog* frm_dialog;
+
+void Tfrm_hlavni::ApplyLanguage(int index) {
+    Language = index == kCzech ? kCzech : kEnglish;
+    QApplication::setApplicationName(T(0));
+    setWindowTitle(T(0) + " - " + QString::fromStdString(CurrentFolder));
+    tl_Otevri->setText(T(9));
+    rbNepamatovat->setText(T(10));
+    rbPamatovat->setText(T(11));
+    rbAutomaticky->setText(T(12));
+    tl_AutoHist->setText(T(13));
+    cbSkalovani->setText(T(14));
+    cbInverze->setText(T(15));
+    tl_Informace->setText(T(17));
+    rbNazev->setText(T(18));
+    rbCas->setText(T(19));
+    vlParametry->setHorizontalHeaderLabels({T(20), T(21)});
+    tl_znovu_nacti->setToolTip(T(139));
+    if (frm_dialog) {
+        frm_dialog->tl_ANO->setText(T(90));
+        frm_dialog->tl_NE->setText(T(91));
+        frm_dialog->tl_ZRUSIT->setText(T(92));
+    }
+    const QString modes[3] = {T(35), T(34), T(33)};
+    SetStatusText(4, T(8) + modes[std::clamp(InterpolationMode, 0, 2)]);
+    SetStatusText(1, QString("%1: %2").arg(T(80)).arg(FileCount));
+}
+
+void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
+    ApplyLanguage(tag == 1 ? kEnglish : kCzech);
+    if (Image.SourceKind == 0 && LastLoadError == 0) return;
+    if (LastLoadError >= 1 && LastLoadError <= 4) {
+        SetStatusText(2, T(LoadErrorTextIndex(LastLoadError)));
+        pbVystup->SetErrorText(StatusText(2));
+    } else {
+        SetStatusText(3, DataKindText());
+        SetStatusText(2, ResolutionText());
+        ShowTimingLine();
+    }
+}
+
+}  // namespace nebulka

@@ -1,0 +1,51 @@
+#include "app/okna.h"
+
+#include "app/hlavni.h"
+#include "app/okno_dialog.h"
+
+namespace nebulka {
+
+Tfrm_hlavni* frm_hlavni = nullptr;
+Tfrm_limit* frm_limit = nullptr;
+Tfrm_razeni* frm_razeni = nullptr;
+Tfrm_editor* frm_editor = nullptr;
+Tfrm_editace* frm_editace = nullptr;
+Tfrm_dialog* frm_dialog = nullptr;
+Tfrm_nastaveni_ukladani* frm_nastaveni_ukladani = nullptr;
+Tfrm_barevna_schemata* frm_barevna_schemata = nullptr;
+Tfrm_oprogramu* frm_oprogramu = nullptr;
+Tfrm_HromadneMazani* frm_HromadneMazani = nullptr;
+
+TShellWindow::TShellWindow(const char* objectName, QWidget* parent) : QDialog(parent) {
+    setObjectName(objectName);
+    setModal(true);
+}
+
+void CreateWindows(AppWorkers& workers, std::atomic<bool>& closing) {
+    frm_hlavni = new Tfrm_hlavni(workers, closing);
+    frm_limit = new Tfrm_limit(frm_hlavni);
+    frm_razeni = new Tfrm_razeni(frm_hlavni);
+    frm_editor = new Tfrm_editor(frm_hlavni);
+    frm_editace = new Tfrm_editace(frm_hlavni);
+    frm_dialog = new Tfrm_dialog(frm_hlavni);
+    frm_nastaveni_ukladani = new Tfrm_nastaveni_ukladani(frm_hlavni);
+    frm_barevna_schemata = new Tfrm_barevna_schemata(frm_hlavni);
+    frm_oprogramu = new Tfrm_oprogramu(frm_hlavni);
+    frm_HromadneMazani = new Tfrm_HromadneMazani(frm_hlavni);
+}
+
+void DestroyWindows() {
+    delete frm_hlavni;  // owns the other windows
+    frm_hlavni = nullptr;
+    frm_limit = nullptr;
+    frm_razeni = nullptr;
+    frm_editor = nullptr;
+    frm_editace = nullptr;
+    frm_dialog = nullptr;
+    frm_nastaveni_ukladani = nullptr;
+    frm_barevna_schemata = nullptr;
+    frm_oprogramu = nullptr;
+    frm_HromadneMazani = nullptr;
+}
+
+}  // namespace nebulka

@@ -1,0 +1,80 @@
+#pragma once
+#include <QDialog>
+
+namespace nebulka {
+
+/// Windows whose contents arrive with their own features. Each exists as a
+/// named, empty dialog so that the program's window set is complete.
+class TShellWindow : public QDialog {
+    Q_OBJECT
+public:
+    TShellWindow(const char* objectName, QWidget* parent);
+};
+
+class Tfrm_limit : public TShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_limit(QWidget* parent = nullptr) : TShellWindow("frm_limit", parent) {}
+};
+class Tfrm_razeni : public TShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_razeni(QWidget* parent = nullptr) : TShellWindow("frm_razeni", parent) {}
+};
+class Tfrm_editor : public TShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_editor(QWidget* parent = nullptr) : TShellWindow("frm_editor", parent) {}
+};
+class Tfrm_editace : public TShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_editace(QWidget* parent = nullptr) : TShellWindow("frm_editace", parent) {}
+};
+class Tfrm_nastaveni_ukladani : public TShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_nastaveni_ukladani(QWidget* parent = nullptr) : TShellWindow("frm_nastaveni_ukladani", parent) {}
+};
+class Tfrm_barevna_schemata : public TShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_barevna_schemata(QWidget* parent = nullptr) : TShellWindow("frm_barevna_schemata", parent) {}
+};
+class Tfrm_oprogramu : public TShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_oprogramu(QWidget* parent = nullptr) : TShellWindow("frm_oprogramu", parent) {}
+};
+class Tfrm_HromadneMazani : public TShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_HromadneMazani(QWidget* parent = nullptr) : TShellWindow("frm_HromadneMazani", parent) {}
+};
+
+}  // namespace nebulka
+
+#include <atomic>
+
+namespace nebulka {
+
+class AppWorkers;
+class Tfrm_hlavni;
+class Tfrm_dialog;
+
+/// The program's windows, one instance each, created in this order by CreateWindows.
+extern Tfrm_hlavni* frm_hlavni;
+extern Tfrm_limit* frm_limit;
+extern Tfrm_razeni* frm_razeni;
+extern Tfrm_editor* frm_editor;
+extern Tfrm_editace* frm_editace;
+extern Tfrm_dialog* frm_dialog;
+extern Tfrm_nastaveni_ukladani* frm_nastaveni_ukladani;
+extern Tfrm_barevna_schemata* frm_barevna_schemata;
+extern Tfrm_oprogramu* frm_oprogramu;
+extern Tfrm_HromadneMazani* frm_HromadneMazani;
+
+void CreateWindows(AppWorkers& workers, std::atomic<bool>& closing);
+void DestroyWindows();
+
+}  // namespace nebulka

@@ -1,0 +1,126 @@
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <cstdlib>
+
+#include "app/Workers.h"
+#include "app/hlavni.h"
+#include "app/okno_dialog.h"
+#include "app/okna.h"
+#include "image/Synth.h"
+#include "support/TempDir.h"
+#include "view/pbVystup.h"
+
+using namespace nebulka;
+
+class MainWindowTests : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // Settings go to a private home, never to the user's.
+        qputenv("HOME", QByteArray::fromStdString(home_.Path()));
+    }
+
+    void ask_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("yes") << 1 << "tl_ANO" << 6;
+        QTest::newRow("no") << 1 << "tl_NE" << 7;
+        QTest::newRow("cancel") << 1 << "tl_ZRUSIT" << 2;
+        QTest::newRow("escape in question") << 1 << "escape" << 2;
+        QTest::newRow("ok") << 0 << "tl_OK" << 1;
+        QTest::newRow("close box in message") << 0 << "close" << 2;
+    }
+    void ask() {
+        QFETCH(int, mode);
+        QFETCH(QString, button);
+        QFETCH(int, expected);
+        Tfrm_dialog dialog;
+        QTimer::singleShot(50, &dialog, [&] {
+            if (button == "escape") QTest::keyClick(&dialog, Qt::Key_Escape);
+            else if (button == "close") dialog.reject();
+            else dialog.findChild<QPushButton*>(button)->click();
+        });
+        const int result = dialog.Ask("Question?", "Caption", mode);
+        QCOMPARE(result, expected);
+        QCOMPARE(dialog.windowTitle(), QString("Caption"));
+        QCOMPARE(dialog.tl_OK->isHidden(), mode == 1);
+        QCOMPARE(dialog.tl_ANO->isHidden(), mode != 1);
+    }
+
+    void startsOnFolderAndShowsListAndStatus() {
+        test::TempDir dir;
+        StarFieldOptions o;
+        o.Width = 64;
+        o.Height = 48;
+        const auto field = GenerateStarField(o);
+        QVERIFY(WriteStarFieldFits(dir.Path() + "b.fits", field, 64, 48, 16));
+        QVERIFY(WriteStarFieldFits(dir.Path() + "a.fit", field, 64, 48, 8));
+        dir.WriteFile("notes.txt", "x");
+        dir.WriteFile("gone.fits", "x");
+
+        std::atomic<bool> closing{false};
+        AppWorkers workers(2, closing);
+        CreateWindows(workers, closing);
+        Tfrm_hlavni& w = *frm_hlavni;
+        w.StartPath = QString::fromStdString(dir.Path() + "b.fits");
+        w.PrvotniSpusteni();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        QCOMPARE(w.SeznamSouboru->count(), 3);
+        QCOMPARE(w.SeznamSouboru->item(0)->text(), QString("a.fit"));
+        QCOMPARE(w.SeznamSouboru->currentItem()->text(), QString("b.fits"));
+        QCOMPARE(w.StatusText(0), QString("v.20240404"));
+        QCOMPARE(w.StatusText(1), QString("Number of files: 3"));
+        QVERIFY(w.windowTitle().endsWith(QString::fromStdString(dir.Path())));
+
+        // A file that vanished between listing and selecting: load error 3,
+        // shown in the status bar and painted in the view; the next file loads.
+        std::remove((dir.Path() + "gone.fits").c_str());
+        w.SeznamSouboru->setCurrentRow(2);
+        QCOMPARE(w.LastLoadError, std::uint8_t(3));
+        QCOMPARE(w.StatusText(2), QString("Cannot read file"));
+        QCOMPARE(w.pbVystup->ErrorText(), QString("Cannot read file"));
+        w.SeznamSouboru->setCurrentRow(0);
+        QVERIFY(w.LastLoadError != 3);
+        QVERIFY(!w.Loading);
+
+        // Closing is refused while a load runs, and allowed afterwards.
+        w.Loading = true;
+        QVERIFY(!w.FormCloseQuery());
+        w.Loading = false;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(w.FormCloseQuery());
+        QVERIFY(t.elapsed() < 3000);
+        DestroyWindows();
+    }
+
+    void emptyFolderShowsNoFileState() {
+        test::TempDir dir;
+        std::atomic<bool> closing{false};
+        AppWorkers workers(1, closing);
+        CreateWindows(workers, closing);
+        Tfrm_hlavni& w = *frm_hlavni;
+        w.StartPath = QString::fromStdString(dir.Path());
+        w.PrvotniSpusteni();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.SeznamSouboru->count(), 0);
+        QCOMPARE(w.StatusText(1), QString("Number of files: 0"));
+        QVERIFY(!w.tl_Limity->isEnabled());
+        QVERIFY(w.FormCloseQuery());
+        DestroyWindows();
+    }
+
+private:
+    test::TempDir home_;
+};
+
+QTEST_MAIN(MainWindowTests)
+#include "MainWindowTests.moc"

@@ -1,0 +1,210 @@
+#include "processing/Debayer.h"
+
+#include "image/ImageModel.h"
+
+namespace nebulka {
+
+namespace {
+
+constexpr int kR = 0, kG = 1, kB = 2;
+
+// Colours of the top-left 2 x 2 cell, [pattern][row parity][column parity].
+constexpr int kCells[5][2][2] = {
+    {{kG, kG}, {kG, kG}},  // unused
+    {{kR, kG}, {kG, kB}},  // RGGB
+    {{kG, kR}, {kB, kG}},  // GRBG
+    {{kG, kB}, {kR, kG}},  // GBRG
+    {{kB, kG}, {kG, kR}},  // BGGR
+};
+
+template <class T>
+inline int V(const T* row, std::size_t x) {
+    if constexpr (sizeof(T) == 1)
+        return row[x];
+    else
+        return row[x] >> 8;
+}
+
+// Writes R, G, B of one pixel. `x` is this row's non-green colour ("X": red
+// when XisR, else blue), "O" the other one.
+template <bool XisR>
+inline void Put(std::uint8_t* o, int x, int g, int other) {
+    o[0] = static_cast<std::uint8_t>(XisR ? x : other);
+    o[1] = static_cast<std::uint8_t>(g);
+    o[2] = static_cast<std::uint8_t>(XisR ? other : x);
+}
+
+// A pixel whose left and right neighbours exist; rows above and below exist
+// when Up / Dn.
+template <class T, bool IsX, bool XisR, bool Up, bool Dn>
+inline void Inner(const T* up, const T* c, const T* dn, std::size_t x, std::uint8_t* o) {
+    const int l = V(c, x - 1), r = V(c, x + 1);
+    const int u = Up ? V(up, x) : 0, d = Dn ? V(dn, x) : 0;
+    if constexpr (IsX) {
+        const int ul = Up ? V(up, x - 1) : 0, ur = Up ? V(up, x + 1) : 0;
+        const int dl = Dn ? V(dn, x - 1) : 0, dr = Dn ? V(dn, x + 1) : 0;
+        Put<XisR>(o, V(c, x), (u + d + l + r) >> 2, (ul + ur + dl + dr) >> 2);
+    } else {
+        Put<XisR>(o, (l + r) >> 1, V(c, x), (u + d) >> 1);
+    }
+}
+
+// Any pixel, with every neighbour checked (the first and last column).
+template <class T, bool XisR>
+void Border(const T* up, const T* c, const T* dn, std::size_t w, std::size_t x, bool isX, std::uint8_t* o) {
+    auto at = [&](const T* row, std::ptrdiff_t dx) -> int {
+        const std::ptrdiff_t xx = static_cast<std::ptrdiff_t>(x) + dx;
+        if (!row || xx < 0 || xx >= static_cast<std::ptrdiff_t>(w)) return 0;
+        return V(row, static_cast<std::size_t>(xx));
+    };
+    if (isX)
+        Put<XisR>(o, at(c, 0), (at(up, 0) + at(dn, 0) + at(c, -1) + at(c, 1)) >> 2,
+                  (at(up, -1) + at(up, 1) + at(dn, -1) + at(dn, 1)) >> 2);
+    else
+        Put<XisR>(o, (at(c, -1) + at(c, 1)) >> 1, at(c, 0), (at(up, 0) + at(dn, 0)) >> 1);
+}
+
+// One row. XEven: this row's non-green colour sits on even columns.
+template <class T, bool XisR, bool XEven, bool Up, bool Dn>
+void Row(const T* up, const T* c, const T* dn, std::size_t w, std::uint8_t* out) {
+    Border<T, XisR>(Up ? up : nullptr, c, Dn ? dn : nullptr, w, 0, XEven, out);
+    if (w >= 3) {
+        // Columns 1 .. w - 2 in pairs (odd column, then even column).
+        constexpr bool oddIsX = !XEven;
+        std::size_t x = 1;
+        for (; x + 2 < w; x += 2) {
+            Inner<T, oddIsX, XisR, Up, Dn>(up, c, dn, x, out + 3 * x);
+            Inner<T, !oddIsX, XisR, Up, Dn>(up, c, dn, x + 1, out + 3 * (x + 1));
+        }
+        if (x + 1 < w) Inner<T, oddIsX, XisR, Up, Dn>(up, c, dn, x, out + 3 * x);
+    }
+    if (w >= 2) {
+        const std::size_t last = w - 1;
+        Border<T, XisR>(Up ? up : nullptr, c, Dn ? dn : nullptr, w, last, ((last & 1) == 0) == XEven, out + 3 * last);
+    }
+}
+
+template <class T, bool XisR, bool XEven>
+void RowByNeighbours(const T* up, const T* c, const T* dn, std::size_t w, std::uint8_t* out) {
+    if (up && dn)
+        Row<T, XisR, XEven, true, true>(up, c, dn, w, out);
+    else if (up)
+        Row<T, XisR, XEven, true, false>(up, c, dn, w, out);
+    else if (dn)
+        Row<T, XisR, XEven, false, true>(up, c, dn, w, out);
+    else
+        Row<T, XisR, XEven, false, false>(up, c, dn, w, out);
+}
+
+template <class T>
+void DebayerRowsT(const T* samples, std::size_t w, std::size_t h, int pattern, std::size_t first,
+                  std::size_t count, std::uint8_t* rgb) {
+    for (std::size_t y = first; y < first + count; ++y) {
+        const T* c = samples + y * w;
+        const T* up = y > 0 ? c - w : nullptr;
+        const T* dn = y + 1 < h ? c + w : nullptr;
+        const int* cell = kCells[pattern][y & 1];
+        const bool xEven = cell[0] != kG;
+        const bool xIsR = (xEven ? cell[0] : cell[1]) == kR;
+        std::uint8_t* out = rgb + (y - first) * w * 3;
+        if (xIsR) {
+            if (xEven)
+                RowByNeighbours<T, true, true>(up, c, dn, w, out);
+            else
+                RowByNeighbours<T, true, false>(up, c, dn, w, out);
+        } else {
+            if (xEven)
+                RowByNeighbours<T, false, true>(up, c, dn, w, out);
+            else
+                RowByNeighbours<T, false, false>(up, c, dn, w, out);
+        }
+    }
+}
+
+}  // namespace
+
+int MosaicColourAt(std::int32_t pattern, std::int64_t x, std::int64_t y) {
+    if (pattern < 1 || pattern > 4) return kG;
+    return kCells[pattern][y & 1][x & 1];
+}
+
+std::int32_t CorrectMosaicPattern(std::int32_t selected, const TOrientation& o, std::uint32_t width,
+                                  std::uint32_t height) {
+    if (selected < 1 || selected > 4) return mpNone;
+    const std::int64_t w = width, h = height;
+    int angle = o.RotationAngle % 360;
+    if (angle < 0) angle += 360;
+    // Colour of the shown site (x, y): undo the flip, then the rotation (a
+    // flip keeps the size, so the turned picture measures w x h as well), and
+    // look the file's site up. Only parities matter, so out-of-range
+    // coordinates of a 1-pixel side are harmless.
+    auto colour = [&](std::int64_t x, std::int64_t y) {
+        if (o.FlippedHorizontally)
+            x = w - 1 - x;
+        else if (o.FlippedVertically)
+            y = h - 1 - y;
+        std::int64_t fx = x, fy = y;
+        if (angle >= 270) {
+            fx = h - 1 - y;
+            fy = x;
+        } else if (angle >= 180) {
+            fx = w - 1 - x;
+            fy = h - 1 - y;
+        } else if (angle >= 90) {
+            fx = y;
+            fy = w - 1 - x;
+        }
+        return MosaicColourAt(selected, fx, fy);
+    };
+    const int c00 = colour(0, 0), c10 = colour(1, 0), c01 = colour(0, 1), c11 = colour(1, 1);
+    for (std::int32_t p = 1; p <= 4; ++p)
+        if (kCells[p][0][0] == c00 && kCells[p][0][1] == c10 && kCells[p][1][0] == c01 && kCells[p][1][1] == c11)
+            return p;
+    return selected;  // not reached: every turn or mirror of a pattern is a pattern
+}
+
+bool IsMosaicKind(std::int32_t kind) { return kind == 0 || kind == 2 || kind == 3 || kind == 5; }
+
+std::int32_t MosaicPatternOfRecompute(std::int32_t selected, std::int32_t sourceKind, std::int32_t dataKind,
+                                      const TOrientation& o, std::uint32_t width, std::uint32_t height) {
+    if (sourceKind == 2 || !IsMosaicKind(dataKind)) return mpNone;
+    return CorrectMosaicPattern(selected, o, width, height);
+}
+
+void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, std::uint8_t* rgb) {
+    if (!src.Samples || !rgb || src.Width == 0 || src.Pattern < 1 || src.Pattern > 4) return;
+    if (firstRow >= src.Height || rowCount == 0) return;
+    if (rowCount > src.Height - firstRow) rowCount = src.Height - firstRow;
+    if (src.BytesPerSample == 1)
+        DebayerRowsT(static_cast<const std::uint8_t*>(src.Samples), src.Width, src.Height, src.Pattern, firstRow,
+                     rowCount, rgb);
+    else if (src.BytesPerSample == 2)
+        DebayerRowsT(static_cast<const std::uint16_t*>(src.Samples), src.Width, src.Height, src.Pattern, firstRow,
+                     rowCount, rgb);
+}
+
+void DebayerSlice(const TMosaicSource& src, std::uint64_t firstPixel, std::uint64_t endPixel, std::uint8_t* rgb) {
+    if (src.Width == 0 || endPixel <= firstPixel) return;
+    const std::uint64_t firstRow = firstPixel / src.Width;
+    const std::uint64_t rows = (endPixel - firstPixel) / src.Width;
+    if (firstRow >= src.Height) return;
+    DebayerRows(src, static_cast<std::uint32_t>(firstRow), static_cast<std::uint32_t>(rows), rgb);
+}
+
+void BuildSuperpixel(const std::uint8_t* display, std::uint32_t width, std::uint32_t height,
+                     std::size_t displayStride, std::uint8_t* out, std::size_t outStride) {
+    const std::size_t ow = SuperpixelWidth(width), oh = SuperpixelHeight(height);
+    if (!display || !out || ow == 0 || oh == 0) return;
+    for (std::size_t y = 0; y < oh; ++y) {
+        const std::uint8_t* a = display + 2 * y * displayStride;
+        const std::uint8_t* b = a + displayStride;
+        std::uint8_t* o = out + y * outStride;
+        for (std::size_t x = 0; x < ow; ++x, a += 8, b += 8, o += 4) {
+            for (int ch = 0; ch < 3; ++ch)
+                o[ch] = static_cast<std::uint8_t>((a[ch] + a[4 + ch] + b[ch] + b[4 + ch]) >> 2);
+            o[3] = 255;
+        }
+    }
+}
+
+}  // namespace nebulka

@@ -1,0 +1,98 @@
+#include "processing/Orientation.h"
+
+namespace nebulka {
+
+namespace {
+
+// Working form: shown = H^mirrored (R_angle (file)), H the horizontal mirror,
+// R_a the clockwise rotation. A vertical mirror is H after a half turn.
+struct Canonical {
+    int angle;
+    bool mirrored;
+};
+
+int Normalise(int angle) {
+    angle %= 360;
+    return angle < 0 ? angle + 360 : angle;
+}
+
+Canonical ToCanonical(const TOrientation& o) {
+    if (o.FlippedVertically) return {Normalise(o.RotationAngle + 180), true};
+    return {Normalise(o.RotationAngle), o.FlippedHorizontally != 0};
+}
+
+TOrientation FromCanonical(Canonical c) {
+    TOrientation o;
+    c.angle = Normalise(c.angle);
+    if (c.mirrored && c.angle == 180) {
+        o.FlippedVertically = 1;
+    } else {
+        o.RotationAngle = static_cast<std::int16_t>(c.angle);
+        o.FlippedHorizontally = c.mirrored ? 1 : 0;
+    }
+    return o;
+}
+
+}  // namespace
+
+void UpdateOrientation(TOrientation& o, int angle, int flip) {
+    Canonical c = ToCanonical(o);
+    // A rotation after a mirror: R_a H = H R_-a.
+    c.angle += c.mirrored ? -angle : angle;
+    if (flip == fcHorizontal) {
+        c.mirrored = !c.mirrored;
+    } else if (flip == fcVertical) {
+        // V = H R_180, and R_180 commutes with H.
+        c.mirrored = !c.mirrored;
+        c.angle += 180;
+    }
+    o = FromCanonical(c);
+}
+
+void RecordStep(TOrientation& o, TOrientationStep step) {
+    switch (step) {
+        case TOrientationStep::RotateLeft: UpdateOrientation(o, -90, fcNone); break;
+        case TOrientationStep::RotateRight: UpdateOrientation(o, 90, fcNone); break;
+        case TOrientationStep::Rotate180: UpdateOrientation(o, 180, fcNone); break;
+        case TOrientationStep::FlipHorizontal: UpdateOrientation(o, 0, fcHorizontal); break;
+        case TOrientationStep::FlipVertical: UpdateOrientation(o, 0, fcVertical); break;
+    }
+}
+
+bool TOrientationPlan::operator==(const TOrientationPlan& o) const {
+    if (Count != o.Count) return false;
+    for (int i = 0; i < Count; ++i)
+        if (Steps[static_cast<std::size_t>(i)] != o.Steps[static_cast<std::size_t>(i)]) return false;
+    return true;
+}
+
+TOrientationPlan PlanFor(const TOrientation& o) {
+    TOrientationPlan p;
+    switch (Normalise(o.RotationAngle)) {
+        case 90: p.Add(TOrientationStep::RotateRight); break;
+        case 180: p.Add(TOrientationStep::Rotate180); break;
+        case 270: p.Add(TOrientationStep::RotateLeft); break;
+        default: break;
+    }
+    if (o.FlippedHorizontally)
+        p.Add(TOrientationStep::FlipHorizontal);
+    else if (o.FlippedVertically)
+        p.Add(TOrientationStep::FlipVertical);
+    return p;
+}
+
+TOrientationPlan OrientationOnLoad(TOrientation& remembered, bool applyToAll, bool isSer,
+                                   bool exifRotationChecked, std::uint8_t exifOrientation) {
+    if (applyToAll && !isSer) return PlanFor(remembered);
+    remembered = TOrientation{};
+    TOrientationPlan p;
+    if (exifRotationChecked) {
+        if (exifOrientation == 6)
+            p.Add(TOrientationStep::RotateRight);
+        else if (exifOrientation == 8)
+            p.Add(TOrientationStep::RotateLeft);
+    }
+    return p;
+}
+
+}  // namespace nebulka

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -238,6 +239,7 @@ void Tfrm_hlavni::BuildLayout() {
         }
     }
 
+    BuildView();
     connect(tl_Otevri, &QPushButton::clicked, this, &Tfrm_hlavni::tl_OtevriClick);
     connect(tl_znovu_nacti, &QToolButton::clicked, this, &Tfrm_hlavni::tl_obnovitClick);
     connect(SeznamSouboru, &QListWidget::itemSelectionChanged, this, &Tfrm_hlavni::SeznamSouboruClick);
@@ -246,10 +248,6 @@ void Tfrm_hlavni::BuildLayout() {
     });
     connect(mi_JazykCesky, &QAction::triggered, this, [this] { mi_ZmenajazykaClick(0); });
     connect(mi_JazykAnglicky, &QAction::triggered, this, [this] { mi_ZmenajazykaClick(1); });
-    pbVystup->OnPainted = [this](double ms) {
-        RedrawMs = float(ms);
-        if (!VystupniBitmapa.isNull()) ShowTimingLine();
-    };
 }
 
 void Tfrm_hlavni::FormCreate() {
@@ -357,6 +355,14 @@ bool Tfrm_hlavni::eventFilter(QObject* watched, QEvent* event) {
         if (key == 70 || key == 73 || key == 81 || key == 83 || key == 102 || key == 105 || key == 113 || key == 115)
             return true;
     }
+    if (watched == HlavniScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        auto* we = static_cast<QWheelEvent*>(event);
+        if (we->modifiers() & Qt::ControlModifier) {
+            if (we->angleDelta().y() != 0) ZoomByWheel(we->angleDelta().y() > 0);
+            return true;
+        }
+    }
+    if (watched == HlavniScrollBox && event->type() == QEvent::Resize) HlavniScrollBoxResize();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -16,11 +16,14 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QPainter;
 class QRadioButton;
 class QScrollArea;
 class QSlider;
 class QSplitter;
 class QTableWidget;
+class QTimer;
+class QMouseEvent;
 class QToolButton;
 
 namespace nebulka {
@@ -98,6 +101,38 @@ public:
 
     /// The full-size display picture (32 bits per pixel, B, G, R, X in memory).
     QImage VystupniBitmapa;
+    /// Half-size picture of the superpixel view (empty when it is off).
+    QImage SuperpixelBitmap;
+    /// What the main view paints when the zoom is not 100 %.
+    QImage ViewBitmap;
+
+    // --- main view ------------------------------------------------------------
+    void cbSkalovaniChange();
+    void NastavPriblizeni(int tag);
+    void ZoomByWheel(bool up);
+    void HlavniScrollBoxResize();
+    void SetInterpolationMode(int mode);
+    void ZmenaMetodyPrekresleni();
+    void CasovacInterpolaceTimer();
+    /// The bitmap the view shows: the superpixel picture when that view is on.
+    const QImage& SourceBitmap() const;
+    int RedrawMethod() const;   ///< 0 system stretch, 1 skip pixels, 2 average pixels
+    void UpdateZoomCaption();
+    /// Marks the view for a rebuild after the display picture changed.
+    void PictureChanged();
+    /// Fills the display picture from the loaded samples (histogram, stretch,
+    /// recompute) and lays the view out.
+    void ShowPicture();
+
+    bool RecomputeView = true;
+    bool SmoothRequested = false;
+    bool SmoothShown = false;
+    bool Painting = false;
+    int ViewMode = 0;
+    int SavedScrollX = 0, SavedScrollY = 0;
+    bool Panning = false, MouseMoved = false;
+    QPoint PanStart, DownPoint;
+    int ImageX = 0, ImageY = 0;
 
     // --- widgets (named as in the window definition) -------------------------
     QWidget* pnl_horni;
@@ -133,6 +168,20 @@ public:
     QPushButton* tl_Informace;
     QTableWidget* vlParametry;
     QSplitter* Rozdelovac;
+    QMenu* kont_priblizeni;
+    QMenu* kont_vystup;
+    QAction* mi_Skalovani;
+    QAction* mi_IntVyp;
+    QAction* mi_IntKlik;
+    QAction* mi_IntAuto;
+    QAction* mi_SouradniceVeSnimku;
+    QMenu* MenuItem3;
+    QMenu* MenuItem11;
+    QAction* MenuItem13;
+    QAction* MenuItem14;
+    QAction* MenuItem15;
+    QTimer* CasovacInterpolace;
+    QLabel* lbl_Souradnice;
     QLabel* StatusPanels[6];
 
 protected:
@@ -142,6 +191,13 @@ protected:
 
 private:
     void FormCreate();
+    void BuildView();
+    bool pbVystupPaint(QPainter& p, const QRect& area);
+    void pbVystupMouseDown(QMouseEvent* e);
+    void pbVystupMouseMove(QMouseEvent* e);
+    void pbVystupMouseUp(QMouseEvent* e);
+    void pbVystupResize();
+    void pbVystupClick();
     void FormShow();
     void BuildLayout();
     void FillHeaderList();

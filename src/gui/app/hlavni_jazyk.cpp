@@ -1,6 +1,8 @@
 // Applying a language to every window.
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -31,6 +33,16 @@ void Tfrm_hlavni::ApplyLanguage(int index) {
     rbCas->setText(T(19));
     vlParametry->setHorizontalHeaderLabels({T(20), T(21)});
     tl_znovu_nacti->setToolTip(T(139));
+    mi_Skalovani->setText(T(14));
+    MenuItem3->setTitle(T(29));
+    mi_IntVyp->setText(T(30));
+    mi_IntKlik->setText(T(31));
+    mi_IntAuto->setText(T(32));
+    mi_SouradniceVeSnimku->setText(T(41));
+    MenuItem11->setTitle(T(138));
+    MenuItem13->setText(T(55));
+    MenuItem14->setText(T(56));
+    MenuItem15->setText(T(57));
     if (frm_dialog) {
         frm_dialog->tl_ANO->setText(T(90));
         frm_dialog->tl_NE->setText(T(91));

@@ -22,6 +22,7 @@
 #include "image/Loader.h"
 #include "image/UkazatelPrubehu.h"
 #include "view/pbVystup.h"
+#include <QLabel>
 
 namespace nebulka {
 
@@ -86,6 +87,8 @@ void Tfrm_hlavni::ShowNoFile() {
     for (QWidget* w : std::initializer_list<QWidget*>{SpodniHranice, HorniHranice, cbSkalovani, tl_Limity})
         w->setEnabled(false);
     FreeImage(true);
+    HlavniScrollBox->setWidgetResizable(true);
+    lbl_Souradnice->hide();
     pbVystup->SetErrorText(QString());
     SetStatusText(2, QString());
     SetStatusText(3, QString());
@@ -118,7 +121,9 @@ void Tfrm_hlavni::FreeImage(bool clearBitmaps) {
     Image.Samples.Free();
     if (clearBitmaps) {
         VystupniBitmapa = QImage();
-        pbVystup->SetPicture(QImage());
+        SuperpixelBitmap = QImage();
+        ViewBitmap = QImage();
+        pbVystup->update();
     }
     pnl_histogram->update();
 }
@@ -209,9 +214,9 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
         VystupniBitmapa = QImage(int(width), int(height), QImage::Format_RGB32);
         VystupniBitmapa.fill(Qt::black);
         pbVystup->SetErrorText(QString());
-        pbVystup->SetPicture(VystupniBitmapa);
-        pbVystup->setMinimumSize(int(width), int(height));
-        ShowTimingLine();
+        RecomputeView = true;
+        SmoothShown = false;
+        ShowPicture();
     } else {
         ShowLoadError(code);
     }
@@ -222,7 +227,9 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
 
 void Tfrm_hlavni::ShowLoadError(std::uint8_t code) {
     FreeImage(true);
+    HlavniScrollBox->setWidgetResizable(true);
     pbVystup->setMinimumSize(1, 1);
+    lbl_Souradnice->hide();
     SetStatusText(2, T(LoadErrorTextIndex(code)));
     SetStatusText(3, QString());
     SetStatusText(5, QString());

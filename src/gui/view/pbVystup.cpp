@@ -1,6 +1,6 @@
 #include "view/pbVystup.h"
 
-#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -9,11 +9,7 @@ namespace nebulka {
 TPbVystup::TPbVystup(QWidget* parent) : QWidget(parent) {
     setObjectName("pbVystup");
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TPbVystup::SetPicture(const QImage& picture) {
-    picture_ = picture;
-    update();
+    setMouseTracking(true);
 }
 
 void TPbVystup::SetErrorText(const QString& text) {
@@ -21,24 +17,32 @@ void TPbVystup::SetErrorText(const QString& text) {
     update();
 }
 
+void TPbVystup::PaintEmpty(QPainter& p) {
+    p.fillRect(rect(), Qt::black);
+    if (error_.isEmpty()) return;
+    QFont f = font();
+    f.setPointSize(20);
+    p.setFont(f);
+    p.setPen(Qt::red);
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, error_);
+}
+
 void TPbVystup::paintEvent(QPaintEvent* e) {
-    QElapsedTimer t;
-    t.start();
     QPainter p(this);
-    if (picture_.isNull()) {
-        p.fillRect(rect(), Qt::black);
-        if (!error_.isEmpty()) {
-            QFont f = font();
-            f.setPointSize(20);
-            p.setFont(f);
-            p.setPen(Qt::red);
-            p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, error_);
-        }
-        return;
-    }
-    p.fillRect(e->rect(), Qt::black);
-    p.drawImage(e->rect().topLeft(), picture_, e->rect());
-    if (OnPainted) OnPainted(double(t.nsecsElapsed()) / 1e6);
+    if (!OnPaint || !OnPaint(p, e->rect())) PaintEmpty(p);
+}
+
+void TPbVystup::mousePressEvent(QMouseEvent* e) {
+    if (OnMouseDown) OnMouseDown(e);
+}
+void TPbVystup::mouseMoveEvent(QMouseEvent* e) {
+    if (OnMouseMove) OnMouseMove(e);
+}
+void TPbVystup::mouseReleaseEvent(QMouseEvent* e) {
+    if (OnMouseUp) OnMouseUp(e);
+}
+void TPbVystup::resizeEvent(QResizeEvent*) {
+    if (OnResize) OnResize();
 }
 
 }  // namespace nebulka

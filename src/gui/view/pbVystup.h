@@ -3,31 +3,38 @@
 #include <QWidget>
 #include <functional>
 
+class QMouseEvent;
+class QPainter;
+
 namespace nebulka {
 
-/// The paint box of the main view. It paints what the window hands it: the
-/// picture of the image, or, when there is none, black with the load error
+/// The paint box of the main view. The window supplies the painting and the
+/// mouse handling; without a painter it paints black with the load error
 /// message in red.
 class TPbVystup : public QWidget {
     Q_OBJECT
 public:
     explicit TPbVystup(QWidget* parent = nullptr);
 
-    /// The picture to paint at (0, 0); a null image paints black.
-    void SetPicture(const QImage& picture);
-    const QImage& Picture() const { return picture_; }
-    /// Text painted in red when there is no picture (empty: nothing).
+    /// Text painted in red on black when the window has no picture to paint.
     void SetErrorText(const QString& text);
     const QString& ErrorText() const { return error_; }
+    /// Paints black with the error text (if any).
+    void PaintEmpty(QPainter& p);
 
-    /// Called after each paint with the time it took, in milliseconds.
-    std::function<void(double)> OnPainted;
+    /// The window's paint routine; returns false when it had nothing to paint.
+    std::function<bool(QPainter&, const QRect&)> OnPaint;
+    std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
+    std::function<void()> OnResize;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
-    QImage picture_;
     QString error_;
 };
 

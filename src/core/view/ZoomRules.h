@@ -1,0 +1,40 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "image/LoadSteps.h"
+
+namespace nebulka {
+
+/// Ctrl + wheel down (zoom out): from a multiple of 5 subtract 5, otherwise
+/// round down to a multiple of 5; a step that would make the smaller image
+/// side 100 view pixels or less is undone. Nothing happens at 4 % and below.
+inline int WheelZoomOut(int zoom, std::uint32_t width, std::uint32_t height) {
+    if (zoom <= 4) return zoom;
+    zoom = zoom % 5 == 0 ? zoom - 5 : zoom / 5 * 5;
+    const double side = std::min(width, height);
+    if (static_cast<long long>(side * zoom * 0.01) < 101) zoom = zoom < 5 ? 5 : zoom + 5;
+    return std::max(zoom, 1);
+}
+
+/// Ctrl + wheel up (zoom in): to the next multiple of 5; nothing happens at 96 % and above.
+inline int WheelZoomIn(int zoom) {
+    if (zoom >= 96) return zoom;
+    return zoom % 5 == 0 ? zoom + 5 : zoom / 5 * 5 + 5;
+}
+
+/// Zoom chosen from the menu: raised while the smaller side would be at most
+/// 100 view pixels (when an image is loaded).
+inline int MenuZoom(int tag, std::uint32_t width, std::uint32_t height) {
+    return RaiseZoomForSmallImage(tag, width, height);
+}
+
+/// Zoom shown while the image is scaled to the window.
+inline int FittedZoom(int clientWidth, int clientHeight, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return 100;
+    const double f = std::min(double(clientWidth) / width, double(clientHeight) / height);
+    return static_cast<int>(std::nearbyint(f * 100.0));
+}
+
+}  // namespace nebulka

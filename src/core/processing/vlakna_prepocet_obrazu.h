@@ -7,8 +7,25 @@
 
 namespace nebulka {
 
+class TVlaknoPrepoctu;
+
+/// Debayering of one display-mode slice (mosaic images of kinds 0, 2, 3, 5).
+/// Called once per worker run instead of the plain mapping when the worker's
+/// MosaicPattern is not 0; it must write the slice's display pixels and count
+/// both histograms like the plain mapping does.
+using DebayerSliceFn = void (*)(TVlaknoPrepoctu& worker);
+
+/// A job of any kind run on the recompute threads (see RunOnPool in
+/// processing/ParallelJob.h): called once per worker with its 0-based part.
+using PoolJobFn = void (*)(void* context, int part, int parts);
+
 /// A recompute worker. The main thread writes the parameters, then runs the
 /// pool (WorkerPool::Run); the worker handles pixels [FirstPixel, EndPixel).
+///
+/// Modes: HistogramOnly counts source bins; SplitPlanes copies samples into
+/// Planes; LevelsOnly finds the finite minimum and maximum; with no mode flag
+/// the worker maps every sample to the display pixel at OutputPosition and
+/// counts both histograms. A set Job overrides all of them.
 class TVlaknoPrepoctu : public PoolWorker {
 public:
     TVlaknoPrepoctu(int index, std::string doneEventName, std::shared_ptr<ManualResetEvent> start)
@@ -25,13 +42,31 @@ public:
     std::int32_t MosaicPattern = 0;   ///< 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR
     float Scale = 1.0f;
     std::uint8_t Inverted = 0;
-    std::uint8_t* OutputPosition = nullptr;   ///< display pixel of FirstPixel (4 bytes per pixel)
+    std::uint8_t* OutputPosition = nullptr;   ///< display pixel of FirstPixel (4 bytes per pixel, B,G,R,X)
     std::uint8_t HistogramOnly = 0;
     std::uint8_t SplitPlanes = 0;
-    const std::uint8_t* GammaTable = nullptr;  ///< shared gamma table, may be null
+    const std::uint16_t* GammaTable = nullptr;  ///< shared 65536-entry gamma table; null when gamma is off
     std::array<std::array<std::uint64_t, 256>, 3> DisplayCounts{};
     std::array<std::array<std::uint64_t, 65536>, 3> SourceCounts{};
-    std::array<void*, 3> Planes{};             ///< destinations of the split-planes mode
+    std::array<void*, 3> Planes{};             ///< destinations of the split-planes mode (R, G, B)
+
+    /// Kinds 12 and 14: normalisation of a sample into the wide range (see SampleLevels).
+    double LevelsOffset = 0.0;
+    double LevelsFactor = 1.0;
+    /// Levels mode: find the smallest and largest finite sample of the slice.
+    std::uint8_t LevelsOnly = 0;
+    double LevelMin = 0.0;         ///< output of the levels mode
+    double LevelMax = 0.0;         ///< output of the levels mode
+    std::uint64_t LevelCount = 0;  ///< finite samples seen by the levels mode
+
+    DebayerSliceFn DebayerSlice = nullptr;  ///< null: mosaic images are shown as plain mono
+    PoolJobFn Job = nullptr;
+    void* JobContext = nullptr;
+    int JobParts = 1;
+
+    /// Display byte per sample value for the kinds whose samples have at most
+    /// 16 bits, built at the start of each display run (the debayering may use it).
+    std::array<std::uint8_t, 65536> Lut{};
 
 protected:
     void Work() override;

@@ -1,0 +1,196 @@
+#include "processing/Recompute.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace nebulka {
+
+bool DisplayBitmap::Resize(std::uint32_t width, std::uint32_t height) {
+    if (width == width_ && height == height_ && (!buffer_.Empty() || width == 0 || height == 0)) return true;
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    if (bytes == 0) {
+        Clear();
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+    if (!buffer_.Allocate(bytes)) {
+        Clear();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+std::uint64_t DisplayPixelTotal(const LoadedImage& image) {
+    if (image.PixelCount <= 0) return 0;
+    const std::uint64_t n = std::uint64_t(image.PixelCount);
+    return (image.DataKind == dkRawRgb16 || image.DataKind == dkRawPreview8) ? n / 3 : n;
+}
+
+namespace {
+
+bool HasSamples(const LoadedImage& image) {
+    return image.PixelCount > 0 && image.ImageWidth > 0 && image.ImageHeight > 0 && !image.Samples.Empty() &&
+           BytesPerSample(image.DataKind) > 0;
+}
+
+bool NeedsLevels(std::int32_t kind) { return kind == dkI64 || kind == dkF64; }
+
+// Common fields of every worker of a run; mode flags cleared.
+void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels& levels) {
+    w.Width = image.ImageWidth;
+    w.Height = image.ImageHeight;
+    w.Samples = image.Samples.Data();
+    w.Kind = image.DataKind;
+    w.HistogramOnly = 0;
+    w.SplitPlanes = 0;
+    w.LevelsOnly = 0;
+    w.MosaicPattern = 0;
+    w.DebayerSlice = nullptr;
+    w.Job = nullptr;
+    w.OutputPosition = nullptr;
+    w.GammaTable = nullptr;
+    w.Inverted = 0;
+    w.Scale = 1.0f;
+    w.LowerLimit = 0;
+    w.UpperLimit = 1;
+    w.LevelsOffset = levels.Valid ? levels.Offset : 0.0;
+    w.LevelsFactor = levels.Valid ? levels.Factor : 1.0;
+}
+
+// Equal pixel parts, the last worker to the end (histogram pass, levels, planes).
+void SplitByPixels(RecomputePool& pool, std::uint64_t total) {
+    const std::uint64_t n = std::uint64_t(pool.Count());
+    const std::uint64_t part = total / n;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        pool[int(i)].FirstPixel = i * part;
+        pool[int(i)].EndPixel = i + 1 == n ? total : (i + 1) * part;
+    }
+}
+
+void MergeSource(RecomputePool& pool, SourceHistogramArray& source) {
+    for (auto& c : source) c.fill(0);
+    for (int i = 0; i < pool.Count(); ++i)
+        for (std::size_t c = 0; c < 3; ++c) {
+            const auto& from = pool[i].SourceCounts[c];
+            auto& to = source[c];
+            for (std::size_t k = 0; k < 65536; ++k) to[k] += from[k];
+        }
+}
+
+}  // namespace
+
+void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, HistogramState& hist) {
+    if (!NeedsLevels(image.DataKind) || hist.Levels.Valid || !HasSamples(image)) return;
+    for (int i = 0; i < pool.Count(); ++i) {
+        FillCommon(pool[i], image, hist.Levels);
+        pool[i].LevelsOnly = 1;
+    }
+    SplitByPixels(pool, DisplayPixelTotal(image));
+    pool.Run();
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (int i = 0; i < pool.Count(); ++i) {
+        pool[i].LevelsOnly = 0;
+        if (pool[i].LevelCount == 0) continue;
+        lo = std::min(lo, pool[i].LevelMin);
+        hi = std::max(hi, pool[i].LevelMax);
+    }
+    SampleLevels levels;
+    levels.Valid = true;
+    if (std::isfinite(lo) && std::isfinite(hi)) {
+        levels.Offset = lo < 0.0 ? -lo : 0.0;
+        const double span = hi + levels.Offset;
+        levels.Factor = span > 0.0 && std::isfinite(span) ? 4294967296.0 / span : 1.0;
+    }
+    hist.Levels = levels;
+}
+
+bool ComputeSourceHistogram(RecomputePool& pool, const LoadedImage& image, HistogramState& hist,
+                            HistogramBitmap* original) {
+    if (!HasSamples(image)) return false;
+    EnsureSampleLevels(pool, image, hist);
+    for (int i = 0; i < pool.Count(); ++i) {
+        FillCommon(pool[i], image, hist.Levels);
+        pool[i].HistogramOnly = 1;
+    }
+    SplitByPixels(pool, DisplayPixelTotal(image));
+    pool.Run();
+    for (int i = 0; i < pool.Count(); ++i) pool[i].HistogramOnly = 0;
+    MergeSource(pool, *hist.Source);
+    hist.SourceMax = ReduceSourceHistogram(*hist.Source, hist.SourceReduced);
+    hist.HistogramDone = true;
+    if (original) DrawHistogramBitmap(*original, hist.SourceReduced, hist.SourceMax, IsColourKind(image.DataKind));
+    return true;
+}
+
+bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch, HistogramState& hist,
+               DisplayBitmap& display, HistogramBitmap* stretched, const RecomputeOptions& options) {
+    if (!HasSamples(image)) return false;
+    if (!display.Resize(image.ImageWidth, image.ImageHeight)) return false;
+    EnsureSampleLevels(pool, image, hist);
+
+    // Slices of whole rows, an even number per worker, so every slice starts
+    // with the same phase of a mosaic pattern; the last worker takes the rest.
+    const std::int64_t n = pool.Count();
+    std::int64_t rows = std::int64_t(display.Height()) / n;
+    if (rows % 2 != 0) rows -= 1;
+    const std::uint64_t slice = std::uint64_t(rows) * display.Width();
+    const std::uint64_t total = std::min<std::uint64_t>(DisplayPixelTotal(image),
+                                                        std::uint64_t(display.Width()) * display.Height());
+    const MappingParams p = MakeMappingParams(stretch, image.RangeClass);
+    for (std::int64_t i = 0; i < n; ++i) {
+        TVlaknoPrepoctu& w = pool[int(i)];
+        FillCommon(w, image, hist.Levels);
+        w.Scale = p.Scale;
+        w.LowerLimit = std::uint64_t(std::max<std::int64_t>(0, p.Lower));
+        w.UpperLimit = std::uint64_t(std::max<std::int64_t>(0, p.Upper));
+        w.Inverted = p.Inverted ? 1 : 0;
+        w.GammaTable = p.Gamma;
+        w.FirstPixel = std::min(total, std::uint64_t(i) * slice);
+        w.EndPixel = i + 1 == n ? total : std::min(total, std::uint64_t(i + 1) * slice);
+        w.OutputPosition = display.Bytes() + 4 * w.FirstPixel;
+        w.MosaicPattern = options.MosaicPattern;
+        w.DebayerSlice = options.Debayer;
+    }
+    pool.Run();
+
+    for (auto& c : hist.Display) c.fill(0);
+    for (int i = 0; i < pool.Count(); ++i)
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t k = 0; k < 256; ++k) hist.Display[c][k] += pool[i].DisplayCounts[c][k];
+    hist.DisplayMax = LargestCount(hist.Display);
+    MergeSource(pool, *hist.Source);
+    hist.SourceMax = ReduceSourceHistogram(*hist.Source, hist.SourceReduced);
+    if (stretched) DrawHistogramBitmap(*stretched, hist.Display, hist.DisplayMax, IsColourKind(image.DataKind));
+    return true;
+}
+
+bool AutoStretch(RecomputePool& pool, const LoadedImage& image, StretchState& stretch, HistogramState& hist,
+                 HistogramBitmap* original) {
+    if (!HasSamples(image)) return false;
+    if (!hist.HistogramDone && !ComputeSourceHistogram(pool, image, hist, original)) return false;
+    const int rangeClass = image.RangeClass;
+    SetLimitToFullScale(stretch.Limits, rangeClass);
+    const AutoLimits limits = ComputeAutoLimits(*hist.Source, rangeClass, stretch.PercentMin, stretch.PercentMax,
+                                                {stretch.Limits.Lower, stretch.Limits.Upper});
+    SetUpperPosition(stretch.Limits, limits.Upper);
+    SetLowerPosition(stretch.Limits, limits.Lower);
+    return true;
+}
+
+void SplitPlanes(RecomputePool& pool, const LoadedImage& image, void* r, void* g, void* b) {
+    if (!HasSamples(image)) return;
+    for (int i = 0; i < pool.Count(); ++i) {
+        FillCommon(pool[i], image, SampleLevels{});
+        pool[i].SplitPlanes = 1;
+        pool[i].Planes = {r, g, b};
+    }
+    SplitByPixels(pool, DisplayPixelTotal(image));
+    pool.Run();
+    for (int i = 0; i < pool.Count(); ++i) pool[i].SplitPlanes = 0;
+}
+
+}  // namespace nebulka

@@ -1,0 +1,91 @@
+#pragma once
+// Recompute: samples of the loaded image -> 32-bit display pixels and both
+// histograms, split among the recompute workers. Also the histogram pass and
+// the automatic stretch, which run on the same pool.
+//
+// Typical use by the program (main thread):
+//   after a load:   hist.NewImage(); AdoptRange(stretch.Limits, stretch.Mode, image.RangeClass, image.DataKind);
+//                   if (stretch.Mode == StretchMode::Automatic) AutoStretch(pool, image, stretch, hist, &bmpOriginal);
+//                   else if (!hist.HistogramDone) ComputeSourceHistogram(pool, image, hist, &bmpOriginal);
+//                   Recompute(pool, image, stretch, hist, display, &bmpStretched);
+//   after a change of a limit, gamma or inversion: Recompute(...) again.
+#include <cstdint>
+
+#include "image/ImageModel.h"
+#include "image/SampleBuffer.h"
+#include "processing/Histograms.h"
+#include "processing/Stretch.h"
+#include "processing/vlakna_prepocet_obrazu.h"
+
+namespace nebulka {
+
+/// A picture of 32-bit pixels in memory order B, G, R, X (X not shown), rows
+/// one after another without padding, pixel (x, y) at index y * Width + x.
+/// This is QImage::Format_RGB32 on little-endian machines, so a view can wrap
+/// Data() without copying. The memory is 64-byte aligned.
+class DisplayBitmap {
+public:
+    /// Makes the bitmap width x height (contents undefined after a size change;
+    /// no allocation when the size stays). False when the memory is not available.
+    bool Resize(std::uint32_t width, std::uint32_t height);
+    void Clear() { buffer_.Free(); width_ = height_ = 0; }
+
+    std::uint32_t Width() const { return width_; }
+    std::uint32_t Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    std::uint32_t* Pixels() { return buffer_.As<std::uint32_t>(); }
+    const std::uint32_t* Pixels() const { return buffer_.As<std::uint32_t>(); }
+    std::uint8_t* Bytes() { return buffer_.Data(); }
+    const std::uint8_t* Bytes() const { return buffer_.Data(); }
+    std::size_t BytesPerLine() const { return std::size_t(width_) * 4; }
+    std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return Pixels()[std::size_t(y) * width_ + x]; }
+
+private:
+    SampleBuffer buffer_;
+    std::uint32_t width_ = 0, height_ = 0;
+};
+
+/// Pixels a recompute covers: PixelCount, or PixelCount / 3 for kinds 16 and 17.
+std::uint64_t DisplayPixelTotal(const LoadedImage& image);
+
+/// Extra inputs of a recompute.
+struct RecomputeOptions {
+    std::int32_t MosaicPattern = 0;      ///< 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR
+    DebayerSliceFn Debayer = nullptr;    ///< used for kinds 0, 2, 3, 5 when MosaicPattern != 0
+};
+
+/// Makes sure hist.Levels holds the normalisation of kinds 12 and 14 for this
+/// image (one pool run finding the finite minimum and maximum); nothing for
+/// other kinds. Called by the two functions below.
+void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, HistogramState& hist);
+
+/// ComputeSourceHistogram: counts every finite sample into hist.Source (the
+/// workers split the pixels into equal parts), reduces it to hist.SourceReduced
+/// / SourceMax, sets HistogramDone and draws `original` (may be null).
+/// Returns false (and does nothing) for an image without samples.
+bool ComputeSourceHistogram(RecomputePool& pool, const LoadedImage& image, HistogramState& hist,
+                            HistogramBitmap* original = nullptr);
+
+/// Recompute in display mode: maps every sample with the limits, gamma and
+/// inversion of `stretch`, writes `display` (resized to the image size when it
+/// differs) and stores the merged histograms: hist.Display / DisplayMax and
+/// hist.Source (the source counts the mapping made). Draws `stretched` (may be
+/// null). Slices of whole rows, an even number of rows each, the last worker
+/// takes the rest. NaN and infinite samples are black and counted nowhere.
+/// Returns false (nothing done) for an empty image or a kind without samples.
+bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch, HistogramState& hist,
+               DisplayBitmap& display, HistogramBitmap* stretched = nullptr, const RecomputeOptions& options = {});
+
+/// The automatic stretch up to (not including) its recompute: the histogram
+/// pass when HistogramDone is clear, slider scale back to the full range
+/// ("Maximum"), then the positions of ComputeAutoLimits with the state's
+/// percentiles. The caller recomputes afterwards. False for an empty image.
+bool AutoStretch(RecomputePool& pool, const LoadedImage& image, StretchState& stretch, HistogramState& hist,
+                 HistogramBitmap* original = nullptr);
+
+/// Split-planes run: copies the samples into planes[0..2] at the same pixel
+/// index (monochrome kinds into planes[0] only), each element as wide as a
+/// sample of the kind. Each plane must hold DisplayPixelTotal(image) elements.
+void SplitPlanes(RecomputePool& pool, const LoadedImage& image, void* r, void* g, void* b);
+
+}  // namespace nebulka

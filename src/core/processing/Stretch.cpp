@@ -1,0 +1,249 @@
+#include "processing/Stretch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace nebulka {
+
+StretchState::StretchState() { SetGamma(*this, false, 2.2); }
+
+double FullScale(int rangeClass) {
+    switch (rangeClass) {
+        case 0: return 255.0;
+        case 1: return 65535.0;
+        default: return 4294967295.0;
+    }
+}
+
+ScaleOfLimits ComputeStretchScale(const LimitState& limits, int rangeClass) {
+    ScaleOfLimits s;
+    s.Lower = std::int64_t(std::trunc(limits.Lower));
+    s.Upper = std::int64_t(std::trunc(limits.Upper));
+    std::int64_t span = s.Upper - s.Lower;
+    if (span <= 0) span = 1;
+    s.Scale = float(FullScale(rangeClass) / double(span));
+    return s;
+}
+
+void SetGamma(StretchState& state, bool enabled, double gamma) {
+    state.GammaEnabled = enabled;
+    state.Gamma = gamma;
+    state.GammaExponent = float(1.0 / gamma);
+    const double exponent = double(state.GammaExponent);
+    const double step = 1.0 / 65535.0;
+    state.GammaTable.resize(65536);
+    for (std::size_t i = 0; i < 65536; ++i)
+        state.GammaTable[i] = std::uint16_t(std::trunc(65535.0 * std::pow(double(i) * step, exponent)));
+}
+
+MappingParams MakeMappingParams(const StretchState& state, int rangeClass) {
+    const ScaleOfLimits s = ComputeStretchScale(state.Limits, rangeClass);
+    MappingParams p;
+    p.Lower = s.Lower;
+    p.Upper = s.Upper;
+    p.Scale = s.Scale;
+    p.Inverted = state.Inverted;
+    p.Gamma = state.GammaEnabled && state.GammaTable.size() == 65536 ? state.GammaTable.data() : nullptr;
+    return p;
+}
+
+// ---- Automatic stretch.
+
+double AutoStretchPosition(std::uint32_t bin, int rangeClass) {
+    switch (rangeClass) {
+        case 0: return std::nearbyint(double(bin) * 0.00392156862745098);
+        case 1: return double(bin);
+        default: return double(std::uint32_t(bin * 65535u));
+    }
+}
+
+AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, double percentMin, double percentMax,
+                             AutoLimits start) {
+    constexpr std::size_t N = 65536;
+    // Joint cumulative counts: each channel's count on top of all counts of lower bins.
+    std::vector<std::int64_t> cumulative(3 * N);
+    std::int64_t* C[3] = {cumulative.data(), cumulative.data() + N, cumulative.data() + 2 * N};
+    std::uint64_t S = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) C[c][i] = std::int64_t(S + hist[c][i]);
+        S += hist[0][i] + hist[1][i] + hist[2][i];
+    }
+    const double T = double(S);
+    // Ramp fill: flat runs of each cumulative curve become straight ramps.
+    for (std::size_t c = 0; c < 3; ++c) {
+        std::int64_t* Cc = C[c];
+        std::size_t h = 0;
+        std::int64_t atH = Cc[0];
+        for (std::size_t i = 1; i < N; ++i) {
+            if (Cc[i] == atH) continue;
+            if (i - h >= 2) {
+                const double step = double(Cc[i] - atH) / double(i - h);
+                double acc = 0.0;
+                for (std::size_t j = h + 1; j < i; ++j) {
+                    acc += step;
+                    Cc[j] = std::int64_t(std::nearbyint(double(Cc[j]) + acc));
+                }
+            }
+            h = i;
+            atH = Cc[i];
+        }
+    }
+    const double full = FullScale(rangeClass);
+    AutoLimits r = start;
+    const double g = T * 0.00001;
+    const std::int64_t high = std::int64_t(std::trunc(g * percentMax * 1000.0));
+    bool found = false;
+    for (std::size_t l = N; l-- > 0 && !found;)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (C[c][l] <= high) {
+                r.Upper = std::min(AutoStretchPosition(std::uint32_t(l), rangeClass), full);
+                found = true;
+                break;
+            }
+    if (r.Upper == 0.0) r.Upper = 1.0;
+    const std::int64_t low = std::int64_t(std::nearbyint(g * percentMin * 100.0));
+    found = false;
+    for (std::size_t m = 0; m < N && !found; ++m)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (C[c][m] >= low) {
+                r.Lower = std::min(AutoStretchPosition(std::uint32_t(m), rangeClass), full - 1.0);
+                found = true;
+                break;
+            }
+    if (r.Lower >= r.Upper) r.Lower = r.Upper - 1.0;
+    return r;
+}
+
+// ---- Percentile fields.
+
+namespace {
+double OneDecimal(double v) { return std::nearbyint(v * 10.0) / 10.0; }
+}  // namespace
+
+void CheckPercentMaximum(double percentMin, double& percentMax) {
+    if (percentMax <= percentMin) percentMax = std::clamp(OneDecimal(percentMin + 0.1), 0.1, 100.0);
+}
+
+void CheckPercentMinimum(double& percentMin, double percentMax) {
+    if (percentMin >= percentMax) percentMin = std::clamp(OneDecimal(percentMax - 0.1), 0.0, 99.9);
+}
+
+// ---- Slider scale and positions.
+
+void SetUpperPosition(LimitState& l, double position) {
+    l.Upper = std::clamp(std::trunc(position), 0.0, std::max(0.0, l.UpperMax));
+}
+
+void SetLowerPosition(LimitState& l, double position) {
+    l.Lower = std::clamp(std::trunc(position), 0.0, std::max(0.0, l.LowerMax));
+}
+
+void KeepUpperAboveLower(LimitState& l) {
+    if (l.Upper <= l.Lower) SetUpperPosition(l, l.Lower + 1.0);
+}
+
+void KeepLowerBelowUpper(LimitState& l) {
+    if (l.Lower >= l.Upper) SetLowerPosition(l, l.Upper - 1.0);
+}
+
+namespace {
+void SetMaxima(LimitState& l, double upperMax) {
+    l.UpperMax = std::max(1.0, upperMax);
+    l.LowerMax = l.UpperMax - 1.0;
+    l.Upper = std::min(l.Upper, l.UpperMax);
+    l.Lower = std::min(l.Lower, l.LowerMax);
+}
+}  // namespace
+
+void SetLimitToFullScale(LimitState& l, int rangeClass) {
+    l.CustomLimitSet = false;
+    SetMaxima(l, FullScale(rangeClass));
+    KeepUpperAboveLower(l);
+}
+
+bool SetCustomLimit(LimitState& l, std::uint64_t limit) {
+    if (limit == 0) return false;
+    l.CustomLimitSet = true;
+    SetMaxima(l, double(limit));
+    KeepUpperAboveLower(l);
+    return true;
+}
+
+bool ParseLimitEntry(const std::string& text, int rangeClass, std::uint64_t& limit) {
+    const auto b = text.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return false;
+    const auto e = text.find_last_not_of(" \t\r\n");
+    const char* first = text.data() + b;
+    const char* last = text.data() + e + 1;
+    std::int64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last) return false;
+    if (value < 1 || double(value) > FullScale(rangeClass)) return false;
+    limit = std::uint64_t(value);
+    return true;
+}
+
+// ---- Adapting the limits to a loaded image.
+
+namespace {
+enum KindGroup { Group8, Group16, GroupWide, Group2And12, GroupNone };
+
+KindGroup GroupOf(std::int32_t kind) {
+    switch (kind) {
+        case 0: case 1: case 17: return Group8;
+        case 3: case 4: case 5: case 6: case 16: return Group16;
+        case 7: case 8: case 9: case 10: case 11: case 13: case 14: case 15: return GroupWide;
+        case 2: case 12: return Group2And12;
+        default: return GroupNone;
+    }
+}
+
+void Scale(LimitState& l, double full, double positionFactor, double maximumFactor) {
+    l.Lower = std::trunc(l.Lower * positionFactor);
+    l.Upper = std::trunc(l.Upper * positionFactor);
+    double upperMax = full;
+    if (l.CustomLimitSet) upperMax = std::min(std::trunc(l.UpperMax * maximumFactor), full);
+    SetMaxima(l, upperMax);
+}
+
+constexpr double kTo8 = 0.00392156862745098;
+
+void Adopt(LimitState& l, StretchMode mode, int operationClass, std::int32_t kind) {
+    const double full = FullScale(operationClass);
+    if (mode == StretchMode::DontRemember) {
+        l.LowerMax = full - 1.0;
+        l.UpperMax = full;
+        l.Lower = 0.0;
+        l.Upper = full;
+        return;
+    }
+    const KindGroup g = GroupOf(kind);
+    double pos = 0.0, max = 0.0;  // 0 = nothing changes
+    switch (operationClass) {
+        case 0:
+            if (g == Group16 || g == Group2And12) pos = max = kTo8;
+            else if (g == GroupWide) pos = 1.0 / 16777215.0, max = kTo8;
+            break;
+        case 1:
+            if (g == Group8) pos = max = 255.0;
+            else if (g == GroupWide) pos = max = 1.0 / 65535.0;
+            break;
+        default:
+            if (g == Group8) pos = max = 16777215.0;
+            else if (g == Group16) pos = max = 65535.0;
+            break;
+    }
+    if (pos != 0.0) Scale(l, full, pos, max);
+}
+}  // namespace
+
+void AdoptRange8Bit(LimitState& l, StretchMode mode, std::int32_t kind) { Adopt(l, mode, 0, kind); }
+void AdoptRange16Bit(LimitState& l, StretchMode mode, std::int32_t kind) { Adopt(l, mode, 1, kind); }
+void AdoptRangeWide(LimitState& l, StretchMode mode, std::int32_t kind) { Adopt(l, mode, 2, kind); }
+
+void AdoptRange(LimitState& l, StretchMode mode, int rangeClass, std::int32_t kind) {
+    if (rangeClass >= 0 && rangeClass <= 2) Adopt(l, mode, rangeClass, kind);
+}
+
+}  // namespace nebulka

@@ -1,0 +1,127 @@
+#pragma once
+// Stretch state and the main-thread arithmetic of the stretch: limits, scale,
+// gamma table, automatic percentile stretch, limit maxima and the adaptation
+// of the limits to a newly loaded image. Plain structs, no globals; the
+// pixel work is in the recompute workers (Recompute.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "processing/Histograms.h"
+#include "processing/SampleMapping.h"
+
+namespace nebulka {
+
+/// Stretch mode (settings key "pamatovat").
+enum class StretchMode : int {
+    DontRemember = 0,  ///< every load resets the limits to the full range
+    Remember = 1,      ///< the limits keep their numbers across loads (default)
+    Automatic = 2,     ///< every load runs the automatic stretch
+};
+
+/// The two range sliders as numbers. Positions and maxima are whole numbers
+/// held in doubles, in units of the image's range class: 0 (0..255),
+/// 1 (0..65535) or 2 (0..4294967295). The lower slider's maximum is always
+/// the upper one's minus 1. Positions stay within 0..their maximum.
+struct LimitState {
+    double Lower = 0.0;         ///< SpodniHranice position
+    double Upper = 65535.0;     ///< HorniHranice position
+    double LowerMax = 65534.0;  ///< scale maximum of the lower slider
+    double UpperMax = 65535.0;  ///< scale maximum of the upper slider (the "limit")
+    bool CustomLimitSet = false;  ///< the maximum was entered through the limit dialog
+};
+
+/// Everything that decides how samples become display bytes.
+struct StretchState {
+    StretchState();  ///< builds the gamma table for the default gamma
+
+    LimitState Limits;
+    StretchMode Mode = StretchMode::Remember;
+    double PercentMin = 0.0;    ///< proMinimum, percent, 0..99.9
+    double PercentMax = 99.9;   ///< proMaximum, percent, 0.1..100
+    bool GammaEnabled = false;  ///< GammaEnabled (the gamma check box)
+    double Gamma = 2.2;         ///< fseGamma value, 0.1..9.9
+    float GammaExponent = 0.0f; ///< 1 / Gamma in single precision
+    std::vector<std::uint16_t> GammaTable;  ///< 65536 entries; see SetGamma
+    bool Inverted = false;      ///< inverted view
+};
+
+/// Full scale of a range class: 255, 65535 or 4294967295.
+double FullScale(int rangeClass);
+
+/// Lower, upper and StretchScale of a recompute: the truncated positions and
+/// full scale / (upper - lower) in single precision (a span <= 0 counts as 1).
+struct ScaleOfLimits {
+    std::int64_t Lower = 0;
+    std::int64_t Upper = 1;
+    float Scale = 1.0f;
+};
+ScaleOfLimits ComputeStretchScale(const LimitState& limits, int rangeClass);
+
+/// Sets gamma on/off and the gamma value, and rebuilds GammaExponent and
+/// GammaTable: table[i] = Trunc(65535 * (i * (1/65535)) ^ exponent), in double
+/// precision with the exponent widened from single precision.
+void SetGamma(StretchState& state, bool enabled, double gamma);
+
+/// The mapping parameters of a recompute with this state for an image of the
+/// range class (no levels; those are per image, see HistogramState).
+MappingParams MakeMappingParams(const StretchState& state, int rangeClass);
+
+// ---- Automatic stretch (pure arithmetic on a source histogram).
+
+/// conv(l): bin of the 16-bit histogram -> slider position of the range class
+/// (class 0: Round(l / 255), class 1: l, class 2: l * 65535).
+double AutoStretchPosition(std::uint32_t bin, int rangeClass);
+
+struct AutoLimits {
+    double Lower = 0.0;
+    double Upper = 1.0;
+};
+/// The positions the automatic stretch chooses from the source histogram:
+/// joint cumulative counts per channel with flat runs filled by ramps; upper
+/// from the top at proMaximum percent of the total, lower from the bottom at
+/// proMinimum per mille (T * proMinimum / 1000, not / 100); upper at least 1,
+/// lower below upper. Positions are clamped to the full scale (lower to full - 1).
+/// A position for which no bin qualifies keeps its value from `start`.
+AutoLimits ComputeAutoLimits(const SourceHistogramArray& histogram, int rangeClass, double percentMin,
+                             double percentMax, AutoLimits start);
+
+// ---- Percentile fields.
+
+/// proZkontrolujMaximum: a maximum not above the minimum becomes minimum + 0.1.
+void CheckPercentMaximum(double percentMin, double& percentMax);
+/// proZkontrolujMinimum: a minimum not below the maximum becomes maximum - 0.1.
+void CheckPercentMinimum(double& percentMin, double percentMax);
+
+// ---- Slider scale and positions.
+
+/// Sets a position within its scale (0..maximum), truncated to a whole number.
+void SetUpperPosition(LimitState& limits, double position);
+void SetLowerPosition(LimitState& limits, double position);
+/// The upper slider's change rule: an upper position not above the lower becomes lower + 1.
+void KeepUpperAboveLower(LimitState& limits);
+/// The lower slider's change rule: a lower position not below the upper becomes upper - 1.
+void KeepLowerBelowUpper(LimitState& limits);
+
+/// NastavLimitHistogramu, item "Maximum": clears CustomLimitSet and sets the
+/// maxima to the full scale of the range class (254/255, 65534/65535, ...).
+/// Positions above their new maximum move down to it; then upper > lower is kept.
+void SetLimitToFullScale(LimitState& limits, int rangeClass);
+/// NastavLimitHistogramu, item "Set limit", with the limit L entered in the
+/// dialog (0 = nothing accepted: no change, returns false): CustomLimitSet = 1,
+/// upper maximum = L, lower maximum = L - 1; positions follow as above.
+bool SetCustomLimit(LimitState& limits, std::uint64_t limit);
+
+/// LimitValid of the limit dialog: the trimmed text parsed as a 64-bit
+/// integer within 1..255 (class 0), 1..65535 (class 1) or 1..4294967295.
+bool ParseLimitEntry(const std::string& text, int rangeClass, std::uint64_t& limit);
+
+/// AdoptRange8Bit / AdoptRange16Bit / AdoptRangeWide: adapt the limits after
+/// a load of an image of range class 0 / 1 / 2 and DataKind `kind`.
+void AdoptRange8Bit(LimitState& limits, StretchMode mode, std::int32_t kind);
+void AdoptRange16Bit(LimitState& limits, StretchMode mode, std::int32_t kind);
+void AdoptRangeWide(LimitState& limits, StretchMode mode, std::int32_t kind);
+/// Calls the one of the three that belongs to rangeClass (nothing for -1).
+void AdoptRange(LimitState& limits, StretchMode mode, int rangeClass, std::int32_t kind);
+
+}  // namespace nebulka

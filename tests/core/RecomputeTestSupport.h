@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers shared by the display-pipeline tests.
+#include <cstring>
+#include <vector>
+
+#include "image/ImageModel.h"
+
+namespace nebulka::test {
+
+/// A loaded image of `kind` holding a copy of `samples` (pixel-interleaved for
+/// colour kinds), width x height pixels.
+template <class T>
+LoadedImage MakeImage(std::int32_t kind, std::uint32_t width, std::uint32_t height, const std::vector<T>& samples) {
+    LoadedImage im;
+    const std::size_t channels = IsColourKind(kind) ? 3 : 1;
+    const std::size_t n = std::size_t(width) * height * channels;
+    im.Samples.Allocate(n * sizeof(T));
+    std::memcpy(im.Samples.Data(), samples.data(), n * sizeof(T));
+    im.ImageWidth = width;
+    im.ImageHeight = height;
+    im.DataKind = kind;
+    im.RangeClass = RangeClassOfKind(kind);
+    im.PixelCount = std::int64_t(width) * height * ((kind == dkRawRgb16 || kind == dkRawPreview8) ? 3 : 1);
+    im.SourceKind = 1;
+    return im;
+}
+
+}  // namespace nebulka::test

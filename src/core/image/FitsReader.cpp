@@ -1,14 +1,548 @@
 #include "image/FitsReader.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "image/FitsConvert.h"
 
 namespace nebulka {
 
-TLoadResult LoadFits(const std::string& path, const ProgressCallback& /*progress*/, std::vector<TFitHeaderLine>& /*header*/) {
+namespace {
+
+constexpr std::int64_t kBlock = 2880;
+constexpr std::int64_t kCard = 80;
+constexpr int kMaxHeaderBlocks = 255;
+/// Input bytes converted per step; the step's samples stay in the cache
+/// between reading and converting, and the temporary buffer stays small.
+constexpr std::size_t kChunkBytes = 512 * 1024;
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string Trim(std::string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && IsBlank(s[a])) ++a;
+    while (b > a && IsBlank(s[b - 1])) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+/// Number text of a value: the characters before the first "/", keeping only
+/// signs, the point, digits and exponent letters (D is FITS's double exponent).
+bool ParseNumber(std::string_view value, double& out) {
+    std::string t;
+    for (char c : value) {
+        if (c == '/') break;
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e') t += c;
+        else if (c == 'D' || c == 'd') t += 'E';
+    }
+    std::size_t start = 0;
+    if (!t.empty() && t[0] == '+') start = 1;  // from_chars does not take a leading plus
+    if (start >= t.size()) return false;
+    double v = 0.0;
+    const char* first = t.data() + start;
+    const char* last = t.data() + t.size();
+    const auto res = std::from_chars(first, last, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+/// The leading digits of a value as a non-negative integer.
+bool ParseLeadingDigits(std::string_view value, std::int64_t& out) {
+    std::size_t n = 0;
+    while (n < value.size() && value[n] >= '0' && value[n] <= '9') ++n;
+    if (n == 0) return false;
+    std::int64_t v = 0;
+    const auto res = std::from_chars(value.data(), value.data() + n, v);
+    if (res.ec != std::errc()) return false;
+    out = v;
+    return true;
+}
+
+bool Integral(double v) { return std::isfinite(v) && std::trunc(v) == v; }
+
+bool MulOverflows(std::int64_t a, std::int64_t b, std::int64_t& out) { return __builtin_mul_overflow(a, b, &out); }
+
+int StoredBytes(int bitpix) {
+    switch (bitpix) {
+        case 16: return 2;
+        case 32: case -32: return 4;
+        case 64: case -64: return 8;
+        case 80: return 10;
+        default: return 1;  // 8, and absent BITPIX, read as bytes
+    }
+}
+
+bool IsColourCode(int code) { return code == 1 || code == 4 || code == 6 || code == 9 || code == 11; }
+
+}  // namespace
+
+TFitsReader::TFitsReader(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    fileSize_ = static_cast<std::int64_t>(st.st_size);
+}
+
+TFitsReader::~TFitsReader() {
+    if (fd_ >= 0) ::close(fd_);
+    Header.clear();
+}
+
+bool TFitsReader::ReadFully(void* dst, std::size_t bytes, std::int64_t offset) {
+    auto* p = static_cast<std::uint8_t*>(dst);
+    while (bytes > 0) {
+        const ssize_t n = ::pread(fd_, p, bytes, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        bytes -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool TFitsReader::ReadHeader() {
+    usable_ = false;
+    inputBytes_ = 0;
+    Header.clear();
+    Naxis1 = Naxis2 = Naxis = 0;
+    Naxis3 = 1;
+    TypeCode = 0;
+    HasExtend = false;
+    NExtend = 0;
+    Bzero = 0.0;
+    Bscale = 0.0;
+    Bitpix = 0;
+    Unsigned64 = false;
+    if (!IsOpen() || fileSize_ < kBlock) return false;
+
+    bool ok = true;
+    bool endFound = false;
+    bool naxis3Seen = false;
+    std::int64_t endPos = 0;
+    char block[kBlock];
+    for (int b = 0; b < kMaxHeaderBlocks && !endFound; ++b) {
+        const std::int64_t pos = b * kBlock;
+        if (pos >= fileSize_) break;
+        const std::size_t n = static_cast<std::size_t>(std::min(kBlock, fileSize_ - pos));
+        if (!ReadFully(block, n, pos)) return false;
+        std::fill(block + n, block + kBlock, '\0');  // missing bytes read as zero
+        for (int c = 0; c < kBlock / kCard; ++c) {
+            if (pos + c * kCard >= fileSize_) break;
+            const std::string_view card(block + c * kCard, kCard);
+            std::size_t k = 0;
+            while (k < card.size() && card[k] != ' ' && card[k] != '=') ++k;
+            const std::string_view key = card.substr(0, k);
+            if (key == "END") {
+                endFound = true;
+                endPos = pos + (c + 1) * kCard;
+                break;
+            }
+            while (k < card.size() && (card[k] == ' ' || card[k] == '=')) ++k;
+            const std::string_view rawValue = card.substr(k);
+            Header.push_back({std::string(key), Trim(rawValue)});
+            const std::string& value = Header.back().Value;
+
+            if (key == "EXTEND") {
+                HasExtend = true;
+            } else if (key == "NEXTEND") {
+                double v = 0.0;
+                if (ParseNumber(value, v) && v >= 0.0 && v <= 65535.0) NExtend = static_cast<std::uint16_t>(v);
+            } else if (key == "BZERO") {
+                if (!ParseNumber(value, Bzero)) ok = false;
+            } else if (key == "BSCALE") {
+                if (!ParseNumber(value, Bscale) || Bscale <= 0.0) ok = false;
+            } else if (key == "BITPIX") {
+                std::size_t m = 0;
+                while (m < value.size() && (value[m] == '-' || (value[m] >= '0' && value[m] <= '9'))) ++m;
+                const std::string_view t(value.data(), m);
+                if (t == "8") Bitpix = 8;
+                else if (t == "16") Bitpix = 16;
+                else if (t == "32") Bitpix = 32;
+                else if (t == "-32") Bitpix = -32;
+                else if (t == "64") Bitpix = 64;
+                else if (t == "-64") Bitpix = -64;
+                else if (t == "80") Bitpix = 80;
+                else ok = false;  // a sample size this reader does not know
+            } else if (key == "NAXIS") {
+                if (!ParseLeadingDigits(value, Naxis) || (Naxis != 2 && Naxis != 3)) ok = false;
+            } else if (key == "NAXIS1") {
+                if (!ParseLeadingDigits(value, Naxis1) || Naxis1 == 0) ok = false;
+            } else if (key == "NAXIS2") {
+                if (!ParseLeadingDigits(value, Naxis2) || Naxis2 == 0) ok = false;
+            } else if (key == "NAXIS3") {
+                naxis3Seen = true;
+                if (!ParseLeadingDigits(value, Naxis3) || Naxis3 == 0) ok = false;
+            }
+        }
+    }
+
+    if (Bscale == 0.0) Bscale = 1.0;
+    if (!endFound || Naxis1 == 0 || Naxis2 == 0) ok = false;
+    // The sizes travel as 32-bit widths and heights.
+    if (Naxis1 > 0xFFFFFFFFll || Naxis2 > 0xFFFFFFFFll) ok = false;
+    // A third axis counts only in a three-axis image.
+    if (Naxis == 2 || !naxis3Seen) Naxis3 = 1;
+    if (!ok) return false;
+
+    if (!Classify()) return false;
+
+    // The data unit starts at the next block boundary after the END card.
+    DataOffset = std::max<std::int64_t>(kBlock, (endPos + kBlock - 1) / kBlock * kBlock);
+
+    // Bytes the conversion will read; refused when the header promises more
+    // than 64-bit arithmetic can hold.
+    const std::int64_t planes = IsColourCode(TypeCode) ? 3 : 1;
+    std::int64_t pixels = 0, samples = 0, bytes = 0;
+    if (MulOverflows(Naxis1, Naxis2, pixels) || MulOverflows(pixels, planes, samples) ||
+        MulOverflows(samples, StoredBytes(Bitpix), bytes) || bytes > (INT64_MAX >> 4))
+        return false;
+    inputBytes_ = bytes;
+    usable_ = true;
+    return true;
+}
+
+bool TFitsReader::Classify() {
+    const bool unit = Bscale == 1.0;
+    const bool integral = Integral(Bscale) && Integral(Bzero);
+    switch (Bitpix) {
+        case -64: TypeCode = 14; break;
+        case -32: TypeCode = 10; break;
+        case 8:
+            if (unit && Bzero == 0.0) TypeCode = 0;
+            else if (unit && Bzero == -128.0) TypeCode = 2;
+            else TypeCode = integral ? 12 : 10;
+            break;
+        case 16:
+            if (unit) TypeCode = Bzero == 0.0 ? 5 : 3;
+            else TypeCode = integral ? 12 : 10;
+            break;
+        case 32:
+            if (unit && Bzero == 0.0) TypeCode = 8;
+            else if (unit && Bzero == 2147483648.0) TypeCode = 7;
+            else TypeCode = integral ? 12 : 10;
+            break;
+        case 64:
+            if (unit && Bzero == 0.0) TypeCode = 12;
+            else if (unit && Bzero == 140737488355328.0) TypeCode = 13;
+            else TypeCode = integral ? 12 : 14;
+            break;
+        case 80: TypeCode = 15; break;
+        default: TypeCode = 0; break;  // BITPIX absent: unsigned bytes
+    }
+
+    if (TypeCode == 12) {
+        // Integer samples with integral scaling are held as 64-bit integers
+        // when every possible physical value fits: signed, or unsigned for the
+        // BZERO 2^63 convention of 64-bit data. Anything wider is held in
+        // double precision.
+        bool fits = false;
+        if (Bscale < 9223372036854775808.0 && std::fabs(Bzero) < 36893488147419103232.0) {
+            const __int128 s = static_cast<__int128>(Bscale);
+            const __int128 z = static_cast<__int128>(Bzero);
+            __int128 lo = 0, hi = 255;
+            if (Bitpix == 16) lo = -32768, hi = 32767;
+            else if (Bitpix == 32) lo = -2147483648ll, hi = 2147483647ll;
+            else if (Bitpix == 64) lo = INT64_MIN, hi = INT64_MAX;
+            lo = lo * s + z;
+            hi = hi * s + z;
+            if (lo >= INT64_MIN && hi <= INT64_MAX) {
+                fits = true;
+            } else if (lo >= 0 && hi <= static_cast<__int128>(UINT64_MAX)) {
+                fits = true;
+                Unsigned64 = true;
+            }
+        }
+        if (!fits) TypeCode = 14;
+    }
+
+    if (Naxis3 == 3) {
+        switch (TypeCode) {
+            case 0: TypeCode = 1; break;
+            case 3: TypeCode = 4; break;
+            case 5: TypeCode = 6; break;
+            case 7: TypeCode = 9; break;
+            case 10: TypeCode = 11; break;
+            default: break;  // read as one plane
+        }
+    }
+    switch (TypeCode) {
+        case 0: case 1: case 2: BytesPerSample = 1; break;
+        case 3: case 4: case 5: case 6: BytesPerSample = 2; break;
+        case 7: case 8: case 9: case 10: case 11: BytesPerSample = 4; break;
+        case 12: case 13: case 14: BytesPerSample = 8; break;
+        default: BytesPerSample = 10; break;
+    }
+    return true;
+}
+
+int TFitsReader::OutputPlanes() const { return IsColourCode(TypeCode) ? 3 : 1; }
+
+std::size_t TFitsReader::OutputBytes() const {
+    if (!usable_ || TypeCode == 13 || TypeCode == 15) return 0;
+    // Bounded by the input size (at most 8 output bytes per input byte).
+    return static_cast<std::size_t>(Naxis1) * static_cast<std::size_t>(Naxis2) * std::size_t(OutputPlanes()) *
+           BytesPerSample;
+}
+
+namespace {
+
+/// Reads the data unit in steps and converts it: one plane in place when the
+/// stored and held samples have the same size, otherwise through a small
+/// temporary buffer; three planes are written pixel-interleaved.
+struct Pipeline {
+    int fd;
+    std::int64_t offset;
+    std::int64_t pixels;
+    fits::QuarterProgress& progress;
+
+    bool Read(void* dst, std::size_t bytes, std::int64_t at) {
+        auto* p = static_cast<std::uint8_t*>(dst);
+        while (bytes > 0) {
+            const ssize_t n = ::pread(fd, p, bytes, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            bytes -= static_cast<std::size_t>(n);
+            at += n;
+        }
+        return true;
+    }
+
+    template <class In, class Out, class Op, class After>
+    bool Run(Out* out, int planes, Op op, After after) {
+        const std::size_t step = std::max<std::size_t>(1, kChunkBytes / sizeof(In));
+        const std::size_t planeBytes = static_cast<std::size_t>(pixels) * sizeof(In);
+        std::vector<std::uint8_t> temp;
+        const bool inPlace = planes == 1 && sizeof(In) == sizeof(Out);
+        if (!inPlace) temp.resize(std::min<std::size_t>(step, static_cast<std::size_t>(pixels)) * sizeof(In) * planes);
+        for (std::size_t start = 0; start < static_cast<std::size_t>(pixels); start += step) {
+            const std::size_t n = std::min<std::size_t>(step, static_cast<std::size_t>(pixels) - start);
+            const std::int64_t at = offset + static_cast<std::int64_t>(start * sizeof(In));
+            if (inPlace) {
+                if constexpr (sizeof(In) == sizeof(Out)) {
+                    if (!Read(out + start, n * sizeof(In), at)) return false;
+                    fits::ConvertInPlace<In, Out>(out + start, n, op);
+                    after(out + start, n);
+                }
+            } else if (planes == 1) {
+                if (!Read(temp.data(), n * sizeof(In), at)) return false;
+                fits::ConvertSamples<In, 1>(temp.data(), out + start, n, op);
+                after(out + start, n);
+            } else {
+                for (int p = 0; p < 3; ++p) {
+                    std::uint8_t* t = temp.data() + std::size_t(p) * n * sizeof(In);
+                    if (!Read(t, n * sizeof(In), at + static_cast<std::int64_t>(p * planeBytes))) return false;
+                }
+                Out* o = out + start * 3;
+                for (int p = 0; p < 3; ++p)
+                    fits::ConvertSamples<In, 3>(temp.data() + std::size_t(p) * n * sizeof(In), o + p, n, op);
+                after(o, n * 3);
+            }
+            progress.Advance(static_cast<std::int64_t>(start + n));
+        }
+        return true;
+    }
+};
+
+struct NoAfter {
+    template <class T> void operator()(T*, std::size_t) const {}
+};
+struct TrackMinMax {
+    fits::MinMax& m;
+    void operator()(const float* p, std::size_t n) const { fits::UpdateMinMax(p, n, m); }
+    void operator()(const double* p, std::size_t n) const { fits::UpdateMinMax(p, n, m); }
+};
+
+template <class In> double AsDouble(In v) { return static_cast<double>(v); }
+
+}  // namespace
+
+std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const ProgressCallback& progressCb) {
+    const std::size_t need = OutputBytes();
+    if (need == 0 || buffer == nullptr || bufferBytes < need) return 0;
+    // The file must hold every byte the conversion reads.
+    if (DataOffset > fileSize_ || inputBytes_ > fileSize_ - DataOffset) return 0;
+
+    const std::int64_t pixels = Naxis1 * Naxis2;
+    fits::QuarterProgress progress(progressCb, pixels, ProgressIntervalMs);
+    Pipeline pipe{fd_, DataOffset, pixels, progress};
+    const int planes = OutputPlanes();
+    fits::MinMax mm;
+    TrackMinMax track{mm};
+    const double bs = Bscale, bz = Bzero;
+    const bool scaled = !(Bscale == 1.0 && Bzero == 0.0);
+    bool ok = false;
+
+    switch (TypeCode) {
+        case 0: case 1: case 2: {
+            auto* out = static_cast<std::uint8_t*>(buffer);
+            ok = pipe.Run<std::uint8_t>(out, planes, [](std::uint8_t v) { return v; }, NoAfter{});
+            break;
+        }
+        case 3: case 4: case 5: case 6: {
+            auto* out = static_cast<std::uint16_t*>(buffer);
+            ok = pipe.Run<std::uint16_t>(out, planes, [](std::uint16_t v) { return std::uint16_t(v ^ 0x8000u); },
+                                         NoAfter{});
+            break;
+        }
+        case 7: case 9: {
+            auto* out = static_cast<std::uint32_t*>(buffer);
+            ok = pipe.Run<std::uint32_t>(out, planes, [](std::uint32_t v) { return v ^ 0x80000000u; }, NoAfter{});
+            break;
+        }
+        case 8: {
+            auto* out = static_cast<std::uint32_t*>(buffer);
+            ok = pipe.Run<std::uint32_t>(out, planes, [](std::uint32_t v) { return v; }, NoAfter{});
+            break;
+        }
+        case 10: case 11: {
+            auto* out = static_cast<float*>(buffer);
+            auto scale = [bs, bz](auto v) { return fits::Blank(static_cast<float>(AsDouble(v) * bs + bz)); };
+            switch (Bitpix) {
+                case -32:
+                    if (scaled) ok = pipe.Run<float>(out, planes, [scale](float v) { return scale(v); }, track);
+                    else ok = pipe.Run<float>(out, planes, [](float v) { return fits::Blank(v); }, track);
+                    break;
+                case 8: ok = pipe.Run<std::uint8_t>(out, planes, scale, track); break;
+                case 16: ok = pipe.Run<std::int16_t>(out, planes, scale, track); break;
+                case 32: ok = pipe.Run<std::int32_t>(out, planes, scale, track); break;
+                default: break;
+            }
+            break;
+        }
+        case 12: {
+            // Exact integer arithmetic modulo 2^64: the classification made
+            // sure that every physical value fits the 64-bit slot.
+            auto* out = static_cast<std::int64_t*>(buffer);
+            const auto s = static_cast<std::uint64_t>(static_cast<__int128>(Bscale));
+            const auto z = static_cast<std::uint64_t>(static_cast<__int128>(Bzero));
+            auto phys = [s, z](auto v) {
+                return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)) * s + z);
+            };
+            switch (Bitpix) {
+                case 8: ok = pipe.Run<std::uint8_t>(out, 1, phys, NoAfter{}); break;
+                case 16: ok = pipe.Run<std::int16_t>(out, 1, phys, NoAfter{}); break;
+                case 32: ok = pipe.Run<std::int32_t>(out, 1, phys, NoAfter{}); break;
+                case 64: ok = pipe.Run<std::int64_t>(out, 1, phys, NoAfter{}); break;
+                default: break;
+            }
+            break;
+        }
+        case 14: {
+            auto* out = static_cast<double*>(buffer);
+            auto scale = [bs, bz](auto v) { return fits::Blank(AsDouble(v) * bs + bz); };
+            switch (Bitpix) {
+                case -64:
+                    if (scaled) ok = pipe.Run<double>(out, 1, [scale](double v) { return scale(v); }, track);
+                    else ok = pipe.Run<double>(out, 1, [](double v) { return fits::Blank(v); }, track);
+                    break;
+                case 8: ok = pipe.Run<std::uint8_t>(out, 1, scale, track); break;
+                case 16: ok = pipe.Run<std::int16_t>(out, 1, scale, track); break;
+                case 32: ok = pipe.Run<std::int32_t>(out, 1, scale, track); break;
+                case 64: ok = pipe.Run<std::int64_t>(out, 1, scale, track); break;
+                default: break;
+            }
+            break;
+        }
+        default: break;  // 13 and 15 hold no samples
+    }
+    if (!ok) return 0;
+    MinValue = mm.Min;
+    MaxValue = mm.Max;
+    return pixels * planes * StoredBytes(Bitpix);
+}
+
+// ---------------------------------------------------------------------------
+
+void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, double maxValue,
+                         const ProgressCallback& progress, int intervalMs) {
+    fits::MinMax mm;
+    mm.Min = minValue;
+    mm.Max = maxValue;
+    const fits::Rescale rs = fits::RescaleFor(mm);
+    if (!rs.Apply || count <= 0) return;
+    fits::QuarterProgress pr(progress, count, intervalMs, 50, 100);
+    const std::int64_t step = 1 << 20;
+    for (std::int64_t i = 0; i < count; i += step) {
+        const std::int64_t n = std::min(step, count - i);
+        fits::ApplyRescale(samples + i, static_cast<std::size_t>(n), rs);
+        pr.Advance(i + n);
+    }
+}
+
+
+TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header,
+                     bool* unsigned64) {
     TLoadResult r;
-    std::ifstream f(path, std::ios::binary);
-    r.ErrorCode = f ? leCorrupted : leCannotRead;
+    r.ErrorCode = leCorrupted;
+    header.clear();
+    if (unsigned64) *unsigned64 = false;
+
+    TFitsReader reader(path);
+    if (!reader.IsOpen()) {
+        r.ErrorCode = leCannotRead;
+        return r;
+    }
+    if (!reader.ReadHeader()) {
+        r.ErrorCode = reader.HasExtend ? leExtendedData : leCorrupted;
+        return r;
+    }
+    r.Bzero = reader.Bzero;
+    r.Bscale = reader.Bscale;
+
+    // The held kind; for bytes the reader's 0 and 2 trade places.
+    std::int32_t kind = reader.TypeCode;
+    if (kind == 0 || kind == 2) {
+        if (reader.Bscale == 1.0 && reader.Bzero == 0.0) kind = dkU8;
+        else if (reader.Bscale == 1.0 && reader.Bzero == -128.0) kind = dkU8FitsShifted;
+    }
+    r.Kind = kind;
+    if (kind == dkI64Special || kind == dkF80) return r;  // no samples for these
+
+    // Nothing is allocated unless the file holds every byte the header promises.
+    if (reader.DataOffset > reader.FileSize() || reader.InputBytes() > reader.FileSize() - reader.DataOffset)
+        return r;
+    const std::size_t bytes = reader.OutputBytes();
+    if (bytes == 0 || !r.Data.Allocate(bytes)) return r;
+
+    const bool isFloat = kind == dkF32 || kind == dkF32Rgb;
+    ProgressCallback readProgress;
+    if (progress && isFloat) readProgress = [&progress](int p) { progress(p / 2); };
+    if (reader.ReadData(r.Data.Data(), bytes, isFloat ? readProgress : progress) == 0) {
+        r.Data.Free();
+        return r;
+    }
+
+    const std::int64_t pixels = reader.Naxis1 * reader.Naxis2;
+    const int planes = reader.OutputPlanes();
+    if (isFloat)
+        RescaleFloatSamples(r.Data.As<float>(), pixels * planes, reader.MinValue, reader.MaxValue, progress,
+                            reader.ProgressIntervalMs);
+
+    r.RangeClass = RangeClassOfKind(kind);
+    r.IsColour = IsColourKind(kind) ? 1 : 0;
+    r.PixelCount = pixels;
+    r.Width = static_cast<std::uint32_t>(reader.Naxis1);
+    r.Height = static_cast<std::uint32_t>(reader.Naxis2);
+    header = std::move(reader.Header);
+    if (unsigned64) *unsigned64 = kind == dkI64 && reader.Unsigned64;
+    r.ErrorCode = leNone;
     return r;
+}
+
+TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header) {
+    return LoadFits(path, progress, header, nullptr);
 }
 
 }  // namespace nebulka

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -6,8 +8,99 @@
 
 namespace nebulka {
 
-/// Loads the primary image of a FITS file. The header cards are appended to
-/// `header` in file order. Error codes: 1 corrupted or unsupported, 3 unreadable.
+/// Reads the primary header and data unit of a FITS file.
+///
+/// The file is opened read-only and never written. Every size the header
+/// promises is checked against the file's length before anything is
+/// allocated or read, so a hostile header cannot make the reader allocate
+/// more than the file justifies.
+class TFitsReader {
+public:
+    /// Opens `path` read-only. IsOpen() tells whether that worked.
+    explicit TFitsReader(const std::string& path);
+    ~TFitsReader();
+    TFitsReader(const TFitsReader&) = delete;
+    TFitsReader& operator=(const TFitsReader&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    /// Length of the open file in bytes (0 when not open).
+    std::int64_t FileSize() const { return fileSize_; }
+
+    /// Parses the header cards up to END (at most 255 blocks of 2880 bytes).
+    /// True when the header describes an image this reader can read.
+    bool ReadHeader();
+
+    /// Bytes of the output buffer ReadData needs: Naxis1 x Naxis2 x planes x
+    /// bytes per output sample (0 when the header was not usable).
+    std::size_t OutputBytes() const;
+    /// Bytes of the data unit the conversion reads from the file.
+    std::int64_t InputBytes() const { return inputBytes_; }
+    /// Planes written to the output (3 for the colour codes, else 1).
+    int OutputPlanes() const;
+
+    /// Converts the data unit into `buffer` (at least OutputBytes() bytes).
+    /// Returns the number of bytes read from the file, 0 when the file is
+    /// shorter than the header promises or cannot be read. Progress goes
+    /// from 0 to 100 in steps of a quarter, at most once per ProgressIntervalMs.
+    std::int64_t ReadData(void* buffer, std::size_t bufferBytes, const ProgressCallback& progress);
+
+    // Header state, filled by ReadHeader.
+    std::vector<TFitHeaderLine> Header;  ///< every card before END, in file order
+    std::int64_t DataOffset = 0;         ///< byte offset of the data unit
+    std::int64_t Naxis = 0;
+    std::int64_t Naxis1 = 0;             ///< width
+    std::int64_t Naxis2 = 0;             ///< height
+    std::int64_t Naxis3 = 1;             ///< planes; 1 when absent (a cube keeps its value)
+    std::int32_t TypeCode = 0;           ///< sample classification, numbered like TDataKind
+    bool HasExtend = false;              ///< an EXTEND card was present
+    std::uint16_t NExtend = 0;
+    std::uint8_t BytesPerSample = 1;     ///< bytes per output sample of TypeCode
+    double Bzero = 0.0;
+    double Bscale = 1.0;
+    std::int8_t Bitpix = 0;              ///< 8, 16, 32, 64, -32, -64, 80; 0 when absent
+
+    /// Extremes of the finite converted values of the last float conversion
+    /// (codes 10, 11, 14). Non-finite samples never count; when there is no
+    /// finite sample, MinValue > MaxValue.
+    double MinValue = 0.0;
+    double MaxValue = 0.0;
+    /// Kind 12 only: the samples are unsigned 64-bit values (the BZERO 2^63
+    /// convention), not signed ones.
+    bool Unsigned64 = false;
+
+    /// Minimum time between two progress reports.
+    int ProgressIntervalMs = 200;
+
+private:
+    bool ReadFully(void* dst, std::size_t bytes, std::int64_t offset);
+    bool Classify();
+
+    int fd_ = -1;
+    std::int64_t fileSize_ = 0;
+    std::int64_t inputBytes_ = 0;
+    bool usable_ = false;
+};
+
+/// Rescales float samples (kinds 10 and 11) into 0..2^32 from the extremes of
+/// their finite values, as the loader does: offset = -min when min < 0,
+/// factor = Trunc(2^32 / (max + offset)). Data already in range (min >= 0 and
+/// factor <= 1), data without a finite sample and a constant zero image stay
+/// as they are; NaN samples stay NaN. Progress goes from 50 to 100.
+void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, double maxValue,
+                         const ProgressCallback& progress = {}, int intervalMs = 200);
+
+/// Loads the primary image of a FITS file. On success `header` holds the
+/// header cards in file order (it is emptied first); on failure it is left
+/// empty. Error codes: 1 corrupted or unsupported, 3 cannot be read, 4 the
+/// primary header has no image but extensions (EXTEND).
+///
+/// Samples are held as TDataKind says; float kinds 10 and 11 are rescaled into
+/// 0..2^32. Blank (NaN) and infinite float samples are stored as NaN and never
+/// take part in the rescaling.
 TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header);
+
+/// Same, also reporting whether kind-12 samples hold unsigned values.
+TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header,
+                     bool* unsigned64);
 
 }  // namespace nebulka

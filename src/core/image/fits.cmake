@@ -1,1 +1,4 @@
 # Files of this piece of the core (kept apart so that parallel work never edits the same list).
+target_sources(nebulka_core PRIVATE
+  image/FitsConvert.cpp
+)

@@ -115,7 +115,8 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
     t.redrawMethod = 1;
     t.viewMode = 1;
     t.bayer = 1;
-    t.limit1Max = INT64_MAX;
+    t.limit1Max = kLargestLimit;
+    t.limit1Position = INT64_MAX;
     t.limit2Position = INT64_MIN;
     EXPECT_EQ(RoundTrip(t), t);
 }
@@ -148,6 +149,7 @@ TEST(Settings, ValuesThatCannotBeUsedFallBackToTheDefault) {
         {"limit1max=1000", [](const Settings& s) { return s.limit1Max == 65535; }},
         {"limit1max=1000\nvlastnilimit=1", [](const Settings& s) { return s.customLimit && s.limit1Max == 1000; }},
         {"limit1max=0\nvlastnilimit=1", [](const Settings& s) { return s.limit1Max == 65535; }},
+        {"limit1max=4294967296\nvlastnilimit=1", [](const Settings& s) { return s.limit1Max == 65535; }},
         {"limit1pozice=abc\nlimit2pozice=1e3", [](const Settings& s) {
              return s.limit1Position == 65535 && s.limit2Position == 0;
          }},

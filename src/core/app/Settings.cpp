@@ -52,8 +52,9 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
 
     s.customLimit = ini.ReadBool(kNast, "vlastnilimit", d.customLimit);
     if (s.customLimit) {
+        // A maximum the limit dialog could have set: 1 ... the widest full scale.
         s.limit1Max = ini.ReadInt64(kNast, "limit1max", d.limit1Max);
-        if (s.limit1Max < 1) s.limit1Max = d.limit1Max;  // the lower slider's maximum is one less
+        if (s.limit1Max < 1 || s.limit1Max > kLargestLimit) s.limit1Max = d.limit1Max;
     }
     s.limit1Position = ini.ReadInt64(kNast, "limit1pozice", d.limit1Position);
     s.limit2Position = ini.ReadInt64(kNast, "limit2pozice", d.limit2Position);

@@ -16,6 +16,9 @@ inline constexpr char kSectionSettings[] = "nastaveni";
 inline constexpr char kSectionSort[] = "RAZENI";
 inline constexpr char kKeySortList[] = "seznam";
 
+/// The largest slider maximum: the full scale of 32-bit samples.
+inline constexpr std::int64_t kLargestLimit = 4294967295;
+
 /// Where and how large the main window is. The geometry is always that of the
 /// normal (not maximized) window, so a maximized window still remembers where
 /// it returns to when restored. Pixels, screen coordinates.
@@ -38,7 +41,7 @@ struct Settings {
     int language = 1;                ///< "jazyk": 0 Czech, 1 English (stored as "CZE"/"ENG")
     int panelWidth = 275;            ///< "sirkapanelu": left panel pnl_hlavni, UiScale units, >= 1
     bool customLimit = false;        ///< "vlastnilimit": the upper slider's maximum was set by hand
-    std::int64_t limit1Max = 65535;  ///< "limit1max": upper slider maximum; 65535 unless customLimit
+    std::int64_t limit1Max = 65535;  ///< "limit1max": upper slider maximum, 1 ... kLargestLimit; 65535 unless customLimit
     std::int64_t limit1Position = 65535;  ///< "limit1pozice": upper slider position
     std::int64_t limit2Position = 0;      ///< "limit2pozice": lower slider position
     double gamma = 2.2;              ///< "gamma": 0.1 ... 9.9
@@ -70,7 +73,8 @@ struct Settings {
 /// contains "CZ" in any case, otherwise English. A missing key, a value that
 /// is not a number of its type, or one outside the range given above, gives
 /// the default; gamma outside 0.1 ... 9.9 gives 2.2. limit1max is read only
-/// when vlastnilimit is set.
+/// when vlastnilimit is set. Slider positions are not checked: the sliders
+/// keep them within their scale.
 Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment);
 
 /// Writes every setting into `ini`, which should hold the file as it is now:

@@ -117,6 +117,33 @@ TEST(Rotation, InversesRestoreTheBuffer) {
         }
 }
 
+// Quarter turns with a spare buffer ping-pong between the two blocks.
+TEST(Rotation, SpareBufferIsReused) {
+    LoadedImage img = MakeImage(dkU16Rgb, 5, 3);
+    const auto original = Bytes(img);
+    const std::uint8_t* first = img.Samples.Data();
+    SampleBuffer spare;
+    ASSERT_TRUE(RotujObraz(img, 1, &spare));
+    const std::uint8_t* second = img.Samples.Data();
+    EXPECT_EQ(spare.Data(), first);
+    EXPECT_EQ(Bytes(img), Reference(original, 5, 3, 6, Step::RotateRight));
+    ASSERT_TRUE(RotujObraz(img, 0, &spare));
+    EXPECT_EQ(img.Samples.Data(), first);
+    EXPECT_EQ(spare.Data(), second);
+    EXPECT_EQ(Bytes(img), original);
+    EXPECT_EQ(img.Samples.Size(), original.size());
+
+    // A spare too small for the image is replaced; a larger one is used.
+    LoadedImage big = MakeImage(dkU16, 8, 8);
+    ASSERT_TRUE(RotujObraz(big, 1, &spare));
+    EXPECT_EQ(big.Samples.Size(), 128u);
+    LoadedImage small = MakeImage(dkU8, 2, 3);
+    const auto smallOriginal = Bytes(small);
+    ASSERT_TRUE(RotujObraz(small, 0, &spare));
+    EXPECT_EQ(small.Samples.Size(), 6u);
+    EXPECT_EQ(Bytes(small), Reference(smallOriginal, 2, 3, 1, Step::RotateLeft));
+}
+
 TEST(Rotation, ThreeByTwoTurnedRightStartsWithOldBottomLeft) {
     LoadedImage img = MakeImage(dkU8, 3, 2);
     const std::uint8_t bottomLeft = img.Samples.Data()[3];

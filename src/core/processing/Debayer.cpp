@@ -1,5 +1,8 @@
 #include "processing/Debayer.h"
 
+#include <bit>
+#include <cstring>
+
 #include "image/ImageModel.h"
 
 namespace nebulka {
@@ -195,14 +198,26 @@ void BuildSuperpixel(const std::uint8_t* display, std::uint32_t width, std::uint
                      std::size_t displayStride, std::uint8_t* out, std::size_t outStride) {
     const std::size_t ow = SuperpixelWidth(width), oh = SuperpixelHeight(height);
     if (!display || !out || ow == 0 || oh == 0) return;
+    // Two bytes of each pixel word at a time: lanes B and R (mask 00FF00FF),
+    // then G and X; four 8-bit values sum to at most 1020, which fits a lane.
+    static_assert(std::endian::native == std::endian::little, "pixel words are read as B, G, R, X from the low byte");
+    constexpr std::uint32_t kLanes = 0x00FF00FFu;
+    auto load = [](const std::uint8_t* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
     for (std::size_t y = 0; y < oh; ++y) {
         const std::uint8_t* a = display + 2 * y * displayStride;
         const std::uint8_t* b = a + displayStride;
         std::uint8_t* o = out + y * outStride;
         for (std::size_t x = 0; x < ow; ++x, a += 8, b += 8, o += 4) {
-            for (int ch = 0; ch < 3; ++ch)
-                o[ch] = static_cast<std::uint8_t>((a[ch] + a[4 + ch] + b[ch] + b[4 + ch]) >> 2);
-            o[3] = 255;
+            const std::uint32_t p0 = load(a), p1 = load(a + 4), p2 = load(b), p3 = load(b + 4);
+            const std::uint32_t br = (p0 & kLanes) + (p1 & kLanes) + (p2 & kLanes) + (p3 & kLanes);
+            const std::uint32_t gx =
+                ((p0 >> 8) & kLanes) + ((p1 >> 8) & kLanes) + ((p2 >> 8) & kLanes) + ((p3 >> 8) & kLanes);
+            const std::uint32_t v = ((br >> 2) & kLanes) | (((gx >> 2) & 0xFFu) << 8) | 0xFF000000u;
+            std::memcpy(o, &v, 4);
         }
     }
 }

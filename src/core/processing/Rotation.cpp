@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace nebulka {
 
@@ -135,15 +136,18 @@ int OrientationElementSize(std::int32_t kind) {
     return BytesPerPixel(kind);
 }
 
-bool RotujObraz(LoadedImage& img, int direction) {
+bool RotujObraz(LoadedImage& img, int direction, SampleBuffer* spare) {
     std::size_t es = 0;
     if (!HasImage(img, es)) return false;
-    SampleBuffer turned;
-    if (!turned.Allocate(img.Samples.Size())) return false;
+    const std::size_t bytes = img.Samples.Size();
+    SampleBuffer own;
+    SampleBuffer& turned = spare ? *spare : own;
+    if (turned.Size() < bytes && !turned.Allocate(bytes)) return false;
+    turned.Shrink(bytes);  // the same size as the block it replaces
     if (!RotateQuarter(img.Samples.Data(), turned.Data(), img.ImageWidth, img.ImageHeight, static_cast<int>(es),
                        direction != 0))
         return false;
-    img.Samples = std::move(turned);
+    std::swap(img.Samples, turned);  // `own` frees the old block; a spare keeps it
     std::swap(img.ImageWidth, img.ImageHeight);
     return true;
 }
@@ -166,10 +170,10 @@ bool FlipVertically(LoadedImage& img) {
     return FlipVerticalInPlace(img.Samples.Data(), img.ImageWidth, img.ImageHeight, static_cast<int>(es));
 }
 
-bool ApplyStep(LoadedImage& img, TOrientationStep step) {
+bool ApplyStep(LoadedImage& img, TOrientationStep step, SampleBuffer* spare) {
     switch (step) {
-        case TOrientationStep::RotateLeft: return RotujObraz(img, 0);
-        case TOrientationStep::RotateRight: return RotujObraz(img, 1);
+        case TOrientationStep::RotateLeft: return RotujObraz(img, 0, spare);
+        case TOrientationStep::RotateRight: return RotujObraz(img, 1, spare);
         case TOrientationStep::Rotate180: return RotujObraz180(img);
         case TOrientationStep::FlipHorizontal: return FlipHorizontally(img);
         case TOrientationStep::FlipVertical: return FlipVertically(img);
@@ -177,9 +181,9 @@ bool ApplyStep(LoadedImage& img, TOrientationStep step) {
     return false;
 }
 
-bool ApplyPlan(LoadedImage& img, const TOrientationPlan& plan) {
+bool ApplyPlan(LoadedImage& img, const TOrientationPlan& plan, SampleBuffer* spare) {
     bool ok = true;
-    for (int i = 0; i < plan.Count; ++i) ok = ApplyStep(img, plan.Steps[static_cast<std::size_t>(i)]) && ok;
+    for (int i = 0; i < plan.Count; ++i) ok = ApplyStep(img, plan.Steps[static_cast<std::size_t>(i)], spare) && ok;
     return ok;
 }
 

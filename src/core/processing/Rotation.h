@@ -39,20 +39,27 @@ int OrientationElementSize(std::int32_t kind);
 /// quarter turn, swaps ImageWidth and ImageHeight. The caller resizes the
 /// display bitmap, records the step (RecordStep) and recomputes.
 ///
-/// A quarter turn writes into a new buffer of the same size, which then
-/// replaces Samples (the old block is freed): the sample address changes.
-/// When that buffer cannot be allocated, nothing is done and false returned.
+/// A quarter turn writes into a second buffer of the same size, which then
+/// replaces Samples: the sample address changes. Without `spare` that buffer
+/// is allocated for the turn and the old block freed. With `spare` (owned by
+/// the caller, e.g. next to the image state) the turn writes into it when it
+/// is large enough (allocating it once otherwise), and afterwards `spare`
+/// holds the previous block, ready for the next turn: repeated turns then
+/// touch no fresh memory, which matters because first-touch page faults of a
+/// new 50 MB block can cost more than the turn itself. The owner frees
+/// `spare` when it no longer wants to keep the memory. When no buffer can be
+/// had, nothing is done and false returned.
 /// The half turn and the flips work in place with no extra memory.
-bool RotujObraz(LoadedImage& img, int direction);  ///< direction 0 left (counter-clockwise), 1 right
+bool RotujObraz(LoadedImage& img, int direction, SampleBuffer* spare = nullptr);  ///< 0 left (counter-clockwise), 1 right
 bool RotujObraz180(LoadedImage& img);
 bool FlipHorizontally(LoadedImage& img);
 bool FlipVertically(LoadedImage& img);
 
 /// One step of a plan on the loaded image.
-bool ApplyStep(LoadedImage& img, TOrientationStep step);
+bool ApplyStep(LoadedImage& img, TOrientationStep step, SampleBuffer* spare = nullptr);
 
 /// All steps of a plan, in order. True when every step was done (an empty
 /// plan is true).
-bool ApplyPlan(LoadedImage& img, const TOrientationPlan& plan);
+bool ApplyPlan(LoadedImage& img, const TOrientationPlan& plan, SampleBuffer* spare = nullptr);
 
 }  // namespace nebulka

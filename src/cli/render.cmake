@@ -1,0 +1,4 @@
+# Extra files of the CLI pieces.
+target_sources(nebulka-cli PRIVATE
+  BenchOrientation.cpp
+)

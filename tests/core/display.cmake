@@ -3,4 +3,6 @@ target_sources(nebulka_core_tests PRIVATE
   StretchMappingTests.cpp
   StretchAutoTests.cpp
   RecomputeWorkersTests.cpp
+  LanczosTests.cpp
+  RenderPictureTests.cpp
 )

@@ -5,5 +5,8 @@ target_sources(nebulka_core PRIVATE
   processing/Histograms.cpp
   processing/Stretch.cpp
   processing/Recompute.cpp
+  processing/Lanczos.cpp
+  view/PictureWriter.cpp
+  view/Navigator.cpp
 )
 target_link_libraries(nebulka_core PUBLIC PkgConfig::TURBOJPEG PkgConfig::PNG)

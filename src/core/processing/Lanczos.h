@@ -1,0 +1,35 @@
+#pragma once
+// Smooth resampling of a display picture with a Lanczos-3 kernel.
+#include <cstddef>
+#include <cstdint>
+
+#include "processing/vlakna_prepocet_obrazu.h"
+
+namespace nebulka {
+
+class DisplayBitmap;
+
+/// Lanczos-3 resampling of a picture of 32-bit pixels (bytes B, G, R, X) of
+/// sourceWidth x sourceHeight to outputWidth x outputHeight, for reductions and
+/// enlargements alike. Separable (a horizontal pass into an intermediate
+/// picture, then a vertical pass); each pass is split by rows among the
+/// recompute threads. When reducing, the kernel is widened by the reduction
+/// factor so every source pixel contributes (no aliasing).
+///
+/// Every result byte is clamped to the range of the source bytes under the
+/// kernel's central lobe, so the negative lobes cannot dig dark rings around
+/// bright stars nor overshoot at edges: a constant picture stays constant and
+/// no output value leaves the range of its neighbourhood.
+///
+/// Strides are in pixels (rows may be padded). The X byte of the output is 0.
+/// Nothing is done when any size is 0.
+void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
+                   std::uint32_t sourceHeight, std::size_t sourceStride, std::uint32_t* output,
+                   std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride);
+
+/// The same on display bitmaps; `output` is resized to outputWidth x outputHeight.
+/// False when the output memory is not available.
+bool LanczosResize(RecomputePool& pool, const DisplayBitmap& source, DisplayBitmap& output,
+                   std::uint32_t outputWidth, std::uint32_t outputHeight);
+
+}  // namespace nebulka

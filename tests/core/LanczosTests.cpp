@@ -1,0 +1,71 @@
+// Lanczos-3 resampling: flat pictures stay flat, no ringing around a bright
+// star, the same result for any number of threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "processing/Lanczos.h"
+#include "processing/Recompute.h"
+
+using namespace nebulka;
+
+namespace {
+
+RecomputePool& Pool(int n) {
+    static RecomputePool p1("spust", "PrepocetDokoncen", 1), p3("spust", "PrepocetDokoncen", 3);
+    return n == 1 ? p1 : p3;
+}
+
+std::vector<std::uint32_t> Resize(const std::vector<std::uint32_t>& src, std::uint32_t w, std::uint32_t h,
+                                  std::uint32_t ow, std::uint32_t oh, int threads) {
+    std::vector<std::uint32_t> out(std::size_t(ow) * oh, 0xDEADBEEFu);
+    LanczosResize(Pool(threads), src.data(), w, h, w, out.data(), ow, oh, ow);
+    return out;
+}
+
+struct Size { std::uint32_t w, h; };
+const Size kOutputs[] = {{37, 29}, {250, 190}, {100, 1}, {13, 80}, {99, 81}};
+
+TEST(Lanczos, ConstantPictureStaysConstant) {
+    const std::uint32_t w = 100, h = 80, colour = 0x00336699u;
+    std::vector<std::uint32_t> src(std::size_t(w) * h, colour);
+    for (const Size& o : kOutputs) {
+        const auto out = Resize(src, w, h, o.w, o.h, 3);
+        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], colour) << o.w << "x" << o.h << " at " << i;
+    }
+}
+
+TEST(Lanczos, NoRingsAroundABrightStar) {
+    // A saturated 3 x 3 star on a flat background of 20: every output value must
+    // stay within 20..255 (a plain Lanczos dips below the background next to it).
+    const std::uint32_t w = 64, h = 64;
+    std::vector<std::uint32_t> src(std::size_t(w) * h, 20u * 0x010101u);
+    for (std::uint32_t y = 31; y < 34; ++y)
+        for (std::uint32_t x = 31; x < 34; ++x) src[y * w + x] = 0x00FFFFFFu;
+    for (const Size& o : {Size{21, 21}, Size{150, 150}, Size{64, 32}}) {
+        const auto out = Resize(src, w, h, o.w, o.h, 3);
+        int brightest = 0;
+        for (std::uint32_t p : out) {
+            for (int c = 0; c < 3; ++c) {
+                const int v = int((p >> (8 * c)) & 0xFF);
+                ASSERT_GE(v, 20) << o.w << "x" << o.h;
+                brightest = std::max(brightest, v);
+            }
+            ASSERT_EQ(p >> 24, 0u);
+        }
+        EXPECT_GT(brightest, 120) << "the star survives " << o.w << "x" << o.h;
+    }
+}
+
+TEST(Lanczos, SameResultForAnyNumberOfThreads) {
+    const std::uint32_t w = 123, h = 77;
+    std::vector<std::uint32_t> src(std::size_t(w) * h);
+    std::uint32_t s = 12345;
+    for (auto& p : src) p = (s = s * 1664525u + 1013904223u) & 0x00FFFFFFu;
+    for (const Size& o : kOutputs) EXPECT_EQ(Resize(src, w, h, o.w, o.h, 1), Resize(src, w, h, o.w, o.h, 3));
+    // Same size: every pixel stays where it was.
+    EXPECT_EQ(Resize(src, w, h, w, h, 3), src);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Pictures written by the core (PNG, JPEG) read back, and the navigator picture.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "processing/Recompute.h"
+#include "support/TempDir.h"
+#include "view/Navigator.h"
+#include "view/PictureWriter.h"
+
+using namespace nebulka;
+
+namespace {
+
+std::vector<std::uint32_t> Gradient(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint32_t> px(std::size_t(w) * h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            px[y * w + x] = (x * 255 / w) | ((y * 255 / h) << 8) | (((x + y) * 127 / (w + h)) << 16);
+    return px;
+}
+
+TEST(RenderPicture, PngAndJpegReadBack) {
+    test::TempDir dir;
+    const std::uint32_t w = 33, h = 20;
+    const auto px = Gradient(w, h);
+    const PictureView view{reinterpret_cast<const std::uint8_t*>(px.data()), w, h, std::size_t(w) * 4};
+
+    const std::string png = dir.Path() + "a.png";
+    ASSERT_TRUE(WritePictureFile(png, view));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str()));
+    EXPECT_EQ(image.width, w);
+    EXPECT_EQ(image.height, h);
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint32_t> back(std::size_t(w) * h);
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+    for (std::size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i] & 0x00FFFFFFu, px[i]) << i;
+
+    const std::string jpg = dir.Path() + "a.JPG";
+    ASSERT_TRUE(WritePictureFile(jpg, view, 95));
+    const std::string bytes = test::ReadWholeFile(jpg);
+    tjhandle d = tjInitDecompress();
+    int jw = 0, jh = 0, sub = 0, space = 0;
+    ASSERT_EQ(tjDecompressHeader3(d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &jw, &jh, &sub,
+                                  &space), 0);
+    EXPECT_EQ(jw, int(w));
+    EXPECT_EQ(jh, int(h));
+    std::vector<std::uint32_t> dec(std::size_t(w) * h);
+    ASSERT_EQ(tjDecompress2(d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                            reinterpret_cast<unsigned char*>(dec.data()), jw, 0, jh, TJPF_BGRX, 0), 0);
+    tjDestroy(d);
+    for (std::size_t i = 0; i < dec.size(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            const int a = int((dec[i] >> (8 * c)) & 0xFF), b = int((px[i] >> (8 * c)) & 0xFF);
+            ASSERT_LE(std::abs(a - b), 12) << i << " channel " << c;
+        }
+
+    EXPECT_FALSE(WritePictureFile(dir.Path() + "a.bmp", view));
+    EXPECT_FALSE(WritePictureFile(dir.Path() + "missing/a.png", view));
+}
+
+TEST(RenderPicture, NavigatorPicture) {
+    AveragingPool pool("prumeruj", "PrumerovaniDokonceno", 3);
+    DisplayBitmap src, nav;
+    // 1000 x 500 into a 200 x 200 box: f = 5, picture 200 x 100 of 5 x 5 averages.
+    ASSERT_TRUE(src.Resize(1000, 500));
+    for (std::uint32_t y = 0; y < 500; ++y)
+        for (std::uint32_t x = 0; x < 1000; ++x) src.Pixels()[y * 1000 + x] = (x / 5 % 2) ? 0x00C8C8C8u : 0x00646464u;
+    ASSERT_TRUE(BuildNavigatorPicture(pool, src, 200, 200, nav));
+    EXPECT_EQ(nav.Width(), 200u);
+    EXPECT_EQ(nav.Height(), 100u);
+    EXPECT_EQ(nav.At(0, 0), 0x00646464u);
+    EXPECT_EQ(nav.At(1, 50), 0x00C8C8C8u);
+    // A source smaller than the box: n = 1 and the picture is larger than the source.
+    ASSERT_TRUE(src.Resize(50, 40));
+    for (std::uint32_t i = 0; i < 50 * 40; ++i) src.Pixels()[i] = i % 50 < 25 ? 0x00102030u : 0x00A0B0C0u;
+    ASSERT_TRUE(BuildNavigatorPicture(pool, src, 200, 200, nav));
+    EXPECT_EQ(nav.Width(), 200u);
+    EXPECT_EQ(nav.Height(), 160u);
+    EXPECT_EQ(nav.At(0, 159), 0x00102030u);
+    EXPECT_EQ(nav.At(199, 0), 0x00A0B0C0u);
+    // Nothing to show: the navigator is cleared.
+    DisplayBitmap empty;
+    EXPECT_FALSE(BuildNavigatorPicture(pool, empty, 200, 200, nav));
+    EXPECT_TRUE(nav.Empty());
+}
+
+}  // namespace

@@ -1,8 +1,11 @@
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sys/stat.h>
 
 #include "Commands.h"
 #include "app/jazyk.h"
+#include "image/FitsReader.h"
 #include "image/Loader.h"
 
 namespace nebulka::cli {
@@ -38,6 +41,90 @@ const char* SourceName(int kind) {
         default: return "unsupported";
     }
 }
+
+/// Extremes and mean of one channel, in the units the samples are held in.
+/// NaN samples are counted apart and take no part in the figures.
+struct ChannelStats {
+    bool Integer = true;
+    bool Any = false;
+    long double Min = 0, Max = 0;  // exact for every 64-bit integer
+    long double Sum = 0;
+    std::uint64_t Count = 0;
+    std::uint64_t Blank = 0;
+};
+
+template <class T>
+std::vector<ChannelStats> Stats(const void* data, std::size_t pixels, int channels) {
+    std::vector<ChannelStats> out(static_cast<std::size_t>(channels));
+    const T* p = static_cast<const T*>(data);
+    for (int c = 0; c < channels; ++c) {
+        ChannelStats& s = out[std::size_t(c)];
+        s.Integer = std::numeric_limits<T>::is_integer;
+        T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
+        long double sum = 0;
+        std::uint64_t count = 0, blank = 0;
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const T v = p[i * std::size_t(channels) + std::size_t(c)];
+            if constexpr (!std::numeric_limits<T>::is_integer) {
+                if (!std::isfinite(v)) {
+                    ++blank;
+                    continue;
+                }
+            }
+            if (v < lo) lo = v;
+            if (v > hi) hi = v;
+            sum += static_cast<long double>(v);
+            ++count;
+        }
+        s.Any = count > 0;
+        s.Min = lo;
+        s.Max = hi;
+        s.Sum = sum;
+        s.Count = count;
+        s.Blank = blank;
+    }
+    return out;
+}
+
+std::vector<ChannelStats> ImageStats(const LoadedImage& im, bool unsigned64) {
+    const int channels = IsColourKind(im.DataKind) ? 3 : 1;
+    const std::size_t pixels = std::size_t(im.ImageWidth) * im.ImageHeight;
+    const int bytes = BytesPerSample(im.DataKind);
+    if (bytes == 0 || im.Samples.Empty() || im.Samples.Size() < pixels * std::size_t(channels * bytes)) return {};
+    const void* d = im.Samples.Data();
+    switch (im.DataKind) {
+        case 0: case 1: case 2: case 17: return Stats<std::uint8_t>(d, pixels, channels);
+        case 3: case 4: case 5: case 6: case 16: return Stats<std::uint16_t>(d, pixels, channels);
+        case 7: case 8: case 9: return Stats<std::uint32_t>(d, pixels, channels);
+        case 10: case 11: return Stats<float>(d, pixels, channels);
+        case 12:
+            return unsigned64 ? Stats<std::uint64_t>(d, pixels, channels) : Stats<std::int64_t>(d, pixels, channels);
+        case 14: return Stats<double>(d, pixels, channels);
+        default: return {};
+    }
+}
+
+std::string Number(long double v, bool integer) {
+    char buf[64];
+    if (integer) {
+        if (v < 0) std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        else std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(v));
+    } else {
+        std::snprintf(buf, sizeof buf, "%.17Lg", v);
+    }
+    return buf;
+}
+
+std::string Mean(const ChannelStats& s) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Lg", s.Sum / static_cast<long double>(s.Count));
+    return buf;
+}
+
+const char* ChannelName(std::size_t c, std::size_t n) {
+    static const char* rgb[] = {"R", "G", "B"};
+    return n == 3 ? rgb[c] : "Y";
+}
 }  // namespace
 
 int RunInfo(const Args& args) {
@@ -58,8 +145,29 @@ int RunInfo(const Args& args) {
 
     LoadedImage image;
     std::vector<TFitHeaderLine> header;
-    const std::uint8_t code = LoadImageFile(path, {}, image, header);
+    bool unsigned64 = false;
+    double bzero = 0.0, bscale = 1.0;
+    std::uint8_t code;
+    if (source == 1 && fileBytes >= 0 && S_ISREG(st.st_mode)) {
+        // FITS directly, for its scaling values.
+        TLoadResult r = LoadFits(path, {}, header, &unsigned64);
+        code = r.ErrorCode;
+        if (code == 0) {
+            image.Samples = std::move(r.Data);
+            image.PixelCount = r.PixelCount;
+            image.ImageWidth = r.Width;
+            image.ImageHeight = r.Height;
+            image.DataKind = r.Kind;
+            image.RangeClass = r.RangeClass;
+            image.SourceKind = 1;
+            bzero = r.Bzero;
+            bscale = r.Bscale;
+        }
+    } else {
+        code = LoadImageFile(path, {}, image, header);
+    }
     const std::string errorText = code ? Text(kEnglish, LoadErrorTextIndex(code)) : "";
+    const auto stats = code == 0 ? ImageStats(image, unsigned64) : std::vector<ChannelStats>{};
 
     if (json) {
         std::printf("{\n  \"file\": %s,\n  \"kind\": \"%s\",\n  \"file_bytes\": %lld,\n", JsonString(path).c_str(),
@@ -68,15 +176,48 @@ int RunInfo(const Args& args) {
         if (code == 0) {
             std::printf(",\n  \"width\": %u,\n  \"height\": %u,\n  \"data_kind\": %d,\n  \"range_class\": %d",
                         image.ImageWidth, image.ImageHeight, image.DataKind, image.RangeClass);
+            if (source == 1) {
+                std::printf(",\n  \"bzero\": %.17g,\n  \"bscale\": %.17g", bzero, bscale);
+                if (image.DataKind == dkI64) std::printf(",\n  \"unsigned64\": %s", unsigned64 ? "true" : "false");
+            }
+            std::printf(",\n  \"channels\": [");
+            for (std::size_t c = 0; c < stats.size(); ++c) {
+                const ChannelStats& s = stats[c];
+                std::printf("%s\n    {\"channel\": \"%s\", ", c ? "," : "", ChannelName(c, stats.size()));
+                if (s.Any)
+                    std::printf("\"min\": %s, \"max\": %s, \"mean\": %s, ", Number(s.Min, s.Integer).c_str(),
+                                Number(s.Max, s.Integer).c_str(), Mean(s).c_str());
+                else
+                    std::printf("\"min\": null, \"max\": null, \"mean\": null, ");
+                std::printf("\"count\": %llu, \"blank\": %llu}", static_cast<unsigned long long>(s.Count),
+                            static_cast<unsigned long long>(s.Blank));
+            }
+            std::printf("%s]", stats.empty() ? "" : "\n  ");
         }
-        std::printf("\n}\n");
+        std::printf(",\n  \"header\": [");
+        for (std::size_t i = 0; i < header.size(); ++i)
+            std::printf("%s\n    {\"key\": %s, \"value\": %s}", i ? "," : "", JsonString(header[i].Key).c_str(),
+                        JsonString(header[i].Value).c_str());
+        std::printf("%s]\n}\n", header.empty() ? "" : "\n  ");
     } else {
         std::printf("file:       %s\nkind:       %s\nfile bytes: %lld\n", path.c_str(), SourceName(source), fileBytes);
         if (code == 0) {
             std::printf("size:       %u x %u\ndata kind:  %d\nrange:      %d\n", image.ImageWidth, image.ImageHeight,
                         image.DataKind, image.RangeClass);
+            for (std::size_t c = 0; c < stats.size(); ++c) {
+                const ChannelStats& s = stats[c];
+                std::printf("channel %s:  ", ChannelName(c, stats.size()));
+                if (s.Any)
+                    std::printf("min %s  max %s  mean %s", Number(s.Min, s.Integer).c_str(),
+                                Number(s.Max, s.Integer).c_str(), Mean(s).c_str());
+                else
+                    std::printf("no finite samples");
+                if (s.Blank) std::printf("  blank %llu", static_cast<unsigned long long>(s.Blank));
+                std::printf("\n");
+            }
         }
         std::printf("load:       %u %s\n", unsigned(code), code ? errorText.c_str() : "OK");
+        for (const auto& h : header) std::printf("  %-8s %s\n", h.Key.c_str(), h.Value.c_str());
     }
     return code == 0 ? 0 : 1;
 }

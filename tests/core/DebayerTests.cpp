@@ -267,6 +267,40 @@ TEST(Debayer, CorrectedPatternKeepsTheColoursUnderEveryOrientation) {
                 }
 }
 
+// The one-pass display path gives the mapped colours of DebayerRows and
+// counts each channel's values.
+TEST(Debayer, DisplayPathMapsAndCounts) {
+    std::mt19937 rng(5);
+    std::uint8_t lut[256];
+    for (int v = 0; v < 256; ++v) lut[v] = std::uint8_t(255 - v / 2);
+    for (std::uint32_t w : {1u, 2u, 7u, 16u})
+        for (std::uint32_t h : {1u, 3u, 6u}) {
+            auto m = Block<std::uint16_t>(std::size_t{w} * h);
+            for (std::size_t i = 0; i < std::size_t{w} * h; ++i) m[i] = std::uint16_t(rng());
+            const TMosaicSource src{m.get(), w, h, 2, mpGBRG};
+            auto rgb = Debayer(m.get(), w, h, mpGBRG);
+            std::vector<std::uint8_t> expected(std::size_t{w} * h * 4);
+            std::uint64_t expectedCounts[3][256] = {};
+            for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
+                for (int c = 0; c < 3; ++c) ++expectedCounts[c][rgb[3 * i + c]];
+                expected[4 * i + 0] = lut[rgb[3 * i + 2]];
+                expected[4 * i + 1] = lut[rgb[3 * i + 1]];
+                expected[4 * i + 2] = lut[rgb[3 * i + 0]];
+                expected[4 * i + 3] = 0;
+            }
+            // In two row ranges, as two workers would.
+            auto bgrx = Block<std::uint8_t>(std::size_t{w} * h * 4);
+            std::uint64_t counts[3][256] = {};
+            const std::uint32_t split = h / 2;
+            DebayerRowsToDisplay(src, 0, split, lut, bgrx.get(), counts);
+            DebayerRowsToDisplay(src, split, h - split, lut, bgrx.get() + std::size_t{split} * w * 4, counts);
+            EXPECT_EQ(Vec(bgrx.get(), std::size_t{w} * h * 4), expected) << w << "x" << h;
+            for (int c = 0; c < 3; ++c)
+                for (int v = 0; v < 256; ++v)
+                    ASSERT_EQ(counts[c][v], expectedCounts[c][v]) << w << "x" << h << " channel " << c << " value " << v;
+        }
+}
+
 TEST(Debayer, InvalidSourceWritesNothing) {
     std::uint8_t m[4] = {1, 2, 3, 4};
     std::uint8_t out[12];

@@ -2,4 +2,5 @@
 target_sources(nebulka_core_tests PRIVATE
   RotationTests.cpp
   DebayerTests.cpp
+  DebayerWorkerTests.cpp
 )

@@ -28,80 +28,108 @@ inline int V(const T* row, std::size_t x) {
         return row[x] >> 8;
 }
 
-// Writes R, G, B of one pixel. `x` is this row's non-green colour ("X": red
-// when XisR, else blue), "O" the other one.
-template <bool XisR>
-inline void Put(std::uint8_t* o, int x, int g, int other) {
-    o[0] = static_cast<std::uint8_t>(XisR ? x : other);
-    o[1] = static_cast<std::uint8_t>(g);
-    o[2] = static_cast<std::uint8_t>(XisR ? other : x);
+// Where the colours of a pixel go: 3 bytes R, G, B per pixel ...
+struct RgbSink {
+    std::uint8_t* row;
+    void operator()(std::size_t x, int r, int g, int b) const {
+        std::uint8_t* o = row + 3 * x;
+        o[0] = static_cast<std::uint8_t>(r);
+        o[1] = static_cast<std::uint8_t>(g);
+        o[2] = static_cast<std::uint8_t>(b);
+    }
+};
+
+// ... or straight into display words through the mapping table, counting
+// each channel's 8-bit value.
+struct DisplaySink {
+    std::uint8_t* row;  // B, G, R, X per pixel
+    const std::uint8_t* lut;
+    std::uint64_t (*counts)[256];
+    void operator()(std::size_t x, int r, int g, int b) const {
+        const std::uint32_t word = std::uint32_t(lut[b]) | (std::uint32_t(lut[g]) << 8) | (std::uint32_t(lut[r]) << 16);
+        std::memcpy(row + 4 * x, &word, 4);
+        ++counts[0][r];
+        ++counts[1][g];
+        ++counts[2][b];
+    }
+};
+
+// `x` is the value of this row's non-green colour ("X": red when XisR, else
+// blue), `other` the value of the colour of the rows above and below.
+template <bool XisR, class Sink>
+inline void Put(const Sink& sink, std::size_t col, int x, int g, int other) {
+    if constexpr (XisR)
+        sink(col, x, g, other);
+    else
+        sink(col, other, g, x);
 }
 
 // A pixel whose left and right neighbours exist; rows above and below exist
 // when Up / Dn.
-template <class T, bool IsX, bool XisR, bool Up, bool Dn>
-inline void Inner(const T* up, const T* c, const T* dn, std::size_t x, std::uint8_t* o) {
+template <class T, bool IsX, bool XisR, bool Up, bool Dn, class Sink>
+inline void Inner(const T* up, const T* c, const T* dn, std::size_t x, const Sink& sink) {
     const int l = V(c, x - 1), r = V(c, x + 1);
     const int u = Up ? V(up, x) : 0, d = Dn ? V(dn, x) : 0;
     if constexpr (IsX) {
         const int ul = Up ? V(up, x - 1) : 0, ur = Up ? V(up, x + 1) : 0;
         const int dl = Dn ? V(dn, x - 1) : 0, dr = Dn ? V(dn, x + 1) : 0;
-        Put<XisR>(o, V(c, x), (u + d + l + r) >> 2, (ul + ur + dl + dr) >> 2);
+        Put<XisR>(sink, x, V(c, x), (u + d + l + r) >> 2, (ul + ur + dl + dr) >> 2);
     } else {
-        Put<XisR>(o, (l + r) >> 1, V(c, x), (u + d) >> 1);
+        Put<XisR>(sink, x, (l + r) >> 1, V(c, x), (u + d) >> 1);
     }
 }
 
 // Any pixel, with every neighbour checked (the first and last column).
-template <class T, bool XisR>
-void Border(const T* up, const T* c, const T* dn, std::size_t w, std::size_t x, bool isX, std::uint8_t* o) {
+template <class T, bool XisR, class Sink>
+void Border(const T* up, const T* c, const T* dn, std::size_t w, std::size_t x, bool isX, const Sink& sink) {
     auto at = [&](const T* row, std::ptrdiff_t dx) -> int {
         const std::ptrdiff_t xx = static_cast<std::ptrdiff_t>(x) + dx;
         if (!row || xx < 0 || xx >= static_cast<std::ptrdiff_t>(w)) return 0;
         return V(row, static_cast<std::size_t>(xx));
     };
     if (isX)
-        Put<XisR>(o, at(c, 0), (at(up, 0) + at(dn, 0) + at(c, -1) + at(c, 1)) >> 2,
+        Put<XisR>(sink, x, at(c, 0), (at(up, 0) + at(dn, 0) + at(c, -1) + at(c, 1)) >> 2,
                   (at(up, -1) + at(up, 1) + at(dn, -1) + at(dn, 1)) >> 2);
     else
-        Put<XisR>(o, (at(c, -1) + at(c, 1)) >> 1, at(c, 0), (at(up, 0) + at(dn, 0)) >> 1);
+        Put<XisR>(sink, x, (at(c, -1) + at(c, 1)) >> 1, at(c, 0), (at(up, 0) + at(dn, 0)) >> 1);
 }
 
 // One row. XEven: this row's non-green colour sits on even columns.
-template <class T, bool XisR, bool XEven, bool Up, bool Dn>
-void Row(const T* up, const T* c, const T* dn, std::size_t w, std::uint8_t* out) {
-    Border<T, XisR>(Up ? up : nullptr, c, Dn ? dn : nullptr, w, 0, XEven, out);
+template <class T, bool XisR, bool XEven, bool Up, bool Dn, class Sink>
+void Row(const T* up, const T* c, const T* dn, std::size_t w, const Sink& sink) {
+    Border<T, XisR>(Up ? up : nullptr, c, Dn ? dn : nullptr, w, 0, XEven, sink);
     if (w >= 3) {
         // Columns 1 .. w - 2 in pairs (odd column, then even column).
         constexpr bool oddIsX = !XEven;
         std::size_t x = 1;
         for (; x + 2 < w; x += 2) {
-            Inner<T, oddIsX, XisR, Up, Dn>(up, c, dn, x, out + 3 * x);
-            Inner<T, !oddIsX, XisR, Up, Dn>(up, c, dn, x + 1, out + 3 * (x + 1));
+            Inner<T, oddIsX, XisR, Up, Dn>(up, c, dn, x, sink);
+            Inner<T, !oddIsX, XisR, Up, Dn>(up, c, dn, x + 1, sink);
         }
-        if (x + 1 < w) Inner<T, oddIsX, XisR, Up, Dn>(up, c, dn, x, out + 3 * x);
+        if (x + 1 < w) Inner<T, oddIsX, XisR, Up, Dn>(up, c, dn, x, sink);
     }
     if (w >= 2) {
         const std::size_t last = w - 1;
-        Border<T, XisR>(Up ? up : nullptr, c, Dn ? dn : nullptr, w, last, ((last & 1) == 0) == XEven, out + 3 * last);
+        Border<T, XisR>(Up ? up : nullptr, c, Dn ? dn : nullptr, w, last, ((last & 1) == 0) == XEven, sink);
     }
 }
 
-template <class T, bool XisR, bool XEven>
-void RowByNeighbours(const T* up, const T* c, const T* dn, std::size_t w, std::uint8_t* out) {
+template <class T, bool XisR, bool XEven, class Sink>
+void RowByNeighbours(const T* up, const T* c, const T* dn, std::size_t w, const Sink& sink) {
     if (up && dn)
-        Row<T, XisR, XEven, true, true>(up, c, dn, w, out);
+        Row<T, XisR, XEven, true, true>(up, c, dn, w, sink);
     else if (up)
-        Row<T, XisR, XEven, true, false>(up, c, dn, w, out);
+        Row<T, XisR, XEven, true, false>(up, c, dn, w, sink);
     else if (dn)
-        Row<T, XisR, XEven, false, true>(up, c, dn, w, out);
+        Row<T, XisR, XEven, false, true>(up, c, dn, w, sink);
     else
-        Row<T, XisR, XEven, false, false>(up, c, dn, w, out);
+        Row<T, XisR, XEven, false, false>(up, c, dn, w, sink);
 }
 
-template <class T>
+// Rows [first, first + count); sinkOfRow(i) gives the sink of the i-th row of the range.
+template <class T, class SinkOfRow>
 void DebayerRowsT(const T* samples, std::size_t w, std::size_t h, int pattern, std::size_t first,
-                  std::size_t count, std::uint8_t* rgb) {
+                  std::size_t count, SinkOfRow&& sinkOfRow) {
     for (std::size_t y = first; y < first + count; ++y) {
         const T* c = samples + y * w;
         const T* up = y > 0 ? c - w : nullptr;
@@ -109,19 +137,38 @@ void DebayerRowsT(const T* samples, std::size_t w, std::size_t h, int pattern, s
         const int* cell = kCells[pattern][y & 1];
         const bool xEven = cell[0] != kG;
         const bool xIsR = (xEven ? cell[0] : cell[1]) == kR;
-        std::uint8_t* out = rgb + (y - first) * w * 3;
+        const auto sink = sinkOfRow(y - first);
         if (xIsR) {
             if (xEven)
-                RowByNeighbours<T, true, true>(up, c, dn, w, out);
+                RowByNeighbours<T, true, true>(up, c, dn, w, sink);
             else
-                RowByNeighbours<T, true, false>(up, c, dn, w, out);
+                RowByNeighbours<T, true, false>(up, c, dn, w, sink);
         } else {
             if (xEven)
-                RowByNeighbours<T, false, true>(up, c, dn, w, out);
+                RowByNeighbours<T, false, true>(up, c, dn, w, sink);
             else
-                RowByNeighbours<T, false, false>(up, c, dn, w, out);
+                RowByNeighbours<T, false, false>(up, c, dn, w, sink);
         }
     }
+}
+
+// Checks the source and clips the row range; false when there is nothing to do.
+bool ValidRange(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t& rowCount) {
+    if (!src.Samples || src.Width == 0 || src.Pattern < 1 || src.Pattern > 4) return false;
+    if (src.BytesPerSample != 1 && src.BytesPerSample != 2) return false;
+    if (firstRow >= src.Height || rowCount == 0) return false;
+    if (rowCount > src.Height - firstRow) rowCount = src.Height - firstRow;
+    return true;
+}
+
+template <class SinkOfRow>
+void Dispatch(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, SinkOfRow&& sinkOfRow) {
+    if (src.BytesPerSample == 1)
+        DebayerRowsT(static_cast<const std::uint8_t*>(src.Samples), src.Width, src.Height, src.Pattern, firstRow,
+                     rowCount, sinkOfRow);
+    else
+        DebayerRowsT(static_cast<const std::uint16_t*>(src.Samples), src.Width, src.Height, src.Pattern, firstRow,
+                     rowCount, sinkOfRow);
 }
 
 }  // namespace
@@ -175,15 +222,16 @@ std::int32_t MosaicPatternOfRecompute(std::int32_t selected, std::int32_t source
 }
 
 void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, std::uint8_t* rgb) {
-    if (!src.Samples || !rgb || src.Width == 0 || src.Pattern < 1 || src.Pattern > 4) return;
-    if (firstRow >= src.Height || rowCount == 0) return;
-    if (rowCount > src.Height - firstRow) rowCount = src.Height - firstRow;
-    if (src.BytesPerSample == 1)
-        DebayerRowsT(static_cast<const std::uint8_t*>(src.Samples), src.Width, src.Height, src.Pattern, firstRow,
-                     rowCount, rgb);
-    else if (src.BytesPerSample == 2)
-        DebayerRowsT(static_cast<const std::uint16_t*>(src.Samples), src.Width, src.Height, src.Pattern, firstRow,
-                     rowCount, rgb);
+    if (!rgb || !ValidRange(src, firstRow, rowCount)) return;
+    const std::size_t rowBytes = std::size_t{src.Width} * 3;
+    Dispatch(src, firstRow, rowCount, [&](std::size_t i) { return RgbSink{rgb + i * rowBytes}; });
+}
+
+void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
+                          const std::uint8_t* lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256]) {
+    if (!lut || !bgrx || !counts || !ValidRange(src, firstRow, rowCount)) return;
+    const std::size_t rowBytes = std::size_t{src.Width} * 4;
+    Dispatch(src, firstRow, rowCount, [&](std::size_t i) { return DisplaySink{bgrx + i * rowBytes, lut, counts}; });
 }
 
 void DebayerSlice(const TMosaicSource& src, std::uint64_t firstPixel, std::uint64_t endPixel, std::uint8_t* rgb) {

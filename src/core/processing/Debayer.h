@@ -70,6 +70,17 @@ struct TMosaicSource {
 /// an invalid source (no samples, a pattern outside 1..4, rows outside).
 void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, std::uint8_t* rgb);
 
+/// DebayerRows and the display mapping in one pass, for the recompute
+/// workers: each channel value v (0..255) of a pixel becomes lut[v], written
+/// as the display word B | G << 8 | R << 16 (fourth byte 0) to `bgrx`
+/// (rowCount x Width x 4 bytes, the display pixel of the first row's first
+/// column), and counts[c][v] is incremented for c = 0 red, 1 green, 2 blue.
+/// Since the display byte depends only on v, the caller derives both
+/// histograms from `counts` after its slice (display bin lut[v], source bin of
+/// v) instead of counting per pixel. Nothing is done for an invalid source.
+void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
+                          const std::uint8_t* lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256]);
+
 /// The same for a worker's pixel range [firstPixel, endPixel), which must
 /// cover whole rows (a multiple of Width starting on a row boundary, as the
 /// recompute split makes it): rows = (endPixel - firstPixel) / Width.

@@ -3,4 +3,5 @@ target_sources(nebulka_core PRIVATE
   processing/Orientation.cpp
   processing/Rotation.cpp
   processing/Debayer.cpp
+  processing/DebayerWorker.cpp
 )

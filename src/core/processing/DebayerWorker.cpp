@@ -1,0 +1,37 @@
+#include "processing/DebayerWorker.h"
+
+#include <cstdint>
+
+#include "processing/Debayer.h"
+#include "processing/SampleMapping.h"
+
+namespace nebulka {
+
+void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
+    const bool wide = w.Kind == 3 || w.Kind == 5;
+    if (!(wide || w.Kind == 0 || w.Kind == 2) || w.Width == 0 || w.EndPixel <= w.FirstPixel) return;
+    const unsigned shift = wide ? 8 : 0;
+
+    MappingParams p;
+    p.Lower = std::int64_t(w.LowerLimit >> shift);
+    p.Upper = std::int64_t(w.UpperLimit >> shift);
+    p.Scale = w.Scale;
+    p.Inverted = w.Inverted != 0;
+    p.Gamma = w.GammaTable;
+    std::uint8_t lut[256];
+    for (int v = 0; v < 256; ++v) lut[v] = std::uint8_t(MapIntegerSample<ByteRule::Byte8>(v, p));
+
+    const TMosaicSource src{w.Samples, w.Width, w.Height, wide ? 2 : 1, w.MosaicPattern};
+    const std::uint64_t firstRow = w.FirstPixel / w.Width;
+    const std::uint64_t rows = (w.EndPixel - w.FirstPixel) / w.Width;
+    std::uint64_t counts[3][256] = {};
+    DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), lut, w.OutputPosition, counts);
+
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t v = 0; v < 256; ++v) {
+            w.DisplayCounts[c][lut[v]] += counts[c][v];
+            w.SourceCounts[0][v << 8] += counts[c][v];
+        }
+}
+
+}  // namespace nebulka

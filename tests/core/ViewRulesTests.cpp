@@ -28,3 +28,30 @@ TEST(ZoomRules, FittedZoom) {
     EXPECT_EQ(FittedZoom(600, 400, 1200, 800), 50);
     EXPECT_EQ(FittedZoom(600, 400, 6000, 4000), 10);
 }
+
+#include "view/LimitSteps.h"
+
+TEST(LimitSteps, MenuAndRangeClasses) {
+    EXPECT_EQ(StepOfTag(0), 1);
+    EXPECT_EQ(StepOfTag(20), 10);
+    EXPECT_EQ(StepOfTag(90), 1000000);
+    EXPECT_EQ(StepOfTag(15), 1);
+    EXPECT_EQ(StepOfTag(100), 1);
+    // Which items a class offers, and what a kept step becomes at a load.
+    struct Case { int rangeClass; double kept, afterLoad; int enabledItems; };
+    const Case cases[] = {{0, 500, 50, 4}, {0, 10, 10, 4}, {1, 10000, 1000, 7}, {1, 500, 500, 7}, {2, 1000000, 1000000, 10}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(StepAfterLoad(c.kept, c.rangeClass), c.afterLoad) << c.rangeClass;
+        int enabled = 0;
+        for (double s : kLimitSteps) enabled += StepEnabled(s, c.rangeClass);
+        EXPECT_EQ(enabled, c.enabledItems) << c.rangeClass;
+    }
+    EXPECT_EQ(ChosenStep(70, 1), 1000);   // 10000 with a 16-bit image uses 1000
+    EXPECT_EQ(ChosenStep(70, 2), 10000);
+}
+
+TEST(LimitSteps, KeysAndArrowsClampAtTheEnds) {
+    EXPECT_EQ(MovedPosition(250, 10, 255), 255);
+    EXPECT_EQ(MovedPosition(5, -10, 255), 0);
+    EXPECT_EQ(MovedPosition(100, 50, 65535), 150);
+}

@@ -39,7 +39,7 @@ std::vector<float> GenerateStarField(const StarFieldOptions& o) {
     for (int i = 0; i < o.Stars; ++i) {
         const float cx = rng.Uniform() * float(w), cy = rng.Uniform() * float(h);
         const float u = std::max(rng.Uniform(), 1e-4f);
-        const float peak = std::min(60000.0f, 400.0f / (u * u * 0.5f + 0.02f));
+        const float peak = std::min(58000.0f, 1500.0f / (u * u * 0.5f + 0.02f));
         const float sigma = 1.1f + 0.6f * rng.Uniform();
         const int r = int(std::ceil(sigma * 4.0f));
         const float inv = 1.0f / (2.0f * sigma * sigma);

@@ -13,8 +13,8 @@ struct StarFieldOptions {
     std::uint32_t Height = 800;
     std::uint32_t Seed = 1;
     int Stars = 300;
-    float Sky = 1200.0f;        ///< background level
-    float ReadNoise = 12.0f;    ///< noise sigma added to the background
+    float Sky = 6000.0f;        ///< background level (a long exposure under a suburban sky)
+    float ReadNoise = 120.0f;   ///< noise sigma added to the background
     int HotPixels = 12;
 };
 std::vector<float> GenerateStarField(const StarFieldOptions& options);

@@ -1,9 +1,11 @@
 #include "app/hlavni.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -31,6 +34,9 @@
 #include "image/Extensions.h"
 #include "image/UkazatelPrubehu.h"
 #include "platform/System.h"
+#include "view/HistogramPanel.h"
+#include "view/LimitSteps.h"
+#include "view/RozsahSlider.h"
 #include "view/pbVystup.h"
 
 namespace nebulka {
@@ -114,8 +120,16 @@ void Tfrm_hlavni::BuildLayout() {
     sortRow->addWidget(rbCas);
     sortRow->addStretch(1);
     sortRow->addWidget(tl_Razeni);
-    pnl_histogram = BlackPanel("pnl_histogram", left);
-    pnl_histogram->setMinimumHeight(100);
+    pnl_histogram = new THistogramPanel(left);
+    pnl_histogram->Stretched = [this] {
+        return QImage(reinterpret_cast<const uchar*>(BmpHst.Pixels.data()), HistogramBitmap::Width,
+                      HistogramBitmap::Height, HistogramBitmap::Width * 4, QImage::Format_RGB32);
+    };
+    pnl_histogram->Original = [this] {
+        return QImage(reinterpret_cast<const uchar*>(BmpHstPuvodni.Pixels.data()), HistogramBitmap::Width,
+                      HistogramBitmap::Height, HistogramBitmap::Width * 4, QImage::Format_RGB32);
+    };
+    pnl_histogram->Busy = [this] { return Recomputing; };
     rbNepamatovat = new QRadioButton(left);
     rbNepamatovat->setObjectName("rbNepamatovat");
     rbPamatovat = new QRadioButton(left);
@@ -128,20 +142,40 @@ void Tfrm_hlavni::BuildLayout() {
     cbSkalovani->setObjectName("cbSkalovani");
     cbInverze = new QCheckBox(left);
     cbInverze->setObjectName("cbInverze");
-    auto makeSlider = [left](const char* name) {
-        auto* s = new QSlider(Qt::Horizontal, left);
+    auto makeSlider = [left](const char* name, double max, double pos) {
+        auto* s = new TRozsahSlider(left);
         s->setObjectName(name);
-        s->setRange(0, 65535);
+        s->SetRange(0, max);
+        s->SetPosition(pos);
         return s;
     };
-    SpodniHranice = makeSlider("SpodniHranice");
-    HorniHranice = makeSlider("HorniHranice");
-    HorniHranice->setValue(65535);
+    HorniHranice = makeSlider("HorniHranice", 65535, 65535);
+    SpodniHranice = makeSlider("SpodniHranice", 65534, 0);
+    auto makeArrow = [left](const char* name, Qt::ArrowType dir) {
+        auto* b = new QToolButton(left);
+        b->setObjectName(name);
+        b->setArrowType(dir);
+        b->setFixedSize(20, 20);
+        b->setAutoRaise(true);
+        return b;
+    };
+    Arrow3 = makeArrow("Arrow3", Qt::LeftArrow);
+    Arrow4 = makeArrow("Arrow4", Qt::RightArrow);
+    Arrow2 = makeArrow("Arrow2", Qt::LeftArrow);
+    Arrow1 = makeArrow("Arrow1", Qt::RightArrow);
     lbl_Spodni = new QLabel("0", left);
     lbl_Spodni->setObjectName("lbl_Spodni");
     lbl_Horni = new QLabel("65535", left);
     lbl_Horni->setObjectName("lbl_Horni");
     tl_Limity = new QPushButton("65535", left);
+    cbGammaKorekce = new QCheckBox("Gamma", left);
+    cbGammaKorekce->setObjectName("cbGammaKorekce");
+    fseGamma = new QDoubleSpinBox(left);
+    fseGamma->setObjectName("fseGamma");
+    fseGamma->setRange(0.1, 9.9);
+    fseGamma->setSingleStep(0.1);
+    fseGamma->setDecimals(2);
+    fseGamma->setValue(2.2);
     tl_Limity->setObjectName("tl_Limity");
     auto* modes = new QButtonGroup(left);
     for (auto* rb : {rbNepamatovat, rbPamatovat, rbAutomaticky}) modes->addButton(rb);
@@ -152,17 +186,29 @@ void Tfrm_hlavni::BuildLayout() {
     rbAutomaticky->setChecked(true);
     lv->addWidget(SeznamSouboru, 1);
     lv->addLayout(sortRow);
+    auto sliderRow = [](QToolButton* a, TRozsahSlider* s, QToolButton* b) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        row->addWidget(a);
+        row->addWidget(s, 1);
+        row->addWidget(b);
+        return row;
+    };
+    lv->addLayout(sliderRow(Arrow3, HorniHranice, Arrow4));
+    auto* upperRow = new QHBoxLayout;
+    upperRow->addWidget(lbl_Horni, 1);
+    upperRow->addWidget(tl_Limity);
+    lv->addLayout(upperRow);
     lv->addWidget(pnl_histogram);
-    auto* limits = new QGridLayout;
-    limits->addWidget(HorniHranice, 0, 0);
-    limits->addWidget(lbl_Horni, 0, 1);
-    limits->addWidget(SpodniHranice, 1, 0);
-    limits->addWidget(lbl_Spodni, 1, 1);
-    limits->addWidget(tl_Limity, 2, 1);
-    lv->addLayout(limits);
+    lv->addLayout(sliderRow(Arrow2, SpodniHranice, Arrow1));
+    lv->addWidget(lbl_Spodni);
     for (QWidget* w : std::initializer_list<QWidget*>{rbNepamatovat, rbPamatovat, rbAutomaticky, tl_AutoHist,
                                                       cbSkalovani, cbInverze})
         lv->addWidget(w);
+    auto* gammaRow = new QHBoxLayout;
+    gammaRow->addWidget(cbGammaKorekce);
+    gammaRow->addWidget(fseGamma);
+    lv->addLayout(gammaRow);
 
     // Centre: the progress strip above the image view.
     auto* centre = new QWidget(this);
@@ -232,13 +278,31 @@ void Tfrm_hlavni::BuildLayout() {
         StatusPanels[i]->setMinimumWidth(widths[i]);
         StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
         if (i == 5) {
+            // The timing line takes what is left and is cut rather than overlapping its neighbours.
             StatusPanels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            StatusPanels[i]->setMinimumWidth(0);
             statusBar()->addWidget(StatusPanels[i], 1);
         } else {
             statusBar()->addWidget(StatusPanels[i]);
         }
     }
 
+    kont_limit = new QMenu(this);
+    kont_limit->setObjectName("kont_limit");
+    mi_Maximum = kont_limit->addAction("Maximum");
+    mi_ZadejLimit = kont_limit->addAction(QString());
+    mi_Kroky = kont_limit->addMenu(QString());
+    connect(mi_Maximum, &QAction::triggered, this, [this] { NastavLimitHistogramu(10); });
+    connect(mi_ZadejLimit, &QAction::triggered, this, [this] { NastavLimitHistogramu(20); });
+    auto* steps = new QActionGroup(this);
+    for (int i = 0; i < 10; ++i) {
+        StepItems[i] = mi_Kroky->addAction(QString::number(kLimitSteps[std::size_t(i)], 'f', 0));
+        StepItems[i]->setCheckable(true);
+        steps->addAction(StepItems[i]);
+        connect(StepItems[i], &QAction::triggered, this, [this, i] { ZmenVelikostKroku(i * 10); });
+    }
+    StepItems[2]->setChecked(true);
     BuildView();
     connect(tl_Otevri, &QPushButton::clicked, this, &Tfrm_hlavni::tl_OtevriClick);
     connect(tl_znovu_nacti, &QToolButton::clicked, this, &Tfrm_hlavni::tl_obnovitClick);
@@ -286,6 +350,31 @@ void Tfrm_hlavni::PrvotniSpusteni() {
         SortAscending = !SortAscending;
         UpdateSortArrow();
         FillFileList(SeznamSouboru->currentItem() ? SeznamSouboru->currentItem()->text().toStdString() : "");
+    });
+    connect(HorniHranice, &TRozsahSlider::Changed, this, [this] { ZmenaRozsahuHistogramu(true); });
+    connect(SpodniHranice, &TRozsahSlider::Changed, this, [this] { ZmenaRozsahuHistogramu(false); });
+    for (TRozsahSlider* sl : {HorniHranice, SpodniHranice}) {
+        connect(sl, &TRozsahSlider::DragStarted, this, [this] { SliderDragging = true; });
+        connect(sl, &TRozsahSlider::DragEnded, this, [this] {
+            SliderDragging = false;
+            RecomputeView = true;
+            pbVystup->update();
+        });
+    }
+    connect(Arrow4, &QToolButton::clicked, this, [this] { HorniHranice->SetPosition(HorniHranice->Position() + HorniHranice->StepSize); });
+    connect(Arrow3, &QToolButton::clicked, this, [this] { HorniHranice->SetPosition(HorniHranice->Position() - HorniHranice->StepSize); });
+    connect(Arrow1, &QToolButton::clicked, this, [this] { SpodniHranice->SetPosition(SpodniHranice->Position() + SpodniHranice->StepSize); });
+    connect(Arrow2, &QToolButton::clicked, this, [this] { SpodniHranice->SetPosition(SpodniHranice->Position() - SpodniHranice->StepSize); });
+    connect(tl_Limity, &QPushButton::clicked, this,
+            [this] { kont_limit->popup(tl_Limity->mapToGlobal(QPoint(0, tl_Limity->height()))); });
+    connect(tl_AutoHist, &QPushButton::clicked, this, &Tfrm_hlavni::tl_AutoHistClick);
+    connect(cbInverze, &QCheckBox::toggled, this, [this] { RequestRecompute(); });
+    connect(cbGammaKorekce, &QCheckBox::toggled, this, [this] { RequestRecompute(); });
+    connect(fseGamma, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (cbGammaKorekce->isChecked()) RequestRecompute();
+    });
+    connect(rbAutomaticky, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) tl_AutoHistClick();
     });
     connect(rbNazev, &QRadioButton::toggled, this, [this](bool on) {
         if (on) FillFileList(SeznamSouboru->currentItem() ? SeznamSouboru->currentItem()->text().toStdString() : "");
@@ -370,7 +459,9 @@ void Tfrm_hlavni::SetStatusText(int panel, const QString& text) {
     if (panel < 0 || panel > 5) return;
     QLabel* l = StatusPanels[panel];
     l->setText(text);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(text) + int(std::lround(50 * UiScale)));
+    const int w = l->fontMetrics().horizontalAdvance(text) + int(std::lround(50 * UiScale));
+    if (panel == 5) l->setMinimumWidth(0);
+    else l->setMinimumWidth(w);
 }
 
 QString Tfrm_hlavni::StatusText(int panel) const {

@@ -8,10 +8,14 @@
 #include "app/jazyk.h"
 #include "browse/FileList.h"
 #include "image/ImageModel.h"
+#include "processing/Histograms.h"
+#include "processing/Recompute.h"
+#include "processing/Stretch.h"
 
 class QAction;
 class QButtonGroup;
 class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -30,6 +34,8 @@ namespace nebulka {
 
 class AppWorkers;
 class TPbVystup;
+class THistogramPanel;
+class TRozsahSlider;
 class TUkazatelPrubehu;
 
 /// The main window: file list on the left, the image in the middle, the
@@ -93,7 +99,25 @@ public:
     bool LoadGuard = false;
     bool LayoutBusy = false;
     std::uint8_t LastLoadError = 0;
-    bool HistogramDone = false;
+    bool HistogramDone = false;   // kept in Hist.HistogramDone
+    bool Recomputing = false;
+    bool Reading = false;   ///< a reader runs (and lets pending events run); no recompute meanwhile
+
+    // --- stretch and recompute -------------------------------------------------
+    StretchState Stretch;
+    HistogramState Hist;
+    DisplayBitmap Display;                 ///< the memory behind VystupniBitmapa
+    HistogramBitmap BmpHst, BmpHstPuvodni; ///< stretched and source histogram pictures
+    /// Maps the samples into the display picture with the current limits,
+    /// gamma and inversion, and redraws the view and the histogram.
+    void Recompute();
+    /// Runs a recompute soon, once, however many changes arrive before it
+    /// (slider drags stay live on large frames).
+    void RequestRecompute();
+    void tl_AutoHistClick();
+    void ShowLimits();
+    void AfterLoadStretch();
+
     std::uint32_t Width = 0, Height = 0;
     float LoadMs = 0, ProcessMs = 0, RedrawMs = 0;
     int ZoomPercent = 100;
@@ -147,18 +171,33 @@ public:
     QRadioButton* rbNazev;
     QRadioButton* rbCas;
     QToolButton* tl_Razeni;
-    QWidget* pnl_histogram;
+    THistogramPanel* pnl_histogram;
     QRadioButton* rbNepamatovat;
     QRadioButton* rbPamatovat;
     QRadioButton* rbAutomaticky;
     QPushButton* tl_AutoHist;
     QCheckBox* cbSkalovani;
     QCheckBox* cbInverze;
-    QSlider* SpodniHranice;
-    QSlider* HorniHranice;
+    TRozsahSlider* SpodniHranice;
+    TRozsahSlider* HorniHranice;
+    QToolButton *Arrow1, *Arrow2, *Arrow3, *Arrow4;
+    QMenu* kont_limit;
+    QAction* mi_Maximum;
+    QAction* mi_ZadejLimit;
+    QMenu* mi_Kroky;
+    QAction* StepItems[10];
+    bool SliderDragging = false;
+    /// The step menu after a load: items above the range class's largest step
+    /// are disabled, and a larger step is reduced to it.
+    void EnableStepItems(int rangeClass);
+    void ZmenVelikostKroku(int tag);
+    void NastavLimitHistogramu(int tag);
+    void ZmenaRozsahuHistogramu(bool upper);
     QPushButton* tl_Limity;
     QLabel* lbl_Spodni;
     QLabel* lbl_Horni;
+    QCheckBox* cbGammaKorekce;
+    QDoubleSpinBox* fseGamma;
     QWidget* pnl_ukazatel;
     TUkazatelPrubehu* Prubeh;
     QScrollArea* HlavniScrollBox;
@@ -206,6 +245,8 @@ private:
     std::atomic<bool>& closing_;
     bool shown_ = false;
     bool workersStopped_ = false;
+    bool recomputePending_ = false;
+
 };
 
 }  // namespace nebulka

@@ -11,6 +11,7 @@
 #include "app/hlavni.h"
 #include "app/okno_dialog.h"
 #include "app/okna.h"
+#include "view/HistogramPanel.h"
 #include "view/pbVystup.h"
 
 namespace nebulka {
@@ -40,6 +41,12 @@ void Tfrm_hlavni::ApplyLanguage(int index) {
     mi_IntAuto->setText(T(32));
     mi_SouradniceVeSnimku->setText(T(41));
     MenuItem11->setTitle(T(138));
+    mi_ZadejLimit->setText(T(26));
+    mi_Kroky->setTitle(T(27));
+    pnl_histogram->OriginalLabel = T(137);
+    pnl_histogram->StretchedLabel = T(136);
+    pnl_histogram->update();
+    if (frm_limit) frm_limit->SetCaptions(T(43));
     MenuItem13->setText(T(55));
     MenuItem14->setText(T(56));
     MenuItem15->setText(T(57));

@@ -21,6 +21,8 @@
 #include "image/LoadSteps.h"
 #include "image/Loader.h"
 #include "image/UkazatelPrubehu.h"
+#include "view/HistogramPanel.h"
+#include "view/RozsahSlider.h"
 #include "view/pbVystup.h"
 #include <QLabel>
 
@@ -121,6 +123,9 @@ void Tfrm_hlavni::FreeImage(bool clearBitmaps) {
     Image.Samples.Free();
     if (clearBitmaps) {
         VystupniBitmapa = QImage();
+        Display.Clear();
+        BmpHst = HistogramBitmap{};
+        BmpHstPuvodni = HistogramBitmap{};
         SuperpixelBitmap = QImage();
         ViewBitmap = QImage();
         pbVystup->update();
@@ -194,7 +199,9 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     Header.clear();
+    Reading = true;
     const std::uint8_t code = LoadImageFile(path, options, Image, Header);
+    Reading = false;
     if (code == leNone) {
         width = Image.ImageWidth;
         height = Image.ImageHeight;
@@ -211,8 +218,6 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
     LoadMs = float(double(t0.nsecsElapsed()) / 1e6);
     QApplication::restoreOverrideCursor();
     if (code == leNone) {
-        VystupniBitmapa = QImage(int(width), int(height), QImage::Format_RGB32);
-        VystupniBitmapa.fill(Qt::black);
         pbVystup->SetErrorText(QString());
         RecomputeView = true;
         SmoothShown = false;
@@ -221,6 +226,7 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
         ShowLoadError(code);
     }
     LoadGuard = false;
+    if (code == leNone) EnableStepItems(Image.RangeClass);
     pnl_ukazatel->setVisible(false);
     Loading = false;
 }

@@ -1,8 +1,149 @@
-// From the loaded samples to the display picture.
+// From the loaded samples to the display picture: limits, histograms,
+// automatic stretch and the recompute.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QAction>
+#include <QTimer>
+#include <QTimer>
+#include <cmath>
+
+#include "app/Workers.h"
 #include "app/hlavni.h"
+#include "app/okna.h"
+#include "view/HistogramPanel.h"
+#include "view/LimitSteps.h"
+#include "view/RozsahSlider.h"
+#include "view/pbVystup.h"
 
 namespace nebulka {
 
-void Tfrm_hlavni::ShowPicture() { PictureChanged(); }
+namespace {
+StretchMode ModeOf(const Tfrm_hlavni& w) {
+    if (w.rbNepamatovat->isChecked()) return StretchMode::DontRemember;
+    if (w.rbAutomaticky->isChecked()) return StretchMode::Automatic;
+    return StretchMode::Remember;
+}
+}  // namespace
+
+void Tfrm_hlavni::ShowPicture() { AfterLoadStretch(); }
+
+void Tfrm_hlavni::AfterLoadStretch() {
+    Hist.NewImage();
+    Stretch.Mode = ModeOf(*this);
+    AdoptRange(Stretch.Limits, Stretch.Mode, Image.RangeClass, Image.DataKind);
+    if (Stretch.Mode == StretchMode::Automatic) {
+        tl_AutoHistClick();
+        return;
+    }
+    if (!Hist.HistogramDone) ComputeSourceHistogram(*workers_.Recompute, Image, Hist, &BmpHstPuvodni);
+    Recompute();
+}
+
+void Tfrm_hlavni::tl_AutoHistClick() {
+    if (Image.PixelCount == 0 || Reading) return;
+    Stretch.Mode = ModeOf(*this);
+    AutoStretch(*workers_.Recompute, Image, Stretch, Hist, &BmpHstPuvodni);
+    Recompute();
+}
+
+void Tfrm_hlavni::RequestRecompute() {
+    if (recomputePending_) return;
+    recomputePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        recomputePending_ = false;
+        Recompute();
+    });
+}
+
+void Tfrm_hlavni::Recompute() {
+    if (Reading || Image.ImageWidth == 0 || Image.ImageHeight == 0 || Recomputing) return;
+    QElapsedTimer t;
+    t.start();
+    Recomputing = true;
+    Stretch.Inverted = cbInverze->isChecked();
+    if (Stretch.GammaEnabled != cbGammaKorekce->isChecked() || Stretch.Gamma != fseGamma->value())
+        SetGamma(Stretch, cbGammaKorekce->isChecked(), fseGamma->value());
+    const bool ok = nebulka::Recompute(*workers_.Recompute, Image, Stretch, Hist, Display, &BmpHst);
+    if (ok) {
+        // The picture wraps the display memory: nothing is copied.
+        VystupniBitmapa = QImage(Display.Bytes(), int(Display.Width()), int(Display.Height()),
+                                 qsizetype(Display.BytesPerLine()), QImage::Format_RGB32);
+    } else {
+        VystupniBitmapa = QImage();
+    }
+    ProcessMs = float(double(t.nsecsElapsed()) / 1e6);
+    ShowLimits();
+    pnl_histogram->update();
+    Recomputing = false;
+    PictureChanged();
+    ShowTimingLine();
+}
+
+void Tfrm_hlavni::ShowLimits() {
+    const LimitState& l = Stretch.Limits;
+    {
+        const QSignalBlocker a(SpodniHranice), b(HorniHranice);
+        HorniHranice->SetRange(0, l.UpperMax);
+        SpodniHranice->SetRange(0, l.LowerMax);
+        HorniHranice->SetPosition(l.Upper);
+        SpodniHranice->SetPosition(l.Lower);
+    }
+    lbl_Horni->setText(QString::number(std::trunc(l.Upper), 'f', 0));
+    lbl_Spodni->setText(QString::number(std::trunc(l.Lower), 'f', 0));
+    tl_Limity->setText(QString::number(std::trunc(l.UpperMax), 'f', 0));
+}
+
+void Tfrm_hlavni::ZmenaRozsahuHistogramu(bool upper) {
+    CasovacInterpolace->stop();
+    LimitState& l = Stretch.Limits;
+    if (upper) {
+        SetUpperPosition(l, HorniHranice->Position());
+        KeepUpperAboveLower(l);
+    } else {
+        SetLowerPosition(l, SpodniHranice->Position());
+        KeepLowerBelowUpper(l);
+    }
+    ShowLimits();
+    if (FileCount > 0) {
+        RequestRecompute();
+        RecomputeView = true;
+        SmoothShown = false;
+        if (!SliderDragging && ZoomPercent < 100 && mi_IntAuto->isChecked()) CasovacInterpolace->start();
+    }
+}
+
+void Tfrm_hlavni::NastavLimitHistogramu(int tag) {
+    const int rangeClass = Image.PixelCount ? Image.RangeClass : 1;
+    if (tag == 10) {
+        SetLimitToFullScale(Stretch.Limits, rangeClass);
+    } else {
+        const std::uint64_t limit = frm_limit->ShowLimitDialog(rangeClass, tl_Limity->mapToGlobal(QPoint(0, 0)));
+        SetCustomLimit(Stretch.Limits, limit);
+    }
+    ShowLimits();
+    ZmenaRozsahuHistogramu(true);
+}
+
+void Tfrm_hlavni::ZmenVelikostKroku(int tag) {
+    const int rangeClass = Image.PixelCount ? Image.RangeClass : 1;
+    const double step = ChosenStep(tag, rangeClass);
+    for (int i = 0; i < 10; ++i)
+        if (kLimitSteps[std::size_t(i)] == step) StepItems[i]->setChecked(true);
+    HorniHranice->StepSize = SpodniHranice->StepSize = step;
+}
+
+void Tfrm_hlavni::EnableStepItems(int rangeClass) {
+    for (int i = 0; i < 10; ++i) StepItems[i]->setEnabled(StepEnabled(kLimitSteps[std::size_t(i)], rangeClass));
+    const double step = StepAfterLoad(HorniHranice->StepSize, rangeClass);
+    for (int i = 0; i < 10; ++i)
+        if (kLimitSteps[std::size_t(i)] == step) StepItems[i]->setChecked(true);
+    HorniHranice->StepSize = SpodniHranice->StepSize = step;
+}
 
 }  // namespace nebulka

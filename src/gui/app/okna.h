@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include "processing/okno_limit.h"
+
 namespace nebulka {
 
 /// Windows whose contents arrive with their own features. Each exists as a
@@ -11,11 +13,6 @@ public:
     TShellWindow(const char* objectName, QWidget* parent);
 };
 
-class Tfrm_limit : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_limit(QWidget* parent = nullptr) : TShellWindow("frm_limit", parent) {}
-};
 class Tfrm_razeni : public TShellWindow {
     Q_OBJECT
 public:

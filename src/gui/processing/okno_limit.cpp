@@ -1,0 +1,73 @@
+#include "processing/okno_limit.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "processing/Stretch.h"
+
+namespace nebulka {
+
+Tfrm_limit::Tfrm_limit(QWidget* parent) : QDialog(parent) {
+    setObjectName("frm_limit");
+    setModal(true);
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    ZadanyLimit = new QLineEdit(this);
+    ZadanyLimit->setObjectName("ZadanyLimit");
+    ZadanyLimit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), ZadanyLimit));
+    Label2 = new QLabel(this);
+    Label2->setObjectName("Label2");
+    tl_OK = new QPushButton("OK", this);
+    tl_OK->setObjectName("tl_OK");
+    tl_OK->setAutoDefault(true);
+    tl_OK->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(ZadanyLimit, 1);
+    row->addWidget(Label2);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(Label1);
+    v->addLayout(row);
+    v->addWidget(tl_OK, 0, Qt::AlignRight);
+    connect(tl_OK, &QPushButton::clicked, this, &Tfrm_limit::tl_OKClick);
+    connect(ZadanyLimit, &QLineEdit::returnPressed, this, &Tfrm_limit::tl_OKClick);
+}
+
+void Tfrm_limit::SetCaptions(const QString& caption) {
+    setWindowTitle(caption);
+    Label1->setText(caption + ":");
+}
+
+void Tfrm_limit::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange && windowState() != Qt::WindowNoState) setWindowState(Qt::WindowNoState);
+    QDialog::changeEvent(e);
+}
+
+void Tfrm_limit::tl_OKClick() {
+    const QString text = ZadanyLimit->text().trimmed();
+    if (text.isEmpty()) {
+        reject();
+        return;
+    }
+    std::uint64_t limit = 0;
+    if (ParseLimitEntry(text.toStdString(), LimitRangeClass, limit)) {
+        EnteredLimit = limit;
+        accept();
+    }
+}
+
+std::uint64_t Tfrm_limit::ShowLimitDialog(int rangeClass, const QPoint& where) {
+    LimitRangeClass = rangeClass;
+    EnteredLimit = 0;
+    Label2->setText(rangeClass == 0 ? "(1..255)" : rangeClass == 1 ? "(1..65535)" : "(1..4294967295)");
+    ZadanyLimit->clear();
+    ZadanyLimit->setFocus();
+    move(where);
+    return exec() == QDialog::Accepted ? EnteredLimit : 0;
+}
+
+}  // namespace nebulka

@@ -1,0 +1,35 @@
+#pragma once
+#include <QDialog>
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace nebulka {
+
+/// The limit dialog: asks for the maximum of the limit sliders' scale.
+class Tfrm_limit : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrm_limit(QWidget* parent = nullptr);
+
+    /// Shows the dialog for range class c at `where` (screen position) and
+    /// returns the entered limit, or 0 when none was accepted.
+    std::uint64_t ShowLimitDialog(int rangeClass, const QPoint& where);
+    /// The OK button: empty text cancels, a valid limit accepts, anything else keeps the dialog open.
+    void tl_OKClick();
+    void SetCaptions(const QString& caption);
+
+    int LimitRangeClass = 1;
+    std::uint64_t EnteredLimit = 0;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLineEdit* ZadanyLimit;
+    QPushButton* tl_OK;
+
+protected:
+    void changeEvent(QEvent* e) override;
+};
+
+}  // namespace nebulka

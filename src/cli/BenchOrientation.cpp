@@ -9,7 +9,10 @@
 
 #include "Commands.h"
 #include "image/ImageModel.h"
+#include "platform/System.h"
 #include "processing/Debayer.h"
+#include "processing/DebayerWorker.h"
+#include "processing/Recompute.h"
 #include "processing/Rotation.h"
 
 namespace nebulka::cli {
@@ -89,6 +92,31 @@ int BenchOrientation(const Args& args) {
              BuildSuperpixel(display.data(), w, h, std::size_t{w} * 4, half.data(), std::size_t{SuperpixelWidth(w)} * 4);
          }));
     if (sink == 0xFFFFFFFFu) std::puts("");
+
+    // The recompute on all workers, plain and debayered, alternating.
+    {
+        RecomputePool pool("spust", "PrepocetDokoncen", ConfiguredProcessorCount());
+        StretchState stretch;
+        stretch.Limits.Lower = 1000;
+        stretch.Limits.Upper = 40000;
+        HistogramState hist;
+        DisplayBitmap bmp;
+        RecomputeOptions mosaic;
+        mosaic.MosaicPattern = mpRGGB;
+        mosaic.Debayer = &DebayerWorkerSlice;
+        double plain = 1e30, debayered = 1e30;
+        for (int i = 0; i < runs; ++i) {
+            plain = std::min(plain, BestMs(1, [&] { ok = Recompute(pool, img, stretch, hist, bmp) && ok; }));
+            debayered = std::min(debayered, BestMs(1, [&] {
+                                     ok = Recompute(pool, img, stretch, hist, bmp, nullptr, mosaic) && ok;
+                                 }));
+        }
+        char what[64];
+        std::snprintf(what, sizeof what, "recompute, %d workers", pool.Count());
+        line(what, plain);
+        line("recompute debayered (RGGB)", debayered);
+        std::printf("orientation  debayered / plain recompute      %8.2f\n", debayered / plain);
+    }
     return ok ? 0 : 1;
 }
 

@@ -121,3 +121,18 @@ TEST(DebayerWorker, FullRangeShowsTheDebayeredValues) {
             EXPECT_EQ(shown.source, source) << what;
         }
 }
+
+TEST(DebayerWorker, SuperpixelBitmapFollowsTheSwitch) {
+    DisplayBitmap display, half;
+    ASSERT_TRUE(display.Resize(5, 3));
+    for (std::uint32_t i = 0; i < 15; ++i) display.Pixels()[i] = 0x00204080u;
+    ASSERT_TRUE(UpdateSuperpixelBitmap(display, true, half));
+    EXPECT_EQ(half.Width(), 2u);
+    EXPECT_EQ(half.Height(), 1u);
+    EXPECT_EQ(half.At(1, 0) & 0xFFFFFFu, 0x204080u);
+    ASSERT_TRUE(UpdateSuperpixelBitmap(display, false, half));
+    EXPECT_TRUE(half.Empty());
+    ASSERT_TRUE(display.Resize(1, 7));
+    ASSERT_TRUE(UpdateSuperpixelBitmap(display, true, half));
+    EXPECT_TRUE(half.Empty());
+}

@@ -227,6 +227,17 @@ TEST(Orientation, StateReproducesEverySequence) {
     }
 }
 
+TEST(Orientation, MenuCommandRecordsOnlyWhatWasDone) {
+    LoadedImage img = MakeImage(dkU16, 4, 2);
+    TOrientation o;
+    EXPECT_TRUE(OrientImage(img, o, Step::RotateLeft));
+    EXPECT_EQ(o, (TOrientation{270, 0, 0}));
+    EXPECT_EQ(img.ImageWidth, 2u);
+    LoadedImage none;
+    EXPECT_FALSE(OrientImage(none, o, Step::FlipHorizontal));
+    EXPECT_EQ(o, (TOrientation{270, 0, 0}));
+}
+
 TEST(Orientation, OnLoad) {
     TOrientationPlan none;
     TOrientationPlan right;

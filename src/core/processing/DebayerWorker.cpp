@@ -34,4 +34,16 @@ void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
         }
 }
 
+bool UpdateSuperpixelBitmap(const DisplayBitmap& display, bool switchOn, DisplayBitmap& superpixel) {
+    const std::uint32_t w = SuperpixelWidth(display.Width()), h = SuperpixelHeight(display.Height());
+    if (!switchOn || w == 0 || h == 0) {
+        superpixel.Clear();
+        return true;
+    }
+    if (!superpixel.Resize(w, h)) return false;
+    BuildSuperpixel(display.Bytes(), display.Width(), display.Height(), display.BytesPerLine(), superpixel.Bytes(),
+                    superpixel.BytesPerLine());
+    return true;
+}
+
 }  // namespace nebulka

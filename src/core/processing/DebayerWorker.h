@@ -1,11 +1,12 @@
 #pragma once
-// The debayering step of the recompute workers.
+// The debayering and superpixel steps of a recompute.
 //
 // Use: RecomputeOptions options;
 //      options.MosaicPattern = MosaicPatternOfRecompute(selected, image.SourceKind, image.DataKind,
 //                                                       orientation, image.ImageWidth, image.ImageHeight);
 //      options.Debayer = &DebayerWorkerSlice;
 //      Recompute(pool, image, stretch, hist, display, &bmpStretched, options);
+#include "processing/Recompute.h"
 #include "processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
@@ -24,5 +25,12 @@ namespace nebulka {
 /// just outside it are read from the whole image, so the result does not
 /// depend on the split. Counts are expected cleared (the worker does that).
 void DebayerWorkerSlice(TVlaknoPrepoctu& worker);
+
+/// The superpixel step after a recompute: with the switch on, `superpixel`
+/// becomes (display width / 2) x (display height / 2) and receives the 2 x 2
+/// block averages of each channel (see BuildSuperpixel); with it off, or for
+/// a display smaller than 2 x 2, it is emptied (0 x 0). False when the memory
+/// is not available (the bitmap is then empty).
+bool UpdateSuperpixelBitmap(const DisplayBitmap& display, bool switchOn, DisplayBitmap& superpixel);
 
 }  // namespace nebulka

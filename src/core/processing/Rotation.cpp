@@ -181,6 +181,12 @@ bool ApplyStep(LoadedImage& img, TOrientationStep step, SampleBuffer* spare) {
     return false;
 }
 
+bool OrientImage(LoadedImage& img, TOrientation& orientation, TOrientationStep step, SampleBuffer* spare) {
+    if (!ApplyStep(img, step, spare)) return false;
+    RecordStep(orientation, step);
+    return true;
+}
+
 bool ApplyPlan(LoadedImage& img, const TOrientationPlan& plan, SampleBuffer* spare) {
     bool ok = true;
     for (int i = 0; i < plan.Count; ++i) ok = ApplyStep(img, plan.Steps[static_cast<std::size_t>(i)], spare) && ok;

@@ -58,6 +58,11 @@ bool FlipVertically(LoadedImage& img);
 /// One step of a plan on the loaded image.
 bool ApplyStep(LoadedImage& img, TOrientationStep step, SampleBuffer* spare = nullptr);
 
+/// A menu command: does the step and, only when it was done, records it in
+/// the orientation state. True when done (the caller then resizes the display
+/// bitmap and recomputes).
+bool OrientImage(LoadedImage& img, TOrientation& orientation, TOrientationStep step, SampleBuffer* spare = nullptr);
+
 /// All steps of a plan, in order. True when every step was done (an empty
 /// plan is true).
 bool ApplyPlan(LoadedImage& img, const TOrientationPlan& plan, SampleBuffer* spare = nullptr);

@@ -146,8 +146,9 @@ TEST(IniFile, GarbageIsDroppedAndTheNextWriteIsClean) {
     junk += "dlouhy=" + std::string(IniFile::kMaxLineLength + 10, 'x') + "\n";
     junk += "vyska=700\n";
     junk += "[]\nztraceny=1\n";                              // a header without a name
-    junk += "[neuzavrena\n";
-    junk += "[nastaveni]\njazyk=Čeština ✓\n";
+    junk += "[neuzavrena\nztraceny=2\n";                     // a header without its bracket
+    junk += "[a] b\nztraceny=3\n";
+    junk += "[nastaveni] ; with a comment\njazyk=Čeština ✓\n";
     for (int i = 0; i < 256; ++i) junk += static_cast<char>((i * 37) & 0xFF);
     junk += "\n[nastaveni]\nposledni=1";                      // no final line end
 
@@ -159,6 +160,7 @@ TEST(IniFile, GarbageIsDroppedAndTheNextWriteIsClean) {
     EXPECT_EQ(ini.ReadInt("nastaveni", "posledni", 0), 1);
     EXPECT_FALSE(ini.HasKey("okno", "binarni"));
     EXPECT_FALSE(ini.HasKey("okno", "dlouhy"));
+    EXPECT_FALSE(ini.HasKey("okno", "ztraceny"));
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"okno", "nastaveni"}));
     ExpectClean(ini.ToText());
 

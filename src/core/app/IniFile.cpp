@@ -178,10 +178,15 @@ void IniFile::Parse(std::string_view text) {
         if (line.size() > kMaxLineLength || !IsCleanText(line)) continue;
         line = Trim(line);
         if (line.empty()) continue;
-        if (line.front() == '[' && line.back() == ']') {
-            const std::string_view name = Trim(line.substr(1, line.size() - 2));
+        if (line.front() == '[') {
+            // A header, perhaps followed by a comment. The keys under a broken
+            // header are dropped with it: their section is unknown.
             current = nullptr;
-            if (!IsValidSectionName(name)) continue;  // the keys under it are dropped too
+            const auto close = line.find(']');
+            if (close == std::string_view::npos) continue;
+            const std::string_view rest = Trim(line.substr(close + 1));
+            const std::string_view name = Trim(line.substr(1, close - 1));
+            if ((!rest.empty() && !IsComment(rest)) || !IsValidSectionName(name)) continue;
             current = FindSection(name);
             if (!current) current = &sections_.emplace_back(Section{std::string(name), {}});
             continue;

@@ -1,12 +1,134 @@
+// nebulka-cli render: the program's display chain into a JPEG or PNG file.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "Commands.h"
+#include "image/Loader.h"
+#include "platform/System.h"
+#include "processing/Recompute.h"
+#include "processing/Resamplers.h"
+#include "view/PictureWriter.h"
+#include "view/RenderChain.h"
 
 namespace nebulka::cli {
 
-int RunRender(const Args&) {
-    std::fputs("render: not available yet\n", stderr);
-    return 2;
+namespace {
+
+void RenderUsage() {
+    std::fputs(
+        "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
+        "                          [--gamma G] [--invert] [--quality Q] [--timings]\n"
+        "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
+        "  --auto             automatic percentile stretch (the default)\n"
+        "  --limits LOW HIGH  stretch limits in the units of the image's range (0..255, 0..65535 or\n"
+        "                     0..4294967295 for 32-bit, 64-bit and float data)\n"
+        "  --gamma G          gamma curve 0.1..9.9 (off by default)\n"
+        "  --invert           inverted view\n"
+        "  --quality Q        JPEG quality 1..100 (default 92)\n"
+        "  --timings          print the stage times to stderr\n",
+        stderr);
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0';
+}
+
+}  // namespace
+
+int RunRender(const Args& args) {
+    std::string input, output;
+    RenderOptions options;
+    int quality = 92;
+    bool timings = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        double v = 0;
+        if (a == "-o" && hasValue) {
+            output = args[++i];
+        } else if (a == "--width" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v <= 1e6) {
+            options.Width = std::uint32_t(v);
+            ++i;
+        } else if (a == "--auto") {
+            options.AutoStretch = true;
+        } else if (a == "--limits" && i + 2 < args.size()) {
+            double lo = 0, hi = 0;
+            if (!ParseNumber(args[i + 1], lo) || !ParseNumber(args[i + 2], hi) || lo < 0 || hi <= lo) {
+                std::fputs("render: --limits wants LOW HIGH with 0 <= LOW < HIGH\n", stderr);
+                return 2;
+            }
+            options.AutoStretch = false;
+            options.Lower = lo;
+            options.Upper = hi;
+            i += 2;
+        } else if (a == "--gamma" && hasValue && ParseNumber(args[i + 1], v) && v >= 0.1 && v <= 9.9) {
+            options.Gamma = v;
+            ++i;
+        } else if (a == "--quality" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v <= 100) {
+            quality = int(v);
+            ++i;
+        } else if (a == "--invert") {
+            options.Inverted = true;
+        } else if (a == "--timings") {
+            timings = true;
+        } else if (a == "-h" || a == "--help") {
+            RenderUsage();
+            return 0;
+        } else if (input.empty() && !a.empty() && a[0] != '-') {
+            input = a;
+        } else {
+            std::fprintf(stderr, "render: unexpected or invalid argument '%s'\n", a.c_str());
+            RenderUsage();
+            return 2;
+        }
+    }
+    if (input.empty() || output.empty()) {
+        RenderUsage();
+        return 2;
+    }
+    const std::int64_t t0 = MonotonicUs();
+    LoadedImage image;
+    std::vector<TFitHeaderLine> header;
+    const std::uint8_t err = LoadImageFile(input, LoadOptions{}, image, header);
+    if (err != leNone) {
+        std::fprintf(stderr, "render: cannot load %s (load error %d)\n", input.c_str(), int(err));
+        return 1;
+    }
+    const std::int64_t t1 = MonotonicUs();
+    if (!options.AutoStretch && options.Upper > FullScale(image.RangeClass)) {
+        std::fprintf(stderr, "render: the upper limit exceeds the image's range 0..%.0f\n", FullScale(image.RangeClass));
+        return 2;
+    }
+    const int n = ConfiguredProcessorCount();
+    RecomputePool recompute("spust", "PrepocetDokoncen", n);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);
+    StretchState stretch;
+    HistogramState hist;
+    DisplayBitmap picture;
+    RenderTimings t;
+    if (!RenderImage(recompute, averaging, image, options, stretch, hist, picture, &t)) {
+        std::fprintf(stderr, "render: %s holds no picture to show\n", input.c_str());
+        return 1;
+    }
+    const std::int64_t t2 = MonotonicUs();
+    const PictureView view{picture.Bytes(), picture.Width(), picture.Height(), picture.BytesPerLine()};
+    if (!WritePictureFile(output, view, quality)) {
+        std::fprintf(stderr, "render: cannot write %s (the name must end in .jpg, .jpeg or .png)\n", output.c_str());
+        return 1;
+    }
+    const std::int64_t t3 = MonotonicUs();
+    if (timings)
+        std::fprintf(stderr,
+                     "load %.1f ms, histogram+stretch %.1f ms, recompute %.1f ms, average %.1f ms, lanczos %.1f ms, "
+                     "write %.1f ms; limits %.0f..%.0f; %ux%u\n",
+                     double(t1 - t0) / 1000, t.HistogramMs, t.RecomputeMs, t.AverageMs, t.LanczosMs,
+                     double(t3 - t2) / 1000, stretch.Limits.Lower, stretch.Limits.Upper, picture.Width(),
+                     picture.Height());
+    // The pools stop their threads on destruction; nothing else to release.
+    return 0;
 }
 
 }  // namespace nebulka::cli

@@ -41,29 +41,61 @@ void BuildLut(TVlaknoPrepoctu& w, const MappingParams& p) {
     for (std::int64_t v = 0; v < values; ++v) w.Lut[std::size_t(v)] = std::uint8_t(MapIntegerSample<R>(v, p));
 }
 
+// Folds the sub-histograms of a monochrome run (kept in the unused G and B
+// arrays, so that neighbouring equal samples do not wait on one counter)
+// into the R array and clears them. Only every `stride`-th bin can be in use.
+void FoldSubCounts(std::array<std::array<std::uint64_t, 65536>, 3>& counts, std::size_t stride) {
+    for (std::size_t k = 0; k < 65536; k += stride) {
+        counts[0][k] += counts[1][k] + counts[2][k];
+        counts[1][k] = counts[2][k] = 0;
+    }
+}
+void FoldSubCounts(std::array<std::array<std::uint64_t, 256>, 3>& counts) {
+    for (std::size_t k = 0; k < 256; ++k) {
+        counts[0][k] += counts[1][k] + counts[2][k];
+        counts[1][k] = counts[2][k] = 0;
+    }
+}
+
 template <class T, bool IsColour, bool Display>
 void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
     constexpr unsigned binShift = sizeof(T) == 1 ? 8 : 0;
     constexpr std::size_t values = std::size_t(1) << (8 * sizeof(T));
     constexpr std::size_t channels = IsColour ? 3 : 1;
     const T* s = static_cast<const T*>(w.Samples) + first * channels;
-    Counts& cr = w.SourceCounts[0];
-    Counts& cg = w.SourceCounts[1];
-    Counts& cb = w.SourceCounts[2];
+    Counts& c0 = w.SourceCounts[0];
+    Counts& c1 = w.SourceCounts[1];
+    Counts& c2 = w.SourceCounts[2];
     const std::uint8_t* lut = w.Lut.data();
     std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
-    for (std::size_t i = 0; i < count; ++i) {
-        if constexpr (IsColour) {
+    if constexpr (IsColour) {
+        for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t r = s[3 * i], g = s[3 * i + 1], b = s[3 * i + 2];
             if constexpr (Display) out[i] = Colour(lut[r], lut[g], lut[b]);
-            ++cr[r << binShift];
-            ++cg[g << binShift];
-            ++cb[b << binShift];
-        } else {
+            ++c0[r << binShift];
+            ++c1[g << binShift];
+            ++c2[b << binShift];
+        }
+    } else {
+        // Three pixels at a time, each counted in its own sub-histogram.
+        std::size_t i = 0;
+        for (; i + 3 <= count; i += 3) {
+            const std::uint32_t v0 = s[i], v1 = s[i + 1], v2 = s[i + 2];
+            if constexpr (Display) {
+                out[i] = Grey(lut[v0]);
+                out[i + 1] = Grey(lut[v1]);
+                out[i + 2] = Grey(lut[v2]);
+            }
+            ++c0[v0 << binShift];
+            ++c1[v1 << binShift];
+            ++c2[v2 << binShift];
+        }
+        for (; i < count; ++i) {
             const std::uint32_t v = s[i];
             if constexpr (Display) out[i] = Grey(lut[v]);
-            ++cr[v << binShift];
+            ++c0[v << binShift];
         }
+        FoldSubCounts(w.SourceCounts, std::size_t(1) << binShift);
     }
     if constexpr (Display) {
         // Every sample of value v became the byte lut[v]: the display counts
@@ -73,97 +105,183 @@ void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
     }
 }
 
-// ---- Wide kinds: every sample is mapped on its own.
+// ---- Wide kinds (32-bit, float, 64-bit): every sample is mapped on its own.
+//
+// For these kinds the display byte of an in-range sample depends only on
+// ClampToWord(t >> 16), for the mono and the colour rule alike. A run
+// tabulates the byte of each of the 65536 values (plus white, black and
+// blank) in the worker's Lut; the pixels are then done in blocks: first every
+// sample becomes a code (a table index) and a source bin, in a loop without
+// branches that the compiler can vectorise, then the codes are looked up,
+// written and counted.
 
-// Maps one sample of a wide kind: returns false for a non-finite sample
-// (black, counted nowhere); otherwise sets the display byte and the source bin.
-template <class T, ByteRule R>
-struct WideSample;
-
-template <ByteRule R>
-struct WideSample<std::uint32_t, R> {
-    const MappingParams& p;
-    bool operator()(std::uint32_t v, std::uint32_t& byte, std::uint32_t& bin) const {
-        byte = MapIntegerSample<R>(std::int64_t(v), p);
-        bin = v >> 16;
-        return true;
-    }
-};
+constexpr std::uint32_t kWhiteCode = 65536, kBlackCode = 65537, kBlankCode = 65538;
+constexpr std::size_t kBlock = 1024;  // samples per block
 
 template <ByteRule R>
-struct WideSample<float, R> {
-    const MappingParams& p;
-    float lowerF, upperF;
-    bool operator()(float v, std::uint32_t& byte, std::uint32_t& bin) const {
-        if (!IsFiniteSample(v)) return false;
-        byte = MapFloatSample<R>(v, lowerF, upperF, p);
-        bin = WideBin(v);
-        return true;
-    }
-};
-
-template <ByteRule R>
-struct WideSample<std::int64_t, R> {
-    const MappingParams& p;
-    bool operator()(std::int64_t v, std::uint32_t& byte, std::uint32_t& bin) const {
-        const double x = (double(v) + p.LevelsOffset) * p.LevelsFactor;
-        if (!IsFiniteSample(x)) return false;
-        byte = MapNormalisedSample(x, p);
-        bin = WideBin(x);
-        return true;
-    }
-};
-
-template <ByteRule R>
-struct WideSample<double, R> {
-    const MappingParams& p;
-    bool operator()(double v, std::uint32_t& byte, std::uint32_t& bin) const {
-        const double x = (v + p.LevelsOffset) * p.LevelsFactor;
-        if (!IsFiniteSample(x)) return false;
-        byte = MapNormalisedSample(x, p);
-        bin = WideBin(x);
-        return true;
-    }
-};
-
-template <class T, ByteRule R>
-WideSample<T, R> MakeWideSample(const MappingParams& p) {
-    if constexpr (std::is_same_v<T, float>)
-        return WideSample<T, R>{p, float(p.Lower), float(p.Upper)};
-    else
-        return WideSample<T, R>{p};
+void BuildWideTable(TVlaknoPrepoctu& w, const MappingParams& p) {
+    for (std::int64_t u = 0; u < 65536; ++u)
+        w.Lut[std::size_t(u)] = std::uint8_t(DisplayByteFromT<R>(u << 16, p));
+    w.Lut[kWhiteCode] = p.Inverted ? 0 : 255;
+    w.Lut[kBlackCode] = p.Inverted ? 255 : 0;
+    w.Lut[kBlankCode] = 0;
 }
 
-template <class T, ByteRule R, bool IsColour, bool Display>
+inline std::uint32_t WordIndex(std::int64_t t) {  // ClampToWord(t >> 16) for 0 <= t < 2^47
+    const std::int64_t u = t >> 16;
+    return u > 65535 ? 65535u : std::uint32_t(u);
+}
+
+// Codes and bins of n samples. Blank samples get the blank code and bin 0.
+template <class T>
+struct WideCoder;
+
+template <>
+struct WideCoder<float> {
+    float lower, upper, scale;
+    std::uint32_t operator()(const float* __restrict s, std::size_t n, std::uint32_t* __restrict code,
+                             std::uint32_t* __restrict bin) const {
+        std::uint32_t blanks = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const float raw = s[j];
+            const bool blank = (std::bit_cast<std::uint32_t>(raw) & 0x7F800000u) == 0x7F800000u;
+            blanks += blank;
+            const float v = blank ? 0.0f : raw;
+            // Trunc(x) >> 16 equals Trunc(x / 65536) for x >= 0, and x / 65536 is exact in
+            // single precision: the conversions below stay within int32.
+            float t = (v - lower) * scale * (1.0f / 65536.0f);
+            t = t < 0.0f ? 0.0f : t;
+            t = t > 65535.0f ? 65535.0f : t;
+            std::int32_t c = std::int32_t(t);
+            c = v <= lower ? std::int32_t(kBlackCode) : c;
+            c = v >= upper ? std::int32_t(kWhiteCode) : c;
+            code[j] = blank ? kBlankCode : std::uint32_t(c);
+            // Source bin: below 0 -> 0; from 2^32 on -> 65535 (4294967040 is the largest float below 2^32).
+            float b = v < 0.0f ? 0.0f : v;
+            b = b > 4294967040.0f ? 4294967040.0f : b;
+            bin[j] = std::uint32_t(std::int32_t(b * (1.0f / 65536.0f)));
+        }
+        return blanks;
+    }
+};
+
+template <>
+struct WideCoder<std::uint32_t> {
+    std::int64_t lower, upper;
+    float scale;
+    std::uint32_t operator()(const std::uint32_t* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::int64_t x = s[j];
+            bin[j] = s[j] >> 16;
+            code[j] = x >= upper ? kWhiteCode
+                      : x <= lower ? kBlackCode
+                                   : WordIndex(std::int64_t(float(x - lower) * scale));
+        }
+        return 0;
+    }
+};
+
+// Kinds 12 and 14: normalised into the wide range first.
+template <class T>
+struct NormalisedCoder {
+    double lower, upper, offset, factor;
+    float scale;
+    std::uint32_t operator()(const T* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
+        std::uint32_t blanks = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double x = (double(s[j]) + offset) * factor;
+            if (!std::isfinite(x)) {
+                code[j] = kBlankCode;
+                bin[j] = 0;
+                ++blanks;
+                continue;
+            }
+            bin[j] = std::uint32_t(std::int64_t(std::min(std::max(x, 0.0), 4294967295.0)) >> 16);
+            code[j] = x >= upper ? kWhiteCode
+                      : x <= lower ? kBlackCode
+                                   : WordIndex(std::int64_t(float(x - lower) * scale));
+        }
+        return blanks;
+    }
+};
+template <>
+struct WideCoder<double> : NormalisedCoder<double> {};
+template <>
+struct WideCoder<std::int64_t> : NormalisedCoder<std::int64_t> {};
+
+template <class T>
+WideCoder<T> MakeWideCoder(const MappingParams& p) {
+    if constexpr (std::is_same_v<T, float>)
+        return WideCoder<T>{float(p.Lower), float(p.Upper), p.Scale};
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        return WideCoder<T>{p.Lower, p.Upper, p.Scale};
+    else
+        return WideCoder<T>{{double(p.Lower), double(p.Upper), p.LevelsOffset, p.LevelsFactor, p.Scale}};
+}
+
+template <class T, bool IsColour, bool Display>
 void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, std::size_t count) {
     constexpr std::size_t channels = IsColour ? 3 : 1;
+    constexpr std::size_t pixelsPerBlock = kBlock / channels;
     const T* s = static_cast<const T*>(w.Samples) + first * channels;
-    const auto map = MakeWideSample<T, R>(p);
+    const auto coder = MakeWideCoder<T>(p);
+    const std::uint8_t* table = w.Lut.data();
     std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
-    for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t code[kBlock], bin[kBlock];
+    std::uint64_t blanks[3] = {0, 0, 0};
+    for (std::size_t at = 0; at < count; at += pixelsPerBlock) {
+        const std::size_t n = std::min(pixelsPerBlock, count - at);
+        const std::uint32_t blankSamples = coder(s + at * channels, n * channels, code, bin);
+        std::uint32_t* o = out + at;
         if constexpr (IsColour) {
-            std::uint32_t bytes[3], bins[3];
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (map(s[3 * i + c], bytes[c], bins[c])) {
-                    ++w.SourceCounts[c][bins[c]];
+            if (blankSamples)
+                for (std::size_t j = 0; j < 3 * n; ++j) blanks[j % 3] += code[j] == kBlankCode;
+            for (std::size_t j = 0; j < n; ++j) {
+                std::uint32_t bytes[3];
+                for (std::size_t c = 0; c < 3; ++c) {
+                    bytes[c] = table[code[3 * j + c]];
+                    ++w.SourceCounts[c][bin[3 * j + c]];
                     if constexpr (Display) ++w.DisplayCounts[c][bytes[c]];
-                } else {
-                    bytes[c] = 0;
+                }
+                if constexpr (Display) o[j] = Colour(bytes[0], bytes[1], bytes[2]);
+            }
+        } else {
+            blanks[0] += blankSamples;
+            // Neighbouring pixels go to different sub-histograms (the unused G and B
+            // arrays), so runs of equal values do not wait on one counter.
+            std::size_t j = 0;
+            for (; j + 3 <= n; j += 3) {
+                const std::uint32_t b0 = table[code[j]], b1 = table[code[j + 1]], b2 = table[code[j + 2]];
+                ++w.SourceCounts[0][bin[j]];
+                ++w.SourceCounts[1][bin[j + 1]];
+                ++w.SourceCounts[2][bin[j + 2]];
+                if constexpr (Display) {
+                    ++w.DisplayCounts[0][b0];
+                    ++w.DisplayCounts[1][b1];
+                    ++w.DisplayCounts[2][b2];
+                    o[j] = Grey(b0);
+                    o[j + 1] = Grey(b1);
+                    o[j + 2] = Grey(b2);
                 }
             }
-            if constexpr (Display) out[i] = Colour(bytes[0], bytes[1], bytes[2]);
-        } else {
-            std::uint32_t byte, bin;
-            if (map(s[i], byte, bin)) {
-                ++w.SourceCounts[0][bin];
+            for (; j < n; ++j) {
+                const std::uint32_t b = table[code[j]];
+                ++w.SourceCounts[0][bin[j]];
                 if constexpr (Display) {
-                    ++w.DisplayCounts[0][byte];
-                    out[i] = Grey(byte);
+                    ++w.DisplayCounts[0][b];
+                    o[j] = Grey(b);
                 }
-            } else if constexpr (Display) {
-                out[i] = 0;
             }
         }
+    }
+    if constexpr (!IsColour) {
+        FoldSubCounts(w.SourceCounts, 1);
+        if constexpr (Display) FoldSubCounts(w.DisplayCounts);
+    }
+    // Blank samples were counted at bin 0 and byte 0 (their table entry): take them out.
+    for (std::size_t c = 0; c < channels; ++c) {
+        w.SourceCounts[c][0] -= blanks[c];
+        if constexpr (Display) w.DisplayCounts[c][0] -= blanks[c];
     }
 }
 
@@ -259,10 +377,11 @@ void TVlaknoPrepoctu::Work() {
                 RunTableKind<T, IsColour, false>(*this, first, count);
             }
         } else {
+            BuildWideTable<R>(*this, p);
             if (display)
-                RunWideKind<T, R, IsColour, true>(*this, p, first, count);
+                RunWideKind<T, IsColour, true>(*this, p, first, count);
             else
-                RunWideKind<T, R, IsColour, false>(*this, p, first, count);
+                RunWideKind<T, IsColour, false>(*this, p, first, count);
         }
     });
 }

@@ -65,8 +65,10 @@ public:
     int JobParts = 1;
 
     /// Display byte per sample value for the kinds whose samples have at most
-    /// 16 bits, built at the start of each display run (the debayering may use it).
-    std::array<std::uint8_t, 65536> Lut{};
+    /// 16 bits, built at the start of each display run (the debayering may use
+    /// it); for the wide kinds the byte per ClampToWord(t >> 16) value, then
+    /// the bytes of white, black and blank samples.
+    std::array<std::uint8_t, 65536 + 3> Lut{};
 
 protected:
     void Work() override;

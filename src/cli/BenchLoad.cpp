@@ -1,7 +1,215 @@
+// nebulka-cli bench, load section: our FITS loader against cfitsio's
+// fits_read_img on the same generated files, read from the page cache, into
+// the same sample type, in the same run.
+//
+// Two figures each: a load into a new buffer (what opening a file costs:
+// LoadFits, against cfitsio reading into a freshly allocated buffer) and a
+// read into a buffer already in memory (the conversion alone, page faults
+// aside). The goal is ours <= 0.7 x cfitsio.
+//
+// Options: --load-size WxH (default 6000x4000), --repeat N (default 5; every
+// figure is the best of N runs, ours and cfitsio's alternate).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "Commands.h"
+#include "image/FitsReader.h"
+#include "image/SampleBuffer.h"
+#include "image/Synth.h"
+#include "platform/System.h"
+
+#ifdef NEBULKA_HAVE_CFITSIO
+#include <fitsio.h>
+#endif
 
 namespace nebulka::cli {
 
-int BenchLoad(const Args&) { return 0; }
+namespace {
+
+double Ms(std::int64_t t0) { return double(MonotonicUs() - t0) / 1000.0; }
+
+/// Resident memory figures of this process in kB ("VmRSS", "VmHWM").
+long StatusKb(const char* field) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(f, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+
+/// Resets the peak resident size to the current one (Linux).
+bool ResetPeak() {
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+    return bool(f);
+}
+
+void ReadThrough(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> buf(1 << 20);
+    while (f.read(buf.data(), std::streamsize(buf.size())) || f.gcount() > 0) {
+    }
+}
+
+struct Figures {
+    double Ours = 1e30, OursWarm = 1e30;        ///< LoadFits; reader into a reused buffer
+    double Reference = -1.0, ReferenceWarm = -1.0;  ///< cfitsio: new buffer; reused buffer
+    long PeakExtraKb = -1;
+    bool Same = true;
+    bool Ok = true;
+};
+
+#ifdef NEBULKA_HAVE_CFITSIO
+/// cfitsio's time to open the file and read the image into `buffer` (a new
+/// one of `bytes` when `buffer` is null, as a caller would allocate it).
+double ReferenceLoad(const std::string& path, int datatype, void* buffer, long long n, std::size_t bytes) {
+    const std::int64_t t0 = MonotonicUs();
+    void* own = buffer ? nullptr : std::malloc(bytes);
+    fitsfile* f = nullptr;
+    int status = 0, anynul = 0;
+    fits_open_diskfile(&f, path.c_str(), READONLY, &status);
+    fits_read_img(f, datatype, 1, n, nullptr, buffer ? buffer : own, &anynul, &status);
+    int closeStatus = 0;
+    if (f) fits_close_file(f, &closeStatus);
+    std::free(own);
+    const double ms = Ms(t0);
+    return status ? -1.0 : ms;
+}
+#endif
+
+/// Our reader alone into `b` (for float data without the rescaling that follows).
+bool ReadInto(const std::string& path, SampleBuffer& b) {
+    TFitsReader reader(path);
+    if (!reader.ReadHeader()) return false;
+    if (b.Size() != reader.OutputBytes() && !b.Allocate(reader.OutputBytes())) return false;
+    return reader.ReadData(b.Data(), b.Size(), {}) > 0;
+}
+
+Figures Measure(const std::string& path, bool isFloat, std::size_t pixels, int repeat) {
+    Figures fig;
+    ReadThrough(path);  // into the page cache
+    const std::size_t bytes = pixels * (isFloat ? 4 : 2);
+    SampleBuffer warm;
+    fig.Ok = ReadInto(path, warm);
+#ifdef NEBULKA_HAVE_CFITSIO
+    SampleBuffer ref;
+    ref.Allocate(bytes);
+    std::memset(ref.Data(), 0, bytes);
+    fig.Reference = fig.ReferenceWarm = 1e30;
+    const int type = isFloat ? TFLOAT : TUSHORT;
+#endif
+    for (int i = 0; i < repeat && fig.Ok; ++i) {
+        {
+            std::vector<TFitHeaderLine> header;
+            const std::int64_t t0 = MonotonicUs();
+            TLoadResult r = LoadFits(path, {}, header);
+            r.Data.Free();
+            fig.Ours = std::min(fig.Ours, Ms(t0));
+            fig.Ok = r.ErrorCode == 0;
+        }
+        {
+            const std::int64_t t0 = MonotonicUs();
+            fig.Ok = fig.Ok && ReadInto(path, warm);
+            fig.OursWarm = std::min(fig.OursWarm, Ms(t0));
+        }
+#ifdef NEBULKA_HAVE_CFITSIO
+        const double t = ReferenceLoad(path, type, nullptr, static_cast<long long>(pixels), bytes);
+        const double tw = ReferenceLoad(path, type, ref.Data(), static_cast<long long>(pixels), bytes);
+        if (t < 0 || tw < 0) fig.Ok = false;
+        fig.Reference = std::min(fig.Reference, t);
+        fig.ReferenceWarm = std::min(fig.ReferenceWarm, tw);
+#endif
+    }
+    if (!fig.Ok) return fig;
+#ifdef NEBULKA_HAVE_CFITSIO
+    // Same samples as cfitsio's: 16-bit with BZERO 32768 holds the physical
+    // value; float data is compared before our rescaling.
+    fig.Same = std::memcmp(warm.Data(), ref.Data(), bytes) == 0;
+#endif
+    warm.Free();
+
+    // Peak memory of one load over the resident size before it.
+    std::vector<TFitHeaderLine> header;
+    const long before = StatusKb("VmRSS");
+    if (ResetPeak()) {
+        TLoadResult r = LoadFits(path, {}, header);
+        const long peak = StatusKb("VmHWM");
+        if (before >= 0 && peak >= 0) fig.PeakExtraKb = peak - before - long(r.Data.Size() / 1024);
+    }
+    return fig;
+}
+
+}  // namespace
+
+int BenchLoad(const Args& args) {
+    unsigned w = 6000, h = 4000;
+    int repeat = 5;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--load-size") {
+            if (std::sscanf(args[i + 1].c_str(), "%ux%u", &w, &h) != 2 || !w || !h) {
+                std::fputs("bench: --load-size wants WxH\n", stderr);
+                return 2;
+            }
+        } else if (args[i] == "--repeat") {
+            repeat = std::max(1, std::atoi(args[i + 1].c_str()));
+        }
+    }
+    char tmpl[] = "/tmp/nebulka-bench-load-XXXXXX";
+    const char* dir = ::mkdtemp(tmpl);
+    if (!dir) {
+        std::fputs("bench: cannot create a temporary folder\n", stderr);
+        return 1;
+    }
+    StarFieldOptions o;
+    o.Width = w;
+    o.Height = h;
+    o.Stars = int(std::min<unsigned long long>(20000ull, 1ull * w * h / 3000));
+    const auto field = GenerateStarField(o);
+    int rc = 0;
+    std::printf("FITS load, %u x %u, best of %d, from the page cache (goal: ratio <= 0.70)\n", w, h, repeat);
+#ifndef NEBULKA_HAVE_CFITSIO
+    std::printf("  cfitsio is not linked into this build: no reference figures\n");
+#endif
+    for (const int bitpix : {16, -32}) {
+        const std::string path = std::string(dir) + "/bench" + std::to_string(bitpix) + ".fits";
+        if (!WriteStarFieldFits(path, field, w, h, bitpix)) {
+            std::fprintf(stderr, "bench: cannot write %s\n", path.c_str());
+            rc = 1;
+            continue;
+        }
+        const bool isFloat = bitpix == -32;
+        const Figures f = Measure(path, isFloat, std::size_t(w) * h, repeat);
+        ::unlink(path.c_str());
+        if (!f.Ok) {
+            std::fprintf(stderr, "bench: loading %s failed\n", path.c_str());
+            rc = 1;
+            continue;
+        }
+        const char* what = isFloat ? "32-bit float -> float32" : "16-bit BZERO 32768 -> uint16";
+        std::printf("  %s\n", what);
+        std::printf("    load into a new buffer:    nebulka %7.2f ms", f.Ours);
+        if (f.Reference > 0) std::printf("   cfitsio %7.2f ms   ratio %.2f", f.Reference, f.Ours / f.Reference);
+        std::printf("\n    read into a reused buffer: nebulka %7.2f ms", f.OursWarm);
+        if (f.ReferenceWarm > 0)
+            std::printf("   cfitsio %7.2f ms   ratio %.2f   same samples: %s", f.ReferenceWarm,
+                        f.OursWarm / f.ReferenceWarm, f.Same ? "yes" : "NO");
+        std::printf("\n");
+        if (f.PeakExtraKb >= 0)
+            std::printf("    peak memory of one load: sample buffer %.1f MB + %.1f MB\n",
+                        double(std::size_t(w) * h * (isFloat ? 4 : 2)) / 1048576.0, double(f.PeakExtraKb) / 1024.0);
+    }
+    ::rmdir(dir);
+    return rc;
+}
 
 }  // namespace nebulka::cli

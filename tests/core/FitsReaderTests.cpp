@@ -429,3 +429,41 @@ TEST(FitsReader, ProgressInQuarters) {
     EXPECT_EQ(reader.MinValue, 0.0);
     EXPECT_FLOAT_EQ(float(reader.MaxValue), 0.999f);
 }
+
+// Large data units are converted in parts side by side; the parts must meet
+// exactly: the same samples and extremes as one thread, for one plane of
+// floats with blanks and for three interleaved planes.
+TEST(FitsReader, PartsGiveTheSameResultAsOneThread) {
+    TempDir dir;
+    const long w = 1024, h = 683;  // the split falls inside rows
+    std::vector<float> f(std::size_t(w * h));
+    for (std::size_t i = 0; i < f.size(); ++i)
+        f[i] = i % 9973 == 0 ? std::numeric_limits<float>::quiet_NaN() : float(int(i % 70001) - 30000) * 0.5f;
+    f[f.size() - 1] = 99999.0f;  // the maximum sits in the last part
+    f[f.size() / 2] = -99999.0f; // the minimum in the middle one
+    std::vector<std::int16_t> rgb(std::size_t(w * h * 3));
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = std::int16_t(i * 7);
+    const std::string files[] = {
+        dir.WriteFile("f.fits", FitsHeader(FitsImageCards(-32, w, h)) + FitsPadData(BigEndianBytes(f))),
+        dir.WriteFile("rgb.fits", FitsHeader(FitsImageCards(16, w, h, 3)) + FitsPadData(BigEndianBytes(rgb))),
+    };
+    for (const auto& path : files) {
+        SCOPED_TRACE(path);
+        std::vector<std::uint8_t> one, many;
+        double lo[2] = {}, hi[2] = {};
+        for (int threads : {1, 3}) {
+            TFitsReader reader(path);
+            ASSERT_TRUE(reader.ReadHeader());
+            reader.Threads = threads;
+            reader.MinBytesPerPart = 256 * 1024;
+            auto& out = threads == 1 ? one : many;
+            out.assign(reader.OutputBytes(), 0xEE);
+            ASSERT_GT(reader.ReadData(out.data(), out.size(), {}), 0);
+            lo[threads > 1] = reader.MinValue;
+            hi[threads > 1] = reader.MaxValue;
+        }
+        EXPECT_TRUE(one == many);
+        EXPECT_EQ(lo[0], lo[1]);
+        EXPECT_EQ(hi[0], hi[1]);
+    }
+}

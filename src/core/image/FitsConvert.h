@@ -21,17 +21,12 @@ template <> struct UIntOf<4> { using type = std::uint32_t; };
 template <> struct UIntOf<8> { using type = std::uint64_t; };
 template <class T> using UIntFor = typename UIntOf<sizeof(T)>::type;
 
-inline std::uint8_t ByteSwap(std::uint8_t v) { return v; }
-inline std::uint16_t ByteSwap(std::uint16_t v) { return __builtin_bswap16(v); }
-inline std::uint32_t ByteSwap(std::uint32_t v) { return __builtin_bswap32(v); }
-inline std::uint64_t ByteSwap(std::uint64_t v) { return __builtin_bswap64(v); }
+static_assert(std::endian::native == std::endian::little, "the sample layouts assume a little-endian machine");
 
-/// The stored sample of type T at `p` (big-endian bytes).
-template <class T> inline T LoadBigEndian(const std::uint8_t* p) {
-    UIntFor<T> u;
-    std::memcpy(&u, p, sizeof u);
-    return std::bit_cast<T>(ByteSwap(u));
-}
+/// Turns `n` big-endian samples of `bytes` bytes (1, 2, 4 or 8) at `p` into
+/// native ones, in place. Written with vector types that GCC and Clang map to
+/// SSE2 or NEON shifts, so that it needs no byte-shuffle instructions.
+void SwapToNative(void* p, std::size_t n, std::size_t bytes);
 
 /// Non-finite values (NaN, +-Inf) become the one quiet NaN, so that later
 /// steps only have to know NaN: comparisons with it are false, arithmetic
@@ -45,19 +40,29 @@ inline double Blank(double v) {
     return (u & 0x7ff0000000000000ull) == 0x7ff0000000000000ull ? std::bit_cast<double>(0x7ff8000000000000ull) : v;
 }
 
-/// Converts `n` stored samples at `src` into `dst[i * Stride]`.
+/// The rule that keeps a sample as it is.
+struct Identity {
+    template <class T> T operator()(T v) const { return v; }
+};
+
+/// Converts `n` native samples at `src` into `dst[i * Stride]`.
 template <class In, std::size_t Stride, class Out, class Op>
 inline void ConvertSamples(const std::uint8_t* __restrict src, Out* __restrict dst, std::size_t n, Op op) {
-    for (std::size_t i = 0; i < n; ++i) dst[i * Stride] = op(LoadBigEndian<In>(src + i * sizeof(In)));
+    for (std::size_t i = 0; i < n; ++i) {
+        In v;
+        std::memcpy(&v, src + i * sizeof(In), sizeof v);
+        dst[i * Stride] = op(v);
+    }
 }
 
-/// Converts `n` stored samples in place (input and output of equal size).
+/// Converts `n` native samples in place (input and output of equal size).
 template <class In, class Out, class Op>
 inline void ConvertInPlace(void* buffer, std::size_t n, Op op) {
     static_assert(sizeof(In) == sizeof(Out));
+    if constexpr (std::is_same_v<Op, Identity> && std::is_same_v<In, Out>) return;
     using U = UIntFor<In>;
     U* p = static_cast<U*>(buffer);
-    for (std::size_t i = 0; i < n; ++i) p[i] = std::bit_cast<U>(op(std::bit_cast<In>(ByteSwap(p[i]))));
+    for (std::size_t i = 0; i < n; ++i) p[i] = std::bit_cast<U>(op(std::bit_cast<In>(p[i])));
 }
 
 /// Running extremes of finite values; NaN never counts (values are passed
@@ -68,6 +73,10 @@ struct MinMax {
     bool Any() const { return Min <= Max; }
 };
 void UpdateMinMax(const float* p, std::size_t n, MinMax& m);
+/// Big-endian IEEE samples in place: native order, non-finite values to NaN,
+/// extremes of the finite ones; one pass.
+void SwapBlankMinMax(float* p, std::size_t n, MinMax& m);
+void SwapBlankMinMax(double* p, std::size_t n, MinMax& m);
 void UpdateMinMax(const double* p, std::size_t n, MinMax& m);
 
 /// How float samples are mapped into 0..2^32 after loading.

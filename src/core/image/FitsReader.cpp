@@ -5,10 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "image/FitsConvert.h"
+#include "platform/System.h"
 
 namespace nebulka {
 
@@ -19,7 +23,7 @@ constexpr std::int64_t kCard = 80;
 constexpr int kMaxHeaderBlocks = 255;
 /// Input bytes converted per step; the step's samples stay in the cache
 /// between reading and converting, and the temporary buffer stays small.
-constexpr std::size_t kChunkBytes = 512 * 1024;
+constexpr std::size_t kChunkBytes = 1024 * 1024;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -78,6 +82,19 @@ int StoredBytes(int bitpix) {
 }
 
 bool IsColourCode(int code) { return code == 1 || code == 4 || code == 6 || code == 9 || code == 11; }
+
+/// Asks for large pages on a big sample buffer: its first touch (the read)
+/// then costs a few hundred page faults instead of one per 4 KiB. Only advice.
+void AdviseLargePages(void* p, std::size_t bytes) {
+    constexpr std::size_t kMin = 4u << 20;
+    if (bytes < kMin) return;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t a = (start + std::uintptr_t(page) - 1) / std::uintptr_t(page) * std::uintptr_t(page);
+    const std::uintptr_t b = (start + bytes) / std::uintptr_t(page) * std::uintptr_t(page);
+    if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -297,14 +314,16 @@ std::size_t TFitsReader::OutputBytes() const {
 
 namespace {
 
-/// Reads the data unit in steps and converts it: one plane in place when the
-/// stored and held samples have the same size, otherwise through a small
-/// temporary buffer; three planes are written pixel-interleaved.
+/// Reads pixels [begin, end) of the data unit in steps and converts them: one
+/// plane in place when the stored and held samples have the same size,
+/// otherwise through a small temporary buffer; three planes are written
+/// pixel-interleaved.
 struct Pipeline {
     int fd;
-    std::int64_t offset;
-    std::int64_t pixels;
-    fits::QuarterProgress& progress;
+    std::int64_t offset;           ///< of the data unit
+    std::int64_t pixels;           ///< of one whole plane
+    std::size_t begin, end;        ///< the pixels of this part
+    fits::QuarterProgress* progress;  ///< null for helper threads
 
     bool Read(void* dst, std::size_t bytes, std::int64_t at) {
         auto* p = static_cast<std::uint8_t*>(dst);
@@ -319,37 +338,58 @@ struct Pipeline {
         return true;
     }
 
+    void Advance(std::size_t done) {
+        if (progress) progress->Advance(static_cast<std::int64_t>(done - begin));
+    }
+
     template <class In, class Out, class Op, class After>
     bool Run(Out* out, int planes, Op op, After after) {
         const std::size_t step = std::max<std::size_t>(1, kChunkBytes / sizeof(In));
         const std::size_t planeBytes = static_cast<std::size_t>(pixels) * sizeof(In);
         std::vector<std::uint8_t> temp;
         const bool inPlace = planes == 1 && sizeof(In) == sizeof(Out);
-        if (!inPlace) temp.resize(std::min<std::size_t>(step, static_cast<std::size_t>(pixels)) * sizeof(In) * planes);
-        for (std::size_t start = 0; start < static_cast<std::size_t>(pixels); start += step) {
-            const std::size_t n = std::min<std::size_t>(step, static_cast<std::size_t>(pixels) - start);
+        if (!inPlace) temp.resize(std::min(step, end - begin) * sizeof(In) * std::size_t(planes));
+        for (std::size_t start = begin; start < end; start += step) {
+            const std::size_t n = std::min(step, end - start);
             const std::int64_t at = offset + static_cast<std::int64_t>(start * sizeof(In));
             if (inPlace) {
                 if constexpr (sizeof(In) == sizeof(Out)) {
                     if (!Read(out + start, n * sizeof(In), at)) return false;
+                    fits::SwapToNative(out + start, n, sizeof(In));
                     fits::ConvertInPlace<In, Out>(out + start, n, op);
                     after(out + start, n);
                 }
             } else if (planes == 1) {
                 if (!Read(temp.data(), n * sizeof(In), at)) return false;
+                fits::SwapToNative(temp.data(), n, sizeof(In));
                 fits::ConvertSamples<In, 1>(temp.data(), out + start, n, op);
                 after(out + start, n);
             } else {
                 for (int p = 0; p < 3; ++p) {
                     std::uint8_t* t = temp.data() + std::size_t(p) * n * sizeof(In);
-                    if (!Read(t, n * sizeof(In), at + static_cast<std::int64_t>(p * planeBytes))) return false;
+                    if (!Read(t, n * sizeof(In), at + static_cast<std::int64_t>(std::size_t(p) * planeBytes)))
+                        return false;
+                    fits::SwapToNative(t, n, sizeof(In));
                 }
                 Out* o = out + start * 3;
                 for (int p = 0; p < 3; ++p)
                     fits::ConvertSamples<In, 3>(temp.data() + std::size_t(p) * n * sizeof(In), o + p, n, op);
                 after(o, n * 3);
             }
-            progress.Advance(static_cast<std::int64_t>(start + n));
+            Advance(start + n);
+        }
+        return true;
+    }
+
+    /// Unscaled IEEE data, one plane: one pass over each step in place.
+    template <class T> bool RunIeee(T* out, fits::MinMax& mm) {
+        const std::size_t step = kChunkBytes / sizeof(T);
+        for (std::size_t start = begin; start < end; start += step) {
+            const std::size_t n = std::min(step, end - start);
+            if (!Read(out + start, n * sizeof(T), offset + static_cast<std::int64_t>(start * sizeof(T))))
+                return false;
+            fits::SwapBlankMinMax(out + start, n, mm);
+            Advance(start + n);
         }
         return true;
     }
@@ -368,58 +408,39 @@ template <class In> double AsDouble(In v) { return static_cast<double>(v); }
 
 }  // namespace
 
-std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const ProgressCallback& progressCb) {
-    const std::size_t need = OutputBytes();
-    if (need == 0 || buffer == nullptr || bufferBytes < need) return 0;
-    // The file must hold every byte the conversion reads.
-    if (DataOffset > fileSize_ || inputBytes_ > fileSize_ - DataOffset) return 0;
-
-    const std::int64_t pixels = Naxis1 * Naxis2;
-    fits::QuarterProgress progress(progressCb, pixels, ProgressIntervalMs);
-    Pipeline pipe{fd_, DataOffset, pixels, progress};
+bool TFitsReader::ConvertPart(void* buffer, std::int64_t begin, std::int64_t end, fits::QuarterProgress* progress,
+                              fits::MinMax& mm) {
+    Pipeline pipe{fd_, DataOffset, Naxis1 * Naxis2, static_cast<std::size_t>(begin), static_cast<std::size_t>(end),
+                  progress};
     const int planes = OutputPlanes();
-    fits::MinMax mm;
     TrackMinMax track{mm};
     const double bs = Bscale, bz = Bzero;
     const bool scaled = !(Bscale == 1.0 && Bzero == 0.0);
-    bool ok = false;
 
     switch (TypeCode) {
-        case 0: case 1: case 2: {
-            auto* out = static_cast<std::uint8_t*>(buffer);
-            ok = pipe.Run<std::uint8_t>(out, planes, [](std::uint8_t v) { return v; }, NoAfter{});
-            break;
-        }
-        case 3: case 4: case 5: case 6: {
-            auto* out = static_cast<std::uint16_t*>(buffer);
-            ok = pipe.Run<std::uint16_t>(out, planes, [](std::uint16_t v) { return std::uint16_t(v ^ 0x8000u); },
-                                         NoAfter{});
-            break;
-        }
-        case 7: case 9: {
-            auto* out = static_cast<std::uint32_t*>(buffer);
-            ok = pipe.Run<std::uint32_t>(out, planes, [](std::uint32_t v) { return v ^ 0x80000000u; }, NoAfter{});
-            break;
-        }
-        case 8: {
-            auto* out = static_cast<std::uint32_t*>(buffer);
-            ok = pipe.Run<std::uint32_t>(out, planes, [](std::uint32_t v) { return v; }, NoAfter{});
-            break;
-        }
+        case 0: case 1: case 2:
+            return pipe.Run<std::uint8_t>(static_cast<std::uint8_t*>(buffer), planes, fits::Identity{}, NoAfter{});
+        case 3: case 4: case 5: case 6:
+            return pipe.Run<std::uint16_t>(static_cast<std::uint16_t*>(buffer), planes,
+                                           [](std::uint16_t v) { return std::uint16_t(v ^ 0x8000u); }, NoAfter{});
+        case 7: case 9:
+            return pipe.Run<std::uint32_t>(static_cast<std::uint32_t*>(buffer), planes,
+                                           [](std::uint32_t v) { return v ^ 0x80000000u; }, NoAfter{});
+        case 8:
+            return pipe.Run<std::uint32_t>(static_cast<std::uint32_t*>(buffer), planes, fits::Identity{}, NoAfter{});
         case 10: case 11: {
             auto* out = static_cast<float*>(buffer);
             auto scale = [bs, bz](auto v) { return fits::Blank(static_cast<float>(AsDouble(v) * bs + bz)); };
             switch (Bitpix) {
                 case -32:
-                    if (scaled) ok = pipe.Run<float>(out, planes, [scale](float v) { return scale(v); }, track);
-                    else ok = pipe.Run<float>(out, planes, [](float v) { return fits::Blank(v); }, track);
-                    break;
-                case 8: ok = pipe.Run<std::uint8_t>(out, planes, scale, track); break;
-                case 16: ok = pipe.Run<std::int16_t>(out, planes, scale, track); break;
-                case 32: ok = pipe.Run<std::int32_t>(out, planes, scale, track); break;
-                default: break;
+                    if (scaled) return pipe.Run<float>(out, planes, [scale](float v) { return scale(v); }, track);
+                    if (planes == 1) return pipe.RunIeee(out, mm);
+                    return pipe.Run<float>(out, planes, [](float v) { return fits::Blank(v); }, track);
+                case 8: return pipe.Run<std::uint8_t>(out, planes, scale, track);
+                case 16: return pipe.Run<std::int16_t>(out, planes, scale, track);
+                case 32: return pipe.Run<std::int32_t>(out, planes, scale, track);
+                default: return false;
             }
-            break;
         }
         case 12: {
             // Exact integer arithmetic modulo 2^64: the classification made
@@ -431,36 +452,70 @@ std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const 
                 return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)) * s + z);
             };
             switch (Bitpix) {
-                case 8: ok = pipe.Run<std::uint8_t>(out, 1, phys, NoAfter{}); break;
-                case 16: ok = pipe.Run<std::int16_t>(out, 1, phys, NoAfter{}); break;
-                case 32: ok = pipe.Run<std::int32_t>(out, 1, phys, NoAfter{}); break;
-                case 64: ok = pipe.Run<std::int64_t>(out, 1, phys, NoAfter{}); break;
-                default: break;
+                case 8: return pipe.Run<std::uint8_t>(out, 1, phys, NoAfter{});
+                case 16: return pipe.Run<std::int16_t>(out, 1, phys, NoAfter{});
+                case 32: return pipe.Run<std::int32_t>(out, 1, phys, NoAfter{});
+                case 64: return pipe.Run<std::int64_t>(out, 1, phys, NoAfter{});
+                default: return false;
             }
-            break;
         }
         case 14: {
             auto* out = static_cast<double*>(buffer);
             auto scale = [bs, bz](auto v) { return fits::Blank(AsDouble(v) * bs + bz); };
             switch (Bitpix) {
                 case -64:
-                    if (scaled) ok = pipe.Run<double>(out, 1, [scale](double v) { return scale(v); }, track);
-                    else ok = pipe.Run<double>(out, 1, [](double v) { return fits::Blank(v); }, track);
-                    break;
-                case 8: ok = pipe.Run<std::uint8_t>(out, 1, scale, track); break;
-                case 16: ok = pipe.Run<std::int16_t>(out, 1, scale, track); break;
-                case 32: ok = pipe.Run<std::int32_t>(out, 1, scale, track); break;
-                case 64: ok = pipe.Run<std::int64_t>(out, 1, scale, track); break;
-                default: break;
+                    if (scaled) return pipe.Run<double>(out, 1, [scale](double v) { return scale(v); }, track);
+                    return pipe.RunIeee(out, mm);
+                case 8: return pipe.Run<std::uint8_t>(out, 1, scale, track);
+                case 16: return pipe.Run<std::int16_t>(out, 1, scale, track);
+                case 32: return pipe.Run<std::int32_t>(out, 1, scale, track);
+                case 64: return pipe.Run<std::int64_t>(out, 1, scale, track);
+                default: return false;
             }
-            break;
         }
-        default: break;  // 13 and 15 hold no samples
+        default: return false;  // 13 and 15 hold no samples
     }
-    if (!ok) return 0;
-    MinValue = mm.Min;
-    MaxValue = mm.Max;
-    return pixels * planes * StoredBytes(Bitpix);
+}
+
+std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const ProgressCallback& progressCb) {
+    const std::size_t need = OutputBytes();
+    if (need == 0 || buffer == nullptr || bufferBytes < need) return 0;
+    // The file must hold every byte the conversion reads.
+    if (DataOffset > fileSize_ || inputBytes_ > fileSize_ - DataOffset) return 0;
+
+    const std::int64_t pixels = Naxis1 * Naxis2;
+    // Large images are split into contiguous parts converted side by side;
+    // the calling thread takes the first part and reports the progress.
+    int parts = 1;
+    if (Threads > 1 && MinBytesPerPart > 0)
+        parts = static_cast<int>(std::clamp<std::int64_t>(inputBytes_ / MinBytesPerPart, 1, Threads));
+    std::vector<fits::MinMax> mm(static_cast<std::size_t>(parts));
+    std::vector<char> ok(static_cast<std::size_t>(parts), 0);
+    auto bound = [&](int i) { return pixels * i / parts; };
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < parts; ++i) {
+        try {
+            helpers.emplace_back([this, buffer, i, &bound, &mm, &ok] {
+                ok[std::size_t(i)] = ConvertPart(buffer, bound(i), bound(i + 1), nullptr, mm[std::size_t(i)]);
+            });
+        } catch (...) {
+            // No thread to be had: the calling thread converts this part too.
+            ok[std::size_t(i)] = ConvertPart(buffer, bound(i), bound(i + 1), nullptr, mm[std::size_t(i)]);
+        }
+    }
+    fits::QuarterProgress progress(progressCb, bound(1), ProgressIntervalMs);
+    ok[0] = ConvertPart(buffer, 0, bound(1), &progress, mm[0]);
+    for (auto& t : helpers) t.join();
+
+    fits::MinMax all;
+    for (int i = 0; i < parts; ++i) {
+        if (!ok[std::size_t(i)]) return 0;
+        all.Min = std::min(all.Min, mm[std::size_t(i)].Min);
+        all.Max = std::max(all.Max, mm[std::size_t(i)].Max);
+    }
+    MinValue = all.Min;
+    MaxValue = all.Max;
+    return pixels * OutputPlanes() * StoredBytes(Bitpix);
 }
 
 // ---------------------------------------------------------------------------
@@ -515,6 +570,8 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
         return r;
     const std::size_t bytes = reader.OutputBytes();
     if (bytes == 0 || !r.Data.Allocate(bytes)) return r;
+    reader.Threads = std::min(ConfiguredProcessorCount(), 8);
+    AdviseLargePages(r.Data.Data(), bytes);
 
     const bool isFloat = kind == dkF32 || kind == dkF32Rgb;
     ProgressCallback readProgress;

@@ -8,6 +8,11 @@
 
 namespace nebulka {
 
+namespace fits {
+class QuarterProgress;
+struct MinMax;
+}  // namespace fits
+
 /// Reads the primary header and data unit of a FITS file.
 ///
 /// The file is opened read-only and never written. Every size the header
@@ -70,8 +75,14 @@ public:
 
     /// Minimum time between two progress reports.
     int ProgressIntervalMs = 200;
+    /// Threads that convert a large data unit side by side (the calling
+    /// thread is one of them), each taking at least MinBytesPerPart of the file.
+    int Threads = 1;
+    std::int64_t MinBytesPerPart = 8ll << 20;
 
 private:
+    bool ConvertPart(void* buffer, std::int64_t begin, std::int64_t end, fits::QuarterProgress* progress,
+                     fits::MinMax& mm);
     bool ReadFully(void* dst, std::size_t bytes, std::int64_t offset);
     bool Classify();
 

@@ -55,6 +55,14 @@ void Tfrm_hlavni::ApplyLanguage(int index) {
         frm_dialog->tl_NE->setText(T(91));
         frm_dialog->tl_ZRUSIT->setText(T(92));
     }
+    // Captions of the other windows; the save-options window keeps its Czech
+    // caption in both languages.
+    if (frm_razeni) frm_razeni->setWindowTitle(T(60));
+    if (frm_editor) frm_editor->setWindowTitle(T(109));
+    if (frm_editace) frm_editace->setWindowTitle(T(108));
+    if (frm_barevna_schemata) frm_barevna_schemata->setWindowTitle(T(143));
+    if (frm_HromadneMazani) frm_HromadneMazani->setWindowTitle(T(149));
+    if (frm_nastaveni_ukladani) frm_nastaveni_ukladani->setWindowTitle(QString::fromUtf8("Nastavení pro ukládání"));
     const QString modes[3] = {T(35), T(34), T(33)};
     SetStatusText(4, T(8) + modes[std::clamp(InterpolationMode, 0, 2)]);
     SetStatusText(1, QString("%1: %2").arg(T(80)).arg(FileCount));

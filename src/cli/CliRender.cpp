@@ -18,9 +18,11 @@ namespace {
 void RenderUsage() {
     std::fputs(
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
-        "                          [--gamma G] [--invert] [--quality Q] [--timings]\n"
+        "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--quality Q] [--timings]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
+        "  --percentiles MIN MAX  of the automatic stretch: MIN per mille of the samples below the lower\n"
+        "                     limit, MAX percent at most below the upper limit (default 0 99.9, as the program)\n"
         "  --limits LOW HIGH  stretch limits in the units of the image's range (0..255, 0..65535 or\n"
         "                     0..4294967295 for 32-bit, 64-bit and float data)\n"
         "  --gamma G          gamma curve 0.1..9.9 (off by default)\n"
@@ -63,6 +65,18 @@ int RunRender(const Args& args) {
             options.AutoStretch = false;
             options.Lower = lo;
             options.Upper = hi;
+            i += 2;
+        } else if (a == "--percentiles" && i + 2 < args.size()) {
+            double mn = 0, mx = 0;
+            if (!ParseNumber(args[i + 1], mn) || !ParseNumber(args[i + 2], mx) || mn < 0 || mn > 99.9 || mx < 0.1 ||
+                mx > 100) {
+                std::fputs("render: --percentiles wants MIN (0..99.9) and MAX (0.1..100)\n", stderr);
+                return 2;
+            }
+            CheckPercentMaximum(mn, mx);
+            options.AutoStretch = true;
+            options.PercentMin = mn;
+            options.PercentMax = mx;
             i += 2;
         } else if (a == "--gamma" && hasValue && ParseNumber(args[i + 1], v) && v >= 0.1 && v <= 9.9) {
             options.Gamma = v;

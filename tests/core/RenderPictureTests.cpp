@@ -92,3 +92,42 @@ TEST(RenderPicture, NavigatorPicture) {
 }
 
 }  // namespace
+
+#include "view/RenderChain.h"
+#include "RecomputeTestSupport.h"
+
+namespace {
+
+TEST(RenderChain, GivenLimitsAndReductionToAWidth) {
+    // 300 x 200 16-bit image: left half 1000, right half 3000; limits 1000..3000.
+    std::vector<std::uint16_t> s(300 * 200);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = (i % 300) < 150 ? 1000 : 3000;
+    LoadedImage im = test::MakeImage(dkU16, 300, 200, s);
+    RecomputePool recompute("spust", "PrepocetDokoncen", 2);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
+    RenderOptions o;
+    o.AutoStretch = false;
+    o.Lower = 1000;
+    o.Upper = 3000;
+    o.Width = 70;  // average by 4 to 75 x 50, then Lanczos to 70 x 47
+    StretchState st;
+    HistogramState hist;
+    DisplayBitmap out;
+    RenderTimings t;
+    ASSERT_TRUE(RenderImage(recompute, averaging, im, o, st, hist, out, &t));
+    EXPECT_EQ(out.Width(), 70u);
+    EXPECT_EQ(out.Height(), 47u);
+    EXPECT_EQ(out.At(0, 0), 0x00000000u);
+    EXPECT_EQ(out.At(69, 46), 0x00FFFFFFu);
+    EXPECT_EQ(hist.Display[0][0], 30000u);
+    EXPECT_EQ(hist.Display[0][255], 30000u);
+    // Inverted, automatic: still a two-tone picture, now dark on the right.
+    o.AutoStretch = true;
+    o.Inverted = true;
+    o.Width = 0;
+    ASSERT_TRUE(RenderImage(recompute, averaging, im, o, st, hist, out));
+    EXPECT_EQ(out.Width(), 300u);
+    EXPECT_GT(out.At(0, 0) & 0xFF, out.At(299, 0) & 0xFF);
+}
+
+}  // namespace

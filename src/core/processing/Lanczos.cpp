@@ -84,23 +84,20 @@ void Horizontal(const Axis& ax, const std::uint8_t* src, std::size_t srcStrideBy
         for (std::uint32_t x = 0; x < outW; ++x) {
             const float* w = ax.Weights.data() + std::size_t(x) * std::size_t(ax.Stride);
             const std::uint8_t* p = row + 4 * std::size_t(ax.First[x]);
-            float b = 0, g = 0, r = 0;
+            // The four bytes of a pixel side by side: the compiler keeps them in one vector.
+            float acc[4] = {0, 0, 0, 0};
             const int n = ax.Count[x];
-            for (int k = 0; k < n; ++k) {
-                b += w[k] * float(p[4 * k]);
-                g += w[k] * float(p[4 * k + 1]);
-                r += w[k] * float(p[4 * k + 2]);
-            }
-            std::uint8_t lb = 255, lg = 255, lr = 255, hb = 0, hg = 0, hr = 0;
+            for (int k = 0; k < n; ++k)
+                for (int c = 0; c < 4; ++c) acc[c] += w[k] * float(p[4 * k + c]);
+            std::uint8_t lo[4] = {255, 255, 255, 255}, hi[4] = {0, 0, 0, 0};
             for (int j = ax.LobeFirst[x]; j < ax.LobeEnd[x]; ++j) {
                 const std::uint8_t* q = row + 4 * std::size_t(j);
-                lb = std::min(lb, q[0]), hb = std::max(hb, q[0]);
-                lg = std::min(lg, q[1]), hg = std::max(hg, q[1]);
-                lr = std::min(lr, q[2]), hr = std::max(hr, q[2]);
+                for (int c = 0; c < 4; ++c) {
+                    lo[c] = std::min(lo[c], q[c]);
+                    hi[c] = std::max(hi[c], q[c]);
+                }
             }
-            out[4 * x] = RoundClamped(b, lb, hb);
-            out[4 * x + 1] = RoundClamped(g, lg, hg);
-            out[4 * x + 2] = RoundClamped(r, lr, hr);
+            for (int c = 0; c < 3; ++c) out[4 * x + c] = RoundClamped(acc[c], lo[c], hi[c]);
             out[4 * x + 3] = 0;
         }
     }
@@ -142,13 +139,14 @@ void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32
     if (!source || !output || sourceWidth == 0 || sourceHeight == 0 || outputWidth == 0 || outputHeight == 0) return;
     const Axis horizontal(sourceWidth, outputWidth);
     const Axis vertical(sourceHeight, outputHeight);
-    std::unique_ptr<std::uint8_t[]> tmp(new std::uint8_t[std::size_t(outputWidth) * sourceHeight * 4]);
+    DisplayBitmap tmp;  // the horizontal pass: outputWidth x sourceHeight
+    if (!tmp.Resize(outputWidth, sourceHeight)) return;
     const auto* src = reinterpret_cast<const std::uint8_t*>(source);
     auto* dst = reinterpret_cast<std::uint8_t*>(output);
 
     RunOnPool(pool, [&](int part, int parts) {
         const PartRange r = SplitRange(sourceHeight, part, parts);
-        Horizontal(horizontal, src, sourceStride * 4, tmp.get(), outputWidth, r.Begin, r.End);
+        Horizontal(horizontal, src, sourceStride * 4, tmp.Bytes(), outputWidth, r.Begin, r.End);
     });
     const std::size_t rowBytes = std::size_t(outputWidth) * 4;
     const int parts = pool.Count();
@@ -157,7 +155,7 @@ void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32
     RunOnPool(pool, [&](int part, int count) {
         const PartRange r = SplitRange(outputHeight, part, count);
         std::uint8_t* lo = bounds.get() + 2 * rowBytes * std::size_t(part);
-        Vertical(vertical, tmp.get(), outputWidth, dst, outputStride * 4, r.Begin, r.End,
+        Vertical(vertical, tmp.Bytes(), outputWidth, dst, outputStride * 4, r.Begin, r.End,
                  acc.get() + rowBytes * std::size_t(part), lo, lo + rowBytes);
     });
 }

@@ -64,10 +64,11 @@ struct TMosaicSource {
 /// with red: R = left and right / 2, B = above and below / 2; in a row with
 /// blue: B = left and right / 2, R = above and below / 2.
 ///
-/// A recompute worker calls it for its slice (or, to stay in cache, for a few
-/// rows of its slice at a time into a small buffer it owns) and then maps the
-/// three bytes of each pixel with the 8-bit stretch rules. Does nothing for
-/// an invalid source (no samples, a pattern outside 1..4, rows outside).
+/// The recompute workers use the one-pass form below (DebayerRowsToDisplay,
+/// through DebayerWorkerSlice); this form serves tests, tools and any caller
+/// that wants the colours themselves. Does nothing for an invalid source (no
+/// samples, a pattern outside 1..4, a sample size other than 1 or 2, rows
+/// outside the image).
 void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, std::uint8_t* rgb);
 
 /// DebayerRows and the display mapping in one pass, for the recompute
@@ -81,7 +82,7 @@ void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t
 void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
                           const std::uint8_t* lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256]);
 
-/// The same for a worker's pixel range [firstPixel, endPixel), which must
+/// DebayerRows for a worker's pixel range [firstPixel, endPixel), which must
 /// cover whole rows (a multiple of Width starting on a row boundary, as the
 /// recompute split makes it): rows = (endPixel - firstPixel) / Width.
 /// `rgb` receives 3 x (endPixel - firstPixel) bytes.

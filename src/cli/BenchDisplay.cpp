@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,15 @@ namespace nebulka::cli {
 namespace {
 
 double Ms(std::int64_t t0) { return double(MonotonicUs() - t0) / 1000.0; }
+
+// CPU time of the whole process (all threads) in milliseconds: on a machine
+// shared with other work the wall time of a stage includes waiting for a
+// processor, its CPU time does not.
+double CpuMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
 
 template <class T>
 void FloorPass(RecomputePool& pool, const LoadedImage& image, DisplayBitmap& out) {
@@ -84,6 +94,7 @@ void BuildFrame(const std::vector<float>& field, std::uint32_t w, std::uint32_t 
 struct Figures {
     double load = -1, histogram = 1e9, recompute = 1e9, floor = 1e9, average = 1e9, lanczosAfterAverage = 1e9,
            lanczosDirect = 1e9;
+    double recomputeCpu = 1e9, floorCpu = 1e9;  // process CPU time
 };
 
 Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const LoadedImage& image, int repeat) {
@@ -107,12 +118,16 @@ Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const Loa
         AutoStretch(recompute, image, stretch, hist);
 
         t0 = MonotonicUs();
+        double c0 = CpuMs();
         if (image.DataKind == dkF32) FloorPass<float>(recompute, image, floor);
         else FloorPass<std::uint16_t>(recompute, image, floor);
+        f.floorCpu = std::min(f.floorCpu, CpuMs() - c0);
         f.floor = std::min(f.floor, Ms(t0));
 
         t0 = MonotonicUs();
+        c0 = CpuMs();
         Recompute(recompute, image, stretch, hist, display);
+        f.recomputeCpu = std::min(f.recomputeCpu, CpuMs() - c0);
         f.recompute = std::min(f.recompute, Ms(t0));
 
         t0 = MonotonicUs();
@@ -169,6 +184,8 @@ int BenchDisplay(const Args& args) {
         std::printf("    recompute (both histograms)%8.1f ms\n", f.recompute);
         std::printf("    plain pass (floor)         %8.1f ms   recompute / floor = %.2f\n", f.floor,
                     f.recompute / f.floor);
+        std::printf("    CPU time: recompute %.1f ms, floor %.1f ms, ratio %.2f\n", f.recomputeCpu, f.floorCpu,
+                    f.recomputeCpu / f.floorCpu);
         std::printf("    average by %u to %ux%u     %8.1f ms\n", std::max<std::uint32_t>(1, w / 1920),
                     w / std::max<std::uint32_t>(1, w / 1920), h / std::max<std::uint32_t>(1, w / 1920), f.average);
         std::printf("    Lanczos to 1920 wide       %8.1f ms (after averaging)\n", f.lanczosAfterAverage);

@@ -25,6 +25,15 @@ struct RenderTimings {
     double HistogramMs = 0, RecomputeMs = 0, AverageMs = 0, LanczosMs = 0;
 };
 
+/// Smooth resampling of `source` to width x height for the view: when the
+/// picture shrinks by 2 or more in both directions it is first averaged by the
+/// integer factor min(source width / width, source height / height) (the
+/// averaging resampler), then Lanczos-3 does the remaining factor. Several
+/// times faster than Lanczos over the whole picture for large reductions and
+/// visually the same. False when memory is not available or a size is 0.
+bool SmoothResize(RecomputePool& recompute, AveragingPool& averaging, const DisplayBitmap& source,
+                  std::uint32_t width, std::uint32_t height, DisplayBitmap& output, RenderTimings* timings = nullptr);
+
 /// Reduces (or enlarges) `source` to `width` pixels wide, keeping the aspect
 /// ratio (height rounded, at least 1): first the averaging resampler by the
 /// integer step width div target width when that is 2 or more, then Lanczos-3

@@ -141,25 +141,28 @@ struct WideCoder<float> {
     float lower, upper, scale;
     std::uint32_t operator()(const float* __restrict s, std::size_t n, std::uint32_t* __restrict code,
                              std::uint32_t* __restrict bin) const {
+        // Trunc(x) >> 16 equals Trunc(x / 65536) for x >= 0, and the division by
+        // 65536 is exact in single precision (also when folded into the scale), so
+        // the conversions below stay within int32. The clamps are written so that
+        // a NaN or infinite sample also lands inside the range before any
+        // conversion; its code is then replaced by the blank code.
+        const float scale16 = scale * (1.0f / 65536.0f);
         std::uint32_t blanks = 0;
         for (std::size_t j = 0; j < n; ++j) {
-            const float raw = s[j];
-            const bool blank = (std::bit_cast<std::uint32_t>(raw) & 0x7F800000u) == 0x7F800000u;
+            const float v = s[j];
+            const bool blank = (std::bit_cast<std::uint32_t>(v) & 0x7F800000u) == 0x7F800000u;
             blanks += blank;
-            const float v = blank ? 0.0f : raw;
-            // Trunc(x) >> 16 equals Trunc(x / 65536) for x >= 0, and x / 65536 is exact in
-            // single precision: the conversions below stay within int32.
-            float t = (v - lower) * scale * (1.0f / 65536.0f);
-            t = t < 0.0f ? 0.0f : t;
-            t = t > 65535.0f ? 65535.0f : t;
+            float t = (v - lower) * scale16;
+            t = t > 0.0f ? t : 0.0f;
+            t = t < 65535.0f ? t : 65535.0f;
             std::int32_t c = std::int32_t(t);
             c = v <= lower ? std::int32_t(kBlackCode) : c;
             c = v >= upper ? std::int32_t(kWhiteCode) : c;
             code[j] = blank ? kBlankCode : std::uint32_t(c);
             // Source bin: below 0 -> 0; from 2^32 on -> 65535 (4294967040 is the largest float below 2^32).
-            float b = v < 0.0f ? 0.0f : v;
-            b = b > 4294967040.0f ? 4294967040.0f : b;
-            bin[j] = std::uint32_t(std::int32_t(b * (1.0f / 65536.0f)));
+            float b = v > 0.0f ? v : 0.0f;
+            b = b < 4294967040.0f ? b : 4294967040.0f;
+            bin[j] = blank ? 0u : std::uint32_t(std::int32_t(b * (1.0f / 65536.0f)));
         }
         return blanks;
     }

@@ -47,3 +47,23 @@ TEST(ImageModel, KindProperties) {
     EXPECT_EQ(LoadErrorTextIndex(leCannotRead), 5);
     EXPECT_EQ(LoadErrorTextIndex(leExtendedData), 6);
 }
+
+TEST(ImageModel, DataKindTextInBothLanguages) {
+    struct Case { int kind; const char* cz; const char* en; };
+    const Case cases[] = {
+        {0, "8 bit celočíselný", "8 bit integer"},        {1, "8 bit RGB celočíselný", "8 bit RGB integer"},
+        {2, "8 bit celočíselný", "8 bit integer"},        {3, "16 bit celočíselný", "16 bit integer"},
+        {4, "16 bit RGB celočíselný", "16 bit RGB integer"}, {5, "16 bit celočíselný", "16 bit integer"},
+        {6, "16 bit RGB celočíselný", "16 bit RGB integer"}, {7, "32 bit celočíselný", "32 bit integer"},
+        {8, "32 bit celočíselný", "32 bit integer"},      {9, "32 bit RGB celočíselný", "32 bit RGB integer"},
+        {10, "32 bit desetinný", "32 bit float"},          {11, "32 bit RGB desetinný", "32 bit RGB float"},
+        {12, "64 bit celočíselný", "64 bit integer"},      {13, "64 bit celočíselný", "64 bit integer"},
+        {14, "64 bit desetinný", "64 bit float"},          {15, "80 bit desetinný", "80 bit float"},
+        {16, "16 bit celočíselný", "16 bit integer"},      {17, "8 bit celočíselný", "8 bit integer"},
+        {18, "???", "???"},                                 {-1, "???", "???"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DataKindText(c.kind, 0), c.cz) << c.kind;
+        EXPECT_EQ(DataKindText(c.kind, 1), c.en) << c.kind;
+    }
+}

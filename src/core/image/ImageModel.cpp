@@ -1,5 +1,7 @@
 #include "image/ImageModel.h"
 
+#include "app/jazyk.h"
+
 namespace nebulka {
 
 bool IsColourKind(std::int32_t kind) {
@@ -28,6 +30,26 @@ int RangeClassOfKind(std::int32_t kind) {
         case 7: case 8: case 9: case 10: case 11: case 12: case 14: case 15: return 2;
         default: return -1;
     }
+}
+
+std::string DataKindText(std::int32_t kind, int language) {
+    const char* prefix = nullptr;
+    bool floating = false;
+    switch (kind) {
+        case 0: case 2: case 17: prefix = "8 bit "; break;
+        case 1: prefix = "8 bit RGB "; break;
+        case 3: case 5: case 16: prefix = "16 bit "; break;
+        case 4: case 6: prefix = "16 bit RGB "; break;
+        case 7: case 8: prefix = "32 bit "; break;
+        case 9: prefix = "32 bit RGB "; break;
+        case 10: prefix = "32 bit "; floating = true; break;
+        case 11: prefix = "32 bit RGB "; floating = true; break;
+        case 12: case 13: prefix = "64 bit "; break;
+        case 14: prefix = "64 bit "; floating = true; break;
+        case 15: prefix = "80 bit "; floating = true; break;
+        default: return "???";
+    }
+    return std::string(prefix) + Text(language, floating ? 46 : 47);
 }
 
 int LoadErrorTextIndex(std::uint8_t code) {

@@ -51,6 +51,14 @@ QString VersionText() {
     return "v." + digits;
 }
 
+}  // namespace
+
+/// A status-bar panel: as wide as its text asks for when the window has room,
+/// narrower (text cut) when it has not, so the panels never push the window wider.
+QSize TStatusPanel::sizeHint() const { return {PreferredWidth, QLabel::sizeHint().height()}; }
+QSize TStatusPanel::minimumSizeHint() const { return {16, QLabel::minimumSizeHint().height()}; }
+
+namespace {
 QWidget* BlackPanel(const char* name, QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setObjectName(name);
@@ -98,6 +106,10 @@ void Tfrm_hlavni::BuildLayout() {
     top->addSpacing(12);
     top->addWidget(tl_Priblizeni);
     top->addStretch(1);
+    tl_Informace = new QPushButton(pnl_horni);
+    tl_Informace->setObjectName("tl_Informace");
+    tl_Informace->setCheckable(true);
+    top->addWidget(tl_Informace);
     top->addWidget(tl_Nastaveni);
 
     // Left column: file list, sort order, histogram and limits.
@@ -240,15 +252,18 @@ void Tfrm_hlavni::BuildLayout() {
     pnl_Informace->setObjectName("pnl_Informace");
     auto* iv = new QVBoxLayout(pnl_Informace);
     iv->setContentsMargins(4, 4, 4, 4);
-    tl_Informace = new QPushButton(pnl_Informace);
-    tl_Informace->setObjectName("tl_Informace");
+    pbNavigace = new QWidget(pnl_Informace);
+    pbNavigace->setObjectName("pbNavigace");
+    pbNavigace->setFixedHeight(200);
+    pbNavigace->setAttribute(Qt::WA_OpaquePaintEvent);
+    pbNavigace->installEventFilter(this);
     vlParametry = new QTableWidget(0, 2, pnl_Informace);
     vlParametry->setObjectName("vlParametry");
     vlParametry->verticalHeader()->hide();
     vlParametry->horizontalHeader()->setStretchLastSection(true);
     vlParametry->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vlParametry->setSelectionBehavior(QAbstractItemView::SelectRows);
-    iv->addWidget(tl_Informace);
+    iv->addWidget(pbNavigace);
     iv->addWidget(vlParametry, 1);
 
     Rozdelovac = new QSplitter(Qt::Horizontal, this);
@@ -273,19 +288,13 @@ void Tfrm_hlavni::BuildLayout() {
     // error, data kind, interpolation mode, timing line.
     const int widths[6] = {100, 150, 250, 200, 200, 200};
     for (int i = 0; i < 6; ++i) {
-        StatusPanels[i] = new QLabel(this);
-        StatusPanels[i]->setObjectName(QString("StavovyRadek%1").arg(i));
-        StatusPanels[i]->setMinimumWidth(widths[i]);
-        StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
-        if (i == 5) {
-            // The timing line takes what is left and is cut rather than overlapping its neighbours.
-            StatusPanels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            StatusPanels[i]->setMinimumWidth(0);
-            statusBar()->addWidget(StatusPanels[i], 1);
-        } else {
-            statusBar()->addWidget(StatusPanels[i]);
-        }
+        auto* panel = new TStatusPanel(this);
+        panel->setObjectName(QString("StavovyRadek%1").arg(i));
+        panel->PreferredWidth = widths[i];
+        panel->setFrameShape(QFrame::StyledPanel);
+        if (i == 5) panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        statusBar()->addWidget(panel, i == 5 ? 1 : 0);
+        StatusPanels[i] = panel;
     }
 
     kont_limit = new QMenu(this);
@@ -304,6 +313,7 @@ void Tfrm_hlavni::BuildLayout() {
     }
     StepItems[2]->setChecked(true);
     BuildView();
+    connect(tl_Informace, &QPushButton::clicked, this, &Tfrm_hlavni::tl_InformaceClick);
     connect(tl_Otevri, &QPushButton::clicked, this, &Tfrm_hlavni::tl_OtevriClick);
     connect(tl_znovu_nacti, &QToolButton::clicked, this, &Tfrm_hlavni::tl_obnovitClick);
     connect(SeznamSouboru, &QListWidget::itemSelectionChanged, this, &Tfrm_hlavni::SeznamSouboruClick);
@@ -332,8 +342,6 @@ void Tfrm_hlavni::PrvotniSpusteni() {
     tl_Priblizeni->setText(QString::number(ZoomPercent) + " %");
     setWindowTitle(T(0));
 
-    const std::string home = EnvironmentValue("HOME");
-    SettingsPath = home + "/.config/nebulka/nastaveni.ini";
     ReadSettings();
 
     Prubeh->Min = 0;
@@ -452,16 +460,26 @@ bool Tfrm_hlavni::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == HlavniScrollBox && event->type() == QEvent::Resize) HlavniScrollBoxResize();
+    if (watched == pbNavigace && event->type() == QEvent::Paint) {
+        QPainter p(pbNavigace);
+        p.fillRect(pbNavigace->rect(), Qt::black);
+        if (!Navigator.Empty() && !VystupniBitmapa.isNull()) {
+            const QImage n(Navigator.Bytes(), int(Navigator.Width()), int(Navigator.Height()),
+                           qsizetype(Navigator.BytesPerLine()), QImage::Format_RGB32);
+            p.drawImage(QPoint((pbNavigace->width() - n.width()) / 2, (pbNavigace->height() - n.height()) / 2), n);
+        }
+        return true;
+    }
+    if (watched == pbNavigace && event->type() == QEvent::Resize) BuildNavigator();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void Tfrm_hlavni::SetStatusText(int panel, const QString& text) {
     if (panel < 0 || panel > 5) return;
-    QLabel* l = StatusPanels[panel];
+    TStatusPanel* l = StatusPanels[panel];
     l->setText(text);
-    const int w = l->fontMetrics().horizontalAdvance(text) + int(std::lround(50 * UiScale));
-    if (panel == 5) l->setMinimumWidth(0);
-    else l->setMinimumWidth(w);
+    l->PreferredWidth = l->fontMetrics().horizontalAdvance(text) + int(std::lround(50 * UiScale));
+    l->updateGeometry();
 }
 
 QString Tfrm_hlavni::StatusText(int panel) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <atomic>
 #include <string>
@@ -37,6 +38,15 @@ class TPbVystup;
 class THistogramPanel;
 class TRozsahSlider;
 class TUkazatelPrubehu;
+
+class TStatusPanel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    int PreferredWidth = 100;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
 
 /// The main window: file list on the left, the image in the middle, the
 /// information column on the right, the status bar with six panels below.
@@ -129,6 +139,7 @@ public:
     QImage SuperpixelBitmap;
     /// What the main view paints when the zoom is not 100 %.
     QImage ViewBitmap;
+    DisplayBitmap SmoothPicture;   ///< memory of the smooth view picture
 
     // --- main view ------------------------------------------------------------
     void cbSkalovaniChange();
@@ -205,6 +216,10 @@ public:
     QWidget* PanelNahledu;
     QWidget* pnl_Informace;
     QPushButton* tl_Informace;
+    QWidget* pbNavigace;
+    DisplayBitmap Navigator;     ///< NavigatorBitmap: the whole picture reduced into pbNavigace
+    void BuildNavigator();
+    void tl_InformaceClick();
     QTableWidget* vlParametry;
     QSplitter* Rozdelovac;
     QMenu* kont_priblizeni;
@@ -221,7 +236,7 @@ public:
     QAction* MenuItem15;
     QTimer* CasovacInterpolace;
     QLabel* lbl_Souradnice;
-    QLabel* StatusPanels[6];
+    TStatusPanel* StatusPanels[6];
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -126,6 +126,8 @@ void Tfrm_hlavni::FreeImage(bool clearBitmaps) {
         Display.Clear();
         BmpHst = HistogramBitmap{};
         BmpHstPuvodni = HistogramBitmap{};
+        Navigator.Clear();
+        pbNavigace->update();
         SuperpixelBitmap = QImage();
         ViewBitmap = QImage();
         pbVystup->update();
@@ -139,22 +141,7 @@ QString Tfrm_hlavni::ResolutionText() const {
 }
 
 QString Tfrm_hlavni::DataKindText() const {
-    const int k = Image.DataKind;
-    const QString integer = T(47), floating = T(46);
-    switch (k) {
-        case 0: case 2: case 17: return "8 bit " + integer;
-        case 1: return "8 bit RGB " + integer;
-        case 3: case 5: case 16: return "16 bit " + integer;
-        case 4: case 6: return "16 bit RGB " + integer;
-        case 7: case 8: return "32 bit " + integer;
-        case 9: return "32 bit RGB " + integer;
-        case 10: return "32 bit " + floating;
-        case 11: return "32 bit RGB " + floating;
-        case 12: case 13: return "64 bit " + integer;
-        case 14: return "64 bit " + floating;
-        case 15: return "80 bit " + floating;
-        default: return "???";
-    }
+    return QString::fromStdString(nebulka::DataKindText(Image.DataKind, Language));
 }
 
 void Tfrm_hlavni::ClearHeaderList() {
@@ -165,7 +152,13 @@ void Tfrm_hlavni::FillHeaderList() {
     vlParametry->setRowCount(static_cast<int>(Header.size()));
     for (std::size_t i = 0; i < Header.size(); ++i) {
         vlParametry->setItem(int(i), 0, new QTableWidgetItem(QString::fromStdString(Header[i].Key)));
-        vlParametry->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(Header[i].Value)));
+        // Values are shown without the blanks and control characters around them.
+        std::string v = Header[i].Value;
+        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+        while (!v.empty() && blank(v.back())) v.pop_back();
+        std::size_t first = 0;
+        while (first < v.size() && blank(v[first])) ++first;
+        vlParametry->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(v.substr(first))));
     }
 }
 

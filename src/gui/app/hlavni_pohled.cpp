@@ -21,7 +21,7 @@
 #include "processing/Resamplers.h"
 #include "view/ZoomRules.h"
 #include "view/pbVystup.h"
-#include "view/SmoothResize.h"
+#include "view/RenderChain.h"
 
 namespace nebulka {
 
@@ -258,7 +258,15 @@ bool Tfrm_hlavni::pbVystupPaint(QPainter& p, const QRect& area) {
             if (SmoothRequested) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 CasovacInterpolace->stop();
-                ViewBitmap = SmoothResize(src, vw, vh, workers_);
+                // Lanczos of the core over the display memory; the view wraps the result.
+                if (SuperpixelBitmap.isNull() &&
+                    SmoothResize(*workers_.Recompute, *workers_.Averaging, Display, std::uint32_t(vw),
+                                 std::uint32_t(vh), SmoothPicture)) {
+                    ViewBitmap = QImage(SmoothPicture.Bytes(), int(SmoothPicture.Width()), int(SmoothPicture.Height()),
+                                        qsizetype(SmoothPicture.BytesPerLine()), QImage::Format_RGB32);
+                } else {
+                    ViewBitmap = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                }
                 QApplication::restoreOverrideCursor();
                 SmoothRequested = false;
                 SmoothShown = true;

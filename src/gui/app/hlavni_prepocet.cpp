@@ -16,6 +16,7 @@
 #include "app/Workers.h"
 #include "app/hlavni.h"
 #include "app/okna.h"
+#include "view/Navigator.h"
 #include "view/HistogramPanel.h"
 #include "view/LimitSteps.h"
 #include "view/RozsahSlider.h"
@@ -78,11 +79,28 @@ void Tfrm_hlavni::Recompute() {
         VystupniBitmapa = QImage();
     }
     ProcessMs = float(double(t.nsecsElapsed()) / 1e6);
+    BuildNavigator();
     ShowLimits();
     pnl_histogram->update();
     Recomputing = false;
     PictureChanged();
     ShowTimingLine();
+}
+
+void Tfrm_hlavni::BuildNavigator() {
+    if (Display.Empty() || VystupniBitmapa.isNull() || pnl_Informace->isHidden()) {
+        Navigator.Clear();
+    } else {
+        BuildNavigatorPicture(*workers_.Averaging, Display, pbNavigace->width(), pbNavigace->height(), Navigator);
+    }
+    pbNavigace->update();
+}
+
+void Tfrm_hlavni::tl_InformaceClick() {
+    pnl_Informace->setVisible(pnl_Informace->isHidden());
+    tl_Informace->setChecked(!pnl_Informace->isHidden());
+    BuildNavigator();
+    cbSkalovaniChange();
 }
 
 void Tfrm_hlavni::ShowLimits() {

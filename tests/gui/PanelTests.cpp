@@ -1,0 +1,135 @@
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <cstring>
+
+#include "app/Workers.h"
+#include "app/hlavni.h"
+#include "app/okna.h"
+#include "image/Synth.h"
+#include "processing/okno_limit.h"
+#include "support/TempDir.h"
+#include "view/HistogramPanel.h"
+#include "view/RozsahSlider.h"
+
+using namespace nebulka;
+
+class PanelTests : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("HOME", QByteArray::fromStdString(home_.Path())); }
+
+    void sliderKeysMoveByStepAndClamp() {
+        TRozsahSlider s;
+        s.SetRange(0, 255);
+        s.SetPosition(100);
+        s.StepSize = 50;
+        int changes = 0;
+        connect(&s, &TRozsahSlider::Changed, [&] { ++changes; });
+        struct Step { int key; double expected; };
+        const Step steps[] = {{Qt::Key_Right, 150}, {Qt::Key_PageUp, 200}, {Qt::Key_Right, 250}, {Qt::Key_PageUp, 255},
+                              {Qt::Key_A, 255},     {Qt::Key_Up, 255},     {Qt::Key_Left, 205},  {Qt::Key_PageDown, 155}};
+        for (const auto& st : steps) {
+            QTest::keyClick(&s, Qt::Key(st.key));
+            QCOMPARE(s.Position(), st.expected);
+        }
+        QCOMPARE(changes, 6);  // the two unhandled keys change nothing
+        s.SetPosition(-5);
+        QCOMPARE(s.Position(), 0.0);
+        s.SetRange(0, 100);  // a smaller scale pulls the position to its end
+        s.SetPosition(1e12);
+        QCOMPARE(s.Position(), 100.0);
+    }
+
+    void limitDialogChecksPerRangeClass_data() {
+        QTest::addColumn<int>("rangeClass");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint64>("expected");  // 0: refused or cancelled
+        QTest::newRow("8-bit ok") << 0 << "255" << quint64(255);
+        QTest::newRow("8-bit too big") << 0 << "256" << quint64(0);
+        QTest::newRow("zero") << 1 << "0" << quint64(0);
+        QTest::newRow("16-bit ok") << 1 << "65535" << quint64(65535);
+        QTest::newRow("16-bit too big") << 1 << "65536" << quint64(0);
+        QTest::newRow("wide ok") << 2 << "4294967295" << quint64(4294967295ull);
+        QTest::newRow("wide too big") << 2 << "4294967296" << quint64(0);
+        QTest::newRow("empty cancels") << 1 << "" << quint64(0);
+    }
+    void limitDialogChecksPerRangeClass() {
+        QFETCH(int, rangeClass);
+        QFETCH(QString, text);
+        QFETCH(quint64, expected);
+        Tfrm_limit dialog;
+        bool stayedOpen = false;
+        QTimer::singleShot(30, &dialog, [&] {
+            dialog.ZadanyLimit->setText(text);
+            dialog.tl_OK->click();
+            // A refused entry keeps the dialog open; close it then.
+            if (dialog.isVisible()) {
+                stayedOpen = true;
+                dialog.reject();
+            }
+        });
+        QCOMPARE(quint64(dialog.ShowLimitDialog(rangeClass, QPoint(10, 10))), expected);
+        QCOMPARE(stayedOpen, expected == 0 && !text.isEmpty());
+    }
+
+    void upperSliderRecomputesPictureAndHistogram() {
+        test::TempDir dir;
+        StarFieldOptions o;
+        o.Width = 160;
+        o.Height = 121;
+        const auto field = GenerateStarField(o);
+        QVERIFY(WriteStarFieldFits(dir.Path() + "frame.fits", field, o.Width, o.Height, 16));
+
+        std::atomic<bool> closing{false};
+        AppWorkers workers(3, closing);
+        CreateWindows(workers, closing);
+        Tfrm_hlavni& w = *frm_hlavni;
+        w.StartPath = QString::fromStdString(dir.Path() + "frame.fits");
+        w.PrvotniSpusteni();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.LastLoadError, std::uint8_t(0));
+        QCOMPARE(w.VystupniBitmapa.size(), QSize(160, 121));
+
+        // Every card of the header, in file order, under the title row.
+        QCOMPARE(w.vlParametry->horizontalHeaderItem(0)->text(), QString("Feature"));
+        QVERIFY(w.vlParametry->rowCount() >= 6);
+        const char* firstKeys[] = {"SIMPLE", "BITPIX", "NAXIS", "NAXIS1", "NAXIS2", "BZERO"};
+        for (int i = 0; i < 6; ++i) QCOMPARE(w.vlParametry->item(i, 0)->text(), QString(firstKeys[i]));
+        QCOMPARE(w.vlParametry->item(3, 1)->text(), QString("160"));
+
+        const QImage before = w.VystupniBitmapa.copy();
+        const auto histBefore = w.BmpHst.Pixels;
+        // Pull the upper limit down close to the sky: the picture brightens.
+        w.HorniHranice->SetPosition(9000);
+        QTRY_VERIFY(w.Stretch.Limits.Upper == 9000);
+        QTRY_VERIFY(w.VystupniBitmapa != before);
+        QVERIFY(w.BmpHst.Pixels != histBefore);
+        QCOMPARE(w.lbl_Horni->text(), QString("9000"));
+
+        // Onto the lower slider: the upper stays one above it.
+        w.SpodniHranice->SetPosition(5000);
+        w.HorniHranice->SetPosition(100);
+        QCOMPARE(w.Stretch.Limits.Upper, 5001.0);
+        QCOMPARE(w.HorniHranice->Position(), 5001.0);
+
+        // A click on the histogram panel switches the histogram shown.
+        const bool stretched = w.pnl_histogram->ShowStretched;
+        QTest::mouseClick(w.pnl_histogram, Qt::LeftButton);
+        QCOMPARE(w.pnl_histogram->ShowStretched, !stretched);
+
+        QVERIFY(w.FormCloseQuery());
+        DestroyWindows();
+    }
+
+private:
+    test::TempDir home_;
+};
+
+QTEST_MAIN(PanelTests)
+#include "PanelTests.moc"

@@ -95,6 +95,7 @@ struct Figures {
     double load = -1, histogram = 1e9, recompute = 1e9, floor = 1e9, average = 1e9, lanczosAfterAverage = 1e9,
            lanczosDirect = 1e9;
     double recomputeCpu = 1e9, floorCpu = 1e9;  // process CPU time
+    double recomputeBoth = 1e9, recomputeBothCpu = 1e9;  // source bins counted again too
 };
 
 Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const LoadedImage& image, int repeat) {
@@ -129,6 +130,14 @@ Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const Loa
         Recompute(recompute, image, stretch, hist, display);
         f.recomputeCpu = std::min(f.recomputeCpu, CpuMs() - c0);
         f.recompute = std::min(f.recompute, Ms(t0));
+
+        hist.HistogramDone = false;  // as right after a load: both histograms are counted
+        t0 = MonotonicUs();
+        c0 = CpuMs();
+        Recompute(recompute, image, stretch, hist, display);
+        f.recomputeBothCpu = std::min(f.recomputeBothCpu, CpuMs() - c0);
+        f.recomputeBoth = std::min(f.recomputeBoth, Ms(t0));
+        hist.HistogramDone = true;
 
         t0 = MonotonicUs();
         averaged.Resize(display.Width() / step, display.Height() / step);
@@ -181,10 +190,12 @@ int BenchDisplay(const Args& args) {
         std::printf("  %s (kind %d, %s)\n", bitpix == 16 ? "16-bit mono" : "32-bit float", image.DataKind, source);
         if (load >= 0) std::printf("    load                       %8.1f ms\n", load);
         std::printf("    histogram pass             %8.1f ms\n", f.histogram);
-        std::printf("    recompute (both histograms)%8.1f ms\n", f.recompute);
-        std::printf("    plain pass (floor)         %8.1f ms   recompute / floor = %.2f\n", f.floor,
-                    f.recompute / f.floor);
-        std::printf("    CPU time: recompute %.1f ms, floor %.1f ms, ratio %.2f\n", f.recomputeCpu, f.floorCpu,
+        std::printf("    recompute, both histograms %8.1f ms   CPU %6.1f ms\n", f.recomputeBoth, f.recomputeBothCpu);
+        std::printf("    recompute after the pass   %8.1f ms   CPU %6.1f ms (slider change: source bins kept)\n",
+                    f.recompute, f.recomputeCpu);
+        std::printf("    plain pass (floor)         %8.1f ms   CPU %6.1f ms\n", f.floor, f.floorCpu);
+        std::printf("    recompute / floor: %.2f both histograms, %.2f after the pass (wall); %.2f, %.2f (CPU)\n",
+                    f.recomputeBoth / f.floor, f.recompute / f.floor, f.recomputeBothCpu / f.floorCpu,
                     f.recomputeCpu / f.floorCpu);
         std::printf("    average by %u to %ux%u     %8.1f ms\n", std::max<std::uint32_t>(1, w / 1920),
                     w / std::max<std::uint32_t>(1, w / 1920), h / std::max<std::uint32_t>(1, w / 1920), f.average);

@@ -16,6 +16,10 @@ using namespace nebulka;
 
 namespace {
 
+// ClampToWord keeps its odd top case: values beyond 2^31 - 1 become 0.
+static_assert(ClampToWord(-1) == 0 && ClampToWord(0) == 0 && ClampToWord(65535) == 65535);
+static_assert(ClampToWord(65536) == 65535 && ClampToWord(2147483647) == 65535 && ClampToWord(2147483648ll) == 0);
+
 std::vector<std::uint16_t> ReferenceGamma(double gamma) {
     const float exponent = float(1.0 / gamma);
     std::vector<std::uint16_t> t(65536);

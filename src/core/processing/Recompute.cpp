@@ -92,6 +92,7 @@ void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels
     w.HistogramOnly = 0;
     w.SplitPlanes = 0;
     w.LevelsOnly = 0;
+    w.CountSource = 1;
     w.MosaicPattern = 0;
     w.DebayerSlice = nullptr;
     w.Job = nullptr;
@@ -185,6 +186,11 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
     const std::uint64_t total = std::min<std::uint64_t>(DisplayPixelTotal(image),
                                                         std::uint64_t(display.Width()) * display.Height());
     const MappingParams p = MakeMappingParams(stretch, image.RangeClass);
+    // The source bins of a plain (not debayered) mapping are those the histogram
+    // pass counted: for the wide kinds, whose bins cost a step per sample, the
+    // workers skip them when the pass has been done for this image.
+    const bool wide = BytesPerSample(image.DataKind) > 2;
+    const bool reuseSource = wide && hist.HistogramDone && options.MosaicPattern == 0;
     for (std::int64_t i = 0; i < n; ++i) {
         TVlaknoPrepoctu& w = pool[int(i)];
         FillCommon(w, image, hist.Levels);
@@ -198,16 +204,20 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
         w.OutputPosition = display.Bytes() + 4 * w.FirstPixel;
         w.MosaicPattern = options.MosaicPattern;
         w.DebayerSlice = options.Debayer;
+        w.CountSource = reuseSource ? 0 : 1;
     }
     pool.Run();
+    for (std::int64_t i = 0; i < n; ++i) pool[int(i)].CountSource = 1;
 
     for (auto& c : hist.Display) c.fill(0);
     for (int i = 0; i < pool.Count(); ++i)
         for (std::size_t c = 0; c < 3; ++c)
             for (std::size_t k = 0; k < 256; ++k) hist.Display[c][k] += pool[i].DisplayCounts[c][k];
     hist.DisplayMax = LargestCount(hist.Display);
-    MergeSource(pool, *hist.Source);
-    hist.SourceMax = ReduceSourceHistogram(*hist.Source, hist.SourceReduced);
+    if (!reuseSource) {
+        MergeSource(pool, *hist.Source);
+        hist.SourceMax = ReduceSourceHistogram(*hist.Source, hist.SourceReduced);
+    }
     if (stretched) DrawHistogramBitmap(*stretched, hist.Display, hist.DisplayMax, IsColourKind(image.DataKind));
     return true;
 }

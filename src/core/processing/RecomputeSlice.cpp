@@ -222,7 +222,8 @@ WideCoder<T> MakeWideCoder(const MappingParams& p) {
         return WideCoder<T>{{double(p.Lower), double(p.Upper), p.LevelsOffset, p.LevelsFactor, p.Scale}};
 }
 
-template <class T, bool IsColour, bool Display>
+// Display: write pixels and count display bytes; Source: count source bins.
+template <class T, bool IsColour, bool Display, bool Source = true>
 void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, std::size_t count) {
     constexpr std::size_t channels = IsColour ? 3 : 1;
     constexpr std::size_t pixelsPerBlock = kBlock / channels;
@@ -243,7 +244,7 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
                 std::uint32_t bytes[3];
                 for (std::size_t c = 0; c < 3; ++c) {
                     bytes[c] = table[code[3 * j + c]];
-                    ++w.SourceCounts[c][bin[3 * j + c]];
+                    if constexpr (Source) ++w.SourceCounts[c][bin[3 * j + c]];
                     if constexpr (Display) ++w.DisplayCounts[c][bytes[c]];
                 }
                 if constexpr (Display) o[j] = Colour(bytes[0], bytes[1], bytes[2]);
@@ -255,9 +256,11 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
             std::size_t j = 0;
             for (; j + 3 <= n; j += 3) {
                 const std::uint32_t b0 = table[code[j]], b1 = table[code[j + 1]], b2 = table[code[j + 2]];
-                ++w.SourceCounts[0][bin[j]];
-                ++w.SourceCounts[1][bin[j + 1]];
-                ++w.SourceCounts[2][bin[j + 2]];
+                if constexpr (Source) {
+                    ++w.SourceCounts[0][bin[j]];
+                    ++w.SourceCounts[1][bin[j + 1]];
+                    ++w.SourceCounts[2][bin[j + 2]];
+                }
                 if constexpr (Display) {
                     ++w.DisplayCounts[0][b0];
                     ++w.DisplayCounts[1][b1];
@@ -269,7 +272,7 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
             }
             for (; j < n; ++j) {
                 const std::uint32_t b = table[code[j]];
-                ++w.SourceCounts[0][bin[j]];
+                if constexpr (Source) ++w.SourceCounts[0][bin[j]];
                 if constexpr (Display) {
                     ++w.DisplayCounts[0][b];
                     o[j] = Grey(b);
@@ -278,12 +281,12 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
         }
     }
     if constexpr (!IsColour) {
-        FoldSubCounts(w.SourceCounts, 1);
+        if constexpr (Source) FoldSubCounts(w.SourceCounts, 1);
         if constexpr (Display) FoldSubCounts(w.DisplayCounts);
     }
     // Blank samples were counted at bin 0 and byte 0 (their table entry): take them out.
     for (std::size_t c = 0; c < channels; ++c) {
-        w.SourceCounts[c][0] -= blanks[c];
+        if constexpr (Source) w.SourceCounts[c][0] -= blanks[c];
         if constexpr (Display) w.DisplayCounts[c][0] -= blanks[c];
     }
 }
@@ -381,7 +384,9 @@ void TVlaknoPrepoctu::Work() {
             }
         } else {
             BuildWideTable<R>(*this, p);
-            if (display)
+            if (display && !CountSource)
+                RunWideKind<T, IsColour, true, false>(*this, p, first, count);
+            else if (display)
                 RunWideKind<T, IsColour, true>(*this, p, first, count);
             else
                 RunWideKind<T, IsColour, false>(*this, p, first, count);

@@ -11,8 +11,10 @@ class TVlaknoPrepoctu;
 
 /// Debayering of one display-mode slice (mosaic images of kinds 0, 2, 3, 5).
 /// Called once per worker run instead of the plain mapping when the worker's
-/// MosaicPattern is not 0; it must write the slice's display pixels and count
-/// both histograms like the plain mapping does.
+/// MosaicPattern is not 0 (the private counts are already cleared); it must
+/// write the slice's display pixels at OutputPosition and count both
+/// histograms, reading the limits, Scale, Inverted and GammaTable fields.
+/// SampleMapping.h holds the per-sample rules to reuse.
 using DebayerSliceFn = void (*)(TVlaknoPrepoctu& worker);
 
 /// A job of any kind run on the recompute threads (see RunOnPool in
@@ -53,6 +55,10 @@ public:
     /// Kinds 12 and 14: normalisation of a sample into the wide range (see SampleLevels).
     double LevelsOffset = 0.0;
     double LevelsFactor = 1.0;
+    /// Display mode of the wide kinds (32-bit, float, 64-bit): 0 = leave the
+    /// source counts at zero (the caller already holds the source histogram of
+    /// this image, which the mapping would only count again).
+    std::uint8_t CountSource = 1;
     /// Levels mode: find the smallest and largest finite sample of the slice.
     std::uint8_t LevelsOnly = 0;
     double LevelMin = 0.0;         ///< output of the levels mode

@@ -1,4 +1,6 @@
 #include <QKeyEvent>
+#include <QListWidget>
+#include <cmath>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -123,6 +125,40 @@ private slots:
         QTest::mouseClick(w.pnl_histogram, Qt::LeftButton);
         QCOMPARE(w.pnl_histogram->ShowStretched, !stretched);
 
+        QVERIFY(w.FormCloseQuery());
+        DestroyWindows();
+    }
+
+    void limitsFollowTheRangeClassOfTheNextImage() {
+        // A 16-bit frame, then a float frame: the limits are carried over in the
+        // float frame's units, so it is not shown white.
+        test::TempDir dir;
+        StarFieldOptions o;
+        o.Width = 64;
+        o.Height = 64;
+        o.Stars = 3;
+        const auto field = GenerateStarField(o);
+        QVERIFY(WriteStarFieldFits(dir.Path() + "a16.fits", field, 64, 64, 16));
+        QVERIFY(WriteStarFieldFits(dir.Path() + "b32.fits", field, 64, 64, -32));
+        std::atomic<bool> closing{false};
+        AppWorkers workers(2, closing);
+        CreateWindows(workers, closing);
+        Tfrm_hlavni& w = *frm_hlavni;
+        w.StartPath = QString::fromStdString(dir.Path() + "a16.fits");
+        w.PrvotniSpusteni();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.HorniHranice->SetPosition(9000);
+        const double upper16 = w.Stretch.Limits.Upper;
+        QCOMPARE(upper16, 9000.0);
+        w.SeznamSouboru->setCurrentRow(1);
+        QCOMPARE(w.Image.RangeClass, 2);
+        QCOMPARE(w.Stretch.Limits.UpperMax, 4294967295.0);
+        QCOMPARE(w.Stretch.Limits.Upper, std::trunc(upper16 * 65535));
+        int white = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) white += (w.VystupniBitmapa.pixel(x, y) & 0xffffff) == 0xffffff;
+        QVERIFY2(white < 64 * 64 / 10, qPrintable(QString("%1 white pixels").arg(white)));
         QVERIFY(w.FormCloseQuery());
         DestroyWindows();
     }

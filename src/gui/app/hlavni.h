@@ -115,6 +115,8 @@ public:
 
     // --- stretch and recompute -------------------------------------------------
     StretchState Stretch;
+    /// Range class whose units the limits are in (16-bit before the first image).
+    int LimitsRangeClass = 1;
     HistogramState Hist;
     DisplayBitmap Display;                 ///< the memory behind VystupniBitmapa
     HistogramBitmap BmpHst, BmpHstPuvodni; ///< stretched and source histogram pictures

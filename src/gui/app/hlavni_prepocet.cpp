@@ -37,7 +37,13 @@ void Tfrm_hlavni::ShowPicture() { AfterLoadStretch(); }
 void Tfrm_hlavni::AfterLoadStretch() {
     Hist.NewImage();
     Stretch.Mode = ModeOf(*this);
-    AdoptRange(Stretch.Limits, Stretch.Mode, Image.RangeClass, Image.DataKind);
+    // The limits are converted from the units of the previous image's range
+    // class into those of the new one (a float frame after a 16-bit one must
+    // not keep 16-bit numbers on a 2^32 scale, which shows it white).
+    static constexpr std::int32_t kKindOfClass[3] = {dkU8FitsShifted, dkU16, dkU32};
+    const int from = std::clamp(LimitsRangeClass, 0, 2);
+    AdoptRange(Stretch.Limits, Stretch.Mode, Image.RangeClass, kKindOfClass[from]);
+    if (Image.RangeClass >= 0 && Image.RangeClass <= 2) LimitsRangeClass = Image.RangeClass;
     if (Stretch.Mode == StretchMode::Automatic) {
         tl_AutoHistClick();
         return;

@@ -1,0 +1,67 @@
+// Takes pictures of the main window in typical states, for looking at what
+// the program shows: nebulka_screenshots FOLDER-OF-IMAGES OUTPUT-FOLDER
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+
+#include "app/Workers.h"
+#include "app/hlavni.h"
+#include "app/okna.h"
+#include "platform/System.h"
+#include "view/pbVystup.h"
+
+using namespace nebulka;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) return 2;
+    const QString out = QString(argv[2]) + "/";
+    std::atomic<bool> closing{false};
+    AppWorkers workers(ConfiguredProcessorCount(), closing);
+    CreateWindows(workers, closing);
+    Tfrm_hlavni& w = *frm_hlavni;
+    w.StartPath = argv[1];
+    w.PrvotniSpusteni();
+    w.resize(1400, 860);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) return 1;
+    auto shot = [&](const char* name) {
+        QTest::qWait(150);
+        w.grab().save(out + name);
+    };
+    const QStringList wanted = qEnvironmentVariable("SHOTS", "all").split(',');
+    auto want = [&](const char* s) { return wanted.contains("all") || wanted.contains(s); };
+    if (want("100")) shot("view-100.png");
+    if (want("auto")) {
+        w.tl_AutoHist->click();
+        shot("view-auto-100.png");
+    }
+    if (want("25")) {
+        w.NastavPriblizeni(25);
+        shot("view-25.png");
+    }
+    if (want("fit")) {
+        w.cbSkalovani->setChecked(true);
+        shot("view-fit.png");
+        w.CasovacInterpolaceTimer();  // the smooth redraw
+        shot("view-fit-smooth.png");
+    }
+    if (want("info")) {
+        if (w.pnl_Informace->isHidden()) w.tl_InformaceClick();
+        shot("view-info.png");
+    }
+    if (want("czech")) {
+        w.mi_ZmenajazykaClick(0);
+        shot("view-czech.png");
+    }
+    if (want("float") && w.SeznamSouboru->count() > 2) {
+        w.SeznamSouboru->setCurrentRow(2);
+        shot("view-float.png");
+    }
+    w.FormCloseQuery();
+    DestroyWindows();
+    return 0;
+}

@@ -84,22 +84,6 @@ std::string FileName(const char* prefix, int n) {
     return s;
 }
 
-/// The float rescaling into 0..2^32 applied to reference values. A data range
-/// wider than 2^32 has a factor below 1, which is used unrounded.
-void RescaleReference(std::vector<float>& v) {
-    double mn = std::numeric_limits<double>::infinity(), mx = -mn;
-    for (float x : v)
-        if (std::isfinite(x)) mn = std::min<double>(mn, x), mx = std::max<double>(mx, x);
-    const double offset = mn < 0 ? -mn : 0.0;
-    const float span = static_cast<float>(mx + offset);
-    const double quotient = 4294967296.0 / span;
-    const double factor = quotient >= 1 ? std::trunc(quotient) : quotient;
-    if (mn >= 0 && factor <= 1) return;
-    for (float& x : v) x = (x + static_cast<float>(offset)) * static_cast<float>(factor);
-}
-
-bool SameFloat(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
-
 }  // namespace
 
 // Every BITPIX with each case of the classification, in one and three planes.
@@ -170,79 +154,7 @@ TEST(FitsReader, AgreesWithCfitsioForEveryClassification) {
         const CfitsioImage ref = ReadWithCfitsio(path, outPlanes);
         ASSERT_EQ(ref.Status, 0);
         ASSERT_EQ(ref.Width, kW);
-        ASSERT_EQ(ref.Physical.size(), std::size_t(kW * kH * outPlanes));
-        const std::size_t pixels = std::size_t(kW * kH);
-        // Reference value of sample p of pixel i, in the order the file stores it.
-        auto src = [&](std::size_t i, int p) { return std::size_t(p) * pixels + i; };
-        const double bscale = c.bscale ? std::strtod(c.bscale, nullptr) : 1.0;
-        const double bzero = c.bzero ? std::strtod(c.bzero, nullptr) : 0.0;
-
-        std::vector<float> floats;
-        if (c.kind == dkF32 || c.kind == dkF32Rgb) {
-            floats.resize(pixels * outPlanes);
-            for (std::size_t i = 0; i < pixels; ++i)
-                for (int p = 0; p < outPlanes; ++p)
-                    floats[i * outPlanes + p] = static_cast<float>(ref.Physical[src(i, p)]);
-            RescaleReference(floats);
-        }
-        int bad = 0;
-        for (std::size_t i = 0; i < pixels && bad < 5; ++i) {
-            for (int p = 0; p < outPlanes; ++p) {
-                const std::size_t k = i * outPlanes + p;
-                const std::size_t s = src(i, p);
-                const long long st = ref.Stored.empty() ? 0 : ref.Stored[s];
-                bool same = true;
-                std::string want, got;
-                switch (c.kind) {
-                    case dkU8: case dkU8Rgb: case dkU8FitsShifted:
-                        same = r.Data.As<std::uint8_t>()[k] == std::uint8_t(st);
-                        want = std::to_string(std::uint8_t(st)), got = std::to_string(r.Data.As<std::uint8_t>()[k]);
-                        break;
-                    case dkU16: case dkU16Rgb: case dkU16Shifted: case dkU16RgbShifted:
-                        same = r.Data.As<std::uint16_t>()[k] == std::uint16_t(st + 32768);
-                        want = std::to_string(std::uint16_t(st + 32768));
-                        got = std::to_string(r.Data.As<std::uint16_t>()[k]);
-                        break;
-                    case dkU32Shifted: case dkU32RgbShifted:
-                        same = r.Data.As<std::uint32_t>()[k] == std::uint32_t(st + 2147483648ll);
-                        want = std::to_string(std::uint32_t(st + 2147483648ll));
-                        got = std::to_string(r.Data.As<std::uint32_t>()[k]);
-                        break;
-                    case dkU32:
-                        same = r.Data.As<std::uint32_t>()[k] == std::uint32_t(st);
-                        want = std::to_string(std::uint32_t(st)), got = std::to_string(r.Data.As<std::uint32_t>()[k]);
-                        break;
-                    case dkI64: {
-                        // Exact physical value; the unsigned convention keeps the
-                        // value's bits.
-                        const __int128 v = static_cast<__int128>(st) * static_cast<__int128>(bscale) +
-                                           static_cast<__int128>(bzero);
-                        const std::uint64_t bits = r.Data.As<std::uint64_t>()[k];
-                        same = static_cast<__int128>(u64 ? static_cast<__int128>(bits)
-                                                         : static_cast<__int128>(static_cast<std::int64_t>(bits))) == v;
-                        // cfitsio's own physical value agrees within double precision.
-                        const double approx = u64 ? double(bits) : double(std::int64_t(bits));
-                        same = same && std::fabs(approx - ref.Physical[s]) <= std::fabs(ref.Physical[s]) * 1e-15;
-                        want = std::to_string(ref.Physical[s]), got = std::to_string(approx);
-                        break;
-                    }
-                    case dkF32: case dkF32Rgb:
-                        same = SameFloat(r.Data.As<float>()[k], floats[k]);
-                        want = std::to_string(floats[k]), got = std::to_string(r.Data.As<float>()[k]);
-                        break;
-                    case dkF64:
-                        same = SameFloat(r.Data.As<double>()[k], ref.Physical[s]);
-                        want = std::to_string(ref.Physical[s]), got = std::to_string(r.Data.As<double>()[k]);
-                        break;
-                    default:
-                        FAIL() << "unexpected kind";
-                }
-                if (!same) {
-                    ADD_FAILURE() << "pixel " << i << " plane " << p << ": want " << want << ", got " << got;
-                    ++bad;
-                }
-            }
-        }
+        EXPECT_EQ(CompareWithCfitsio(r, u64, ref), "");
         // The header cards come back as cfitsio lists them (key and value text).
         ASSERT_EQ(header.size(), ref.Cards.size());
         for (std::size_t i = 0; i < header.size(); ++i) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "image/ImageModel.h"
+
 namespace nebulka::test {
 
 struct CfitsioImage {
@@ -16,5 +18,17 @@ struct CfitsioImage {
 
 /// Reads the first `planes` planes (all when 0) of the primary image.
 CfitsioImage ReadWithCfitsio(const std::string& path, long planes = 0);
+
+/// Checks every sample of a loaded image against cfitsio's reading of the
+/// same file (read with at least as many planes as the image holds), by the
+/// rule of the image's kind:
+///   bytes: the stored byte; 16-bit: stored + 32768 (mod 2^16); 32-bit with
+///   BZERO 2^31: stored + 2^31 (mod 2^32); 32-bit: the stored bits;
+///   64-bit integers: BZERO + BSCALE x stored, exactly (unsigned64: the bits
+///   of an unsigned value); float32: cfitsio's physical value in single
+///   precision, then mapped into 0..2^32 from the finite extremes;
+///   float64: cfitsio's physical value. NaN matches NaN.
+/// Returns "" when all match, else a description of the first mismatches.
+std::string CompareWithCfitsio(const TLoadResult& r, bool unsigned64, const CfitsioImage& ref);
 
 }  // namespace nebulka::test

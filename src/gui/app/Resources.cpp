@@ -49,6 +49,42 @@ QPixmap ResourcePicture(const QString& name, int s) {
             p.drawLine(QPointF(0, s * 0.22), QPointF(0, s * 0.42));
             p.restore();
         }
+    } else if (name == "ROTLEVA" || name == "ROTPRAVA" || name == "ROT180") {
+        // A curved arrow: a quarter (or half) turn to the left or right.
+        const bool left = name == "ROTLEVA";
+        const int span = name == "ROT180" ? 180 : 270;
+        p.setPen(QPen(QColor(40, 110, 200), s * 0.12, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), (left ? 0 : 180) * 16, (left ? span : -span) * 16);
+        QPolygonF head;
+        const double x = left ? s * 0.8 : s * 0.2;
+        head << QPointF(x - s * 0.14, s * 0.45) << QPointF(x + s * 0.14, s * 0.45) << QPointF(x, s * 0.68);
+        p.setBrush(QColor(40, 110, 200));
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(head);
+    } else if (name == "PREVRAT_HORIZONTALNE" || name == "PREVRAT_VERTIKALNE") {
+        // Two mirrored triangles about a dashed axis.
+        const bool horizontal = name == "PREVRAT_HORIZONTALNE";
+        p.save();
+        if (!horizontal) {
+            p.translate(s / 2.0, s / 2.0);
+            p.rotate(90);
+            p.translate(-s / 2.0, -s / 2.0);
+        }
+        p.setPen(QPen(ink, s * 0.05, Qt::DashLine));
+        p.drawLine(QPointF(s * 0.5, s * 0.08), QPointF(s * 0.5, s * 0.92));
+        p.setPen(Qt::NoPen);
+        QPolygonF a, b;
+        a << QPointF(s * 0.42, s * 0.2) << QPointF(s * 0.42, s * 0.8) << QPointF(s * 0.1, s * 0.8);
+        b << QPointF(s * 0.58, s * 0.2) << QPointF(s * 0.58, s * 0.8) << QPointF(s * 0.9, s * 0.8);
+        p.setBrush(QColor(40, 110, 200));
+        p.drawPolygon(a);
+        p.setBrush(QColor(180, 180, 180));
+        p.drawPolygon(b);
+        p.restore();
+    } else if (name == "SKRYJ") {
+        p.setPen(QPen(QColor(200, 40, 40), s * 0.12, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.25, s * 0.25), QPointF(s * 0.75, s * 0.75));
+        p.drawLine(QPointF(s * 0.75, s * 0.25), QPointF(s * 0.25, s * 0.75));
     } else if (name == "HODINY") {
         QPainterPath path;
         path.moveTo(s * 0.25, s * 0.1);

@@ -91,6 +91,8 @@ void Tfrm_hlavni::BuildLayout() {
     tl_Otevri->setObjectName("tl_Otevri");
     tl_znovu_nacti = new QToolButton(pnl_horni);
     tl_znovu_nacti->setObjectName("tl_znovu_nacti");
+    tl_rotace_obrazu = new QToolButton(pnl_horni);
+    tl_rotace_obrazu->setObjectName("tl_rotace_obrazu");
     tl_Priblizeni = new QPushButton("100 %", pnl_horni);
     tl_Priblizeni->setObjectName("tl_Priblizeni");
     tl_Nastaveni = new QToolButton(pnl_horni);
@@ -105,6 +107,7 @@ void Tfrm_hlavni::BuildLayout() {
     top->addWidget(tl_znovu_nacti);
     top->addSpacing(12);
     top->addWidget(tl_Priblizeni);
+    top->addWidget(tl_rotace_obrazu);
     top->addStretch(1);
     tl_Informace = new QPushButton(pnl_horni);
     tl_Informace->setObjectName("tl_Informace");
@@ -154,6 +157,8 @@ void Tfrm_hlavni::BuildLayout() {
     cbSkalovani->setObjectName("cbSkalovani");
     cbInverze = new QCheckBox(left);
     cbInverze->setObjectName("cbInverze");
+    cbSuperpixel = new QCheckBox("Superpixel CFA (q)", left);
+    cbSuperpixel->setObjectName("cbSuperpixel");
     auto makeSlider = [left](const char* name, double max, double pos) {
         auto* s = new TRozsahSlider(left);
         s->setObjectName(name);
@@ -215,7 +220,7 @@ void Tfrm_hlavni::BuildLayout() {
     lv->addLayout(sliderRow(Arrow2, SpodniHranice, Arrow1));
     lv->addWidget(lbl_Spodni);
     for (QWidget* w : std::initializer_list<QWidget*>{rbNepamatovat, rbPamatovat, rbAutomaticky, tl_AutoHist,
-                                                      cbSkalovani, cbInverze})
+                                                      cbSkalovani, cbInverze, cbSuperpixel})
         lv->addWidget(w);
     auto* gammaRow = new QHBoxLayout;
     gammaRow->addWidget(cbGammaKorekce);
@@ -313,6 +318,7 @@ void Tfrm_hlavni::BuildLayout() {
     }
     StepItems[2]->setChecked(true);
     BuildView();
+    BuildOrientationControls();
     connect(tl_Informace, &QPushButton::clicked, this, &Tfrm_hlavni::tl_InformaceClick);
     connect(tl_Otevri, &QPushButton::clicked, this, &Tfrm_hlavni::tl_OtevriClick);
     connect(tl_znovu_nacti, &QToolButton::clicked, this, &Tfrm_hlavni::tl_obnovitClick);

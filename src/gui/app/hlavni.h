@@ -10,6 +10,7 @@
 #include "browse/FileList.h"
 #include "image/ImageModel.h"
 #include "processing/Histograms.h"
+#include "processing/Orientation.h"
 #include "processing/Recompute.h"
 #include "processing/Stretch.h"
 
@@ -237,6 +238,25 @@ public:
     QAction* MenuItem14;
     QAction* MenuItem15;
     QTimer* CasovacInterpolace;
+    // --- mosaic pattern, superpixel, orientation ------------------------------
+    QMenu* MenuItem10;
+    QAction* BayerItems[5];          ///< mi_b_zadny, mi_b_rggb, mi_b_grbg, mi_b_gbrg, mi_b_bggr
+    QAction* mi_SuperpixelCFA;
+    QCheckBox* cbSuperpixel;
+    QToolButton* tl_rotace_obrazu;
+    QMenu* kont_rotace_obrazu;
+    QAction *mi_doleva, *mi_doprava, *mi_otoc_180, *mi_horizontalne, *mi_vertikalne;
+    QAction *mi_aplikuj_na_vsechny, *mi_ignoruj_otaceni_z_exifu;
+    TOrientation Orientation;
+    SampleBuffer RotationSpare;      ///< the other block of quarter turns
+    DisplayBitmap Superpixel;        ///< memory of SuperpixelBitmap
+    int SelectedBayerPattern() const;
+    void SetSelectedBayerPattern(int pattern);
+    RecomputeOptions MosaicOptions() const;
+    void UpdateSuperpixel();
+    void cbSuperpixelChange();
+    void OrientStep(TOrientationStep step);
+    void ApplyOrientationOnLoad(const std::string& fileName);
     QLabel* lbl_Souradnice;
     TStatusPanel* StatusPanels[6];
 
@@ -248,6 +268,7 @@ protected:
 private:
     void FormCreate();
     void BuildView();
+    void BuildOrientationControls();
     bool pbVystupPaint(QPainter& p, const QRect& area);
     void pbVystupMouseDown(QMouseEvent* e);
     void pbVystupMouseMove(QMouseEvent* e);

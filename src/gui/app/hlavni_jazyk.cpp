@@ -42,6 +42,13 @@ void Tfrm_hlavni::ApplyLanguage(int index) {
     mi_SouradniceVeSnimku->setText(T(41));
     MenuItem11->setTitle(T(138));
     mi_ZadejLimit->setText(T(26));
+    mi_doleva->setText(T(119));
+    mi_doprava->setText(T(118));
+    mi_otoc_180->setText(T(122));
+    mi_horizontalne->setText(T(120));
+    mi_vertikalne->setText(T(121));
+    mi_aplikuj_na_vsechny->setText(T(123));
+    mi_ignoruj_otaceni_z_exifu->setText(T(124));
     mi_Kroky->setTitle(T(27));
     pnl_histogram->OriginalLabel = T(137);
     pnl_histogram->StretchedLabel = T(136);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -129,6 +130,7 @@ void Tfrm_hlavni::FreeImage(bool clearBitmaps) {
         Navigator.Clear();
         pbNavigace->update();
         SuperpixelBitmap = QImage();
+        Superpixel.Clear();
         ViewBitmap = QImage();
         pbVystup->update();
     }
@@ -212,6 +214,7 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
     QApplication::restoreOverrideCursor();
     if (code == leNone) {
         pbVystup->SetErrorText(QString());
+        ApplyOrientationOnLoad(fileName);
         RecomputeView = true;
         SmoothShown = false;
         ShowPicture();
@@ -220,6 +223,7 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
     }
     LoadGuard = false;
     if (code == leNone) EnableStepItems(Image.RangeClass);
+    MenuItem10->setEnabled(!IsColourKind(Image.DataKind));
     pnl_ukazatel->setVisible(false);
     Loading = false;
 }

@@ -97,6 +97,9 @@ void Tfrm_hlavni::ReadSettings() {
     SetInterpolationMode(s.interpolation);
     (s.redrawMethod == 0 ? MenuItem13 : s.redrawMethod == 1 ? MenuItem14 : MenuItem15)->setChecked(true);
     ViewMode = s.viewMode;
+    // 16. EXIF rotation; 18. Bayer pattern.
+    mi_ignoruj_otaceni_z_exifu->setChecked(s.ignoreExifRotation);
+    SetSelectedBayerPattern(s.bayer);
 }
 
 void Tfrm_hlavni::WriteSettings() {
@@ -145,6 +148,8 @@ void Tfrm_hlavni::WriteSettings() {
     s.interpolation = mi_IntKlik->isChecked() ? 1 : mi_IntAuto->isChecked() ? 2 : 0;
     s.redrawMethod = MenuItem13->isChecked() ? 0 : MenuItem14->isChecked() ? 1 : 2;
     s.language = Language;
+    s.ignoreExifRotation = mi_ignoruj_otaceni_z_exifu->isChecked();
+    s.bayer = SelectedBayerPattern();
 
     // A failure leaves the old file as it was; closing goes on regardless.
     if (SaveSettings(SettingsPath, s)) g_stored = s;

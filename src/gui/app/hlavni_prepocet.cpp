@@ -76,13 +76,15 @@ void Tfrm_hlavni::Recompute() {
     Stretch.Inverted = cbInverze->isChecked();
     if (Stretch.GammaEnabled != cbGammaKorekce->isChecked() || Stretch.Gamma != fseGamma->value())
         SetGamma(Stretch, cbGammaKorekce->isChecked(), fseGamma->value());
-    const bool ok = nebulka::Recompute(*workers_.Recompute, Image, Stretch, Hist, Display, &BmpHst);
+    const bool ok = nebulka::Recompute(*workers_.Recompute, Image, Stretch, Hist, Display, &BmpHst, MosaicOptions());
     if (ok) {
+        UpdateSuperpixel();
         // The picture wraps the display memory: nothing is copied.
         VystupniBitmapa = QImage(Display.Bytes(), int(Display.Width()), int(Display.Height()),
                                  qsizetype(Display.BytesPerLine()), QImage::Format_RGB32);
     } else {
         VystupniBitmapa = QImage();
+        SuperpixelBitmap = QImage();
     }
     ProcessMs = float(double(t.nsecsElapsed()) / 1e6);
     BuildNavigator();

@@ -139,8 +139,9 @@ struct WideCoder;
 template <>
 struct WideCoder<float> {
     float lower, upper, scale;
-    std::uint32_t operator()(const float* __restrict s, std::size_t n, std::uint32_t* __restrict code,
-                             std::uint32_t* __restrict bin) const {
+    template <bool Bins>
+    std::uint32_t Run(const float* __restrict s, std::size_t n, std::uint32_t* __restrict code,
+                      std::uint32_t* __restrict bin) const {
         // Trunc(x) >> 16 equals Trunc(x / 65536) for x >= 0, and the division by
         // 65536 is exact in single precision (also when folded into the scale), so
         // the conversions below stay within int32. The clamps are written so that
@@ -159,10 +160,12 @@ struct WideCoder<float> {
             c = v <= lower ? std::int32_t(kBlackCode) : c;
             c = v >= upper ? std::int32_t(kWhiteCode) : c;
             code[j] = blank ? kBlankCode : std::uint32_t(c);
-            // Source bin: below 0 -> 0; from 2^32 on -> 65535 (4294967040 is the largest float below 2^32).
-            float b = v > 0.0f ? v : 0.0f;
-            b = b < 4294967040.0f ? b : 4294967040.0f;
-            bin[j] = blank ? 0u : std::uint32_t(std::int32_t(b * (1.0f / 65536.0f)));
+            if constexpr (Bins) {
+                // Source bin: below 0 -> 0; from 2^32 on -> 65535 (4294967040 is the largest float below 2^32).
+                float b = v > 0.0f ? v : 0.0f;
+                b = b < 4294967040.0f ? b : 4294967040.0f;
+                bin[j] = blank ? 0u : std::uint32_t(std::int32_t(b * (1.0f / 65536.0f)));
+            }
         }
         return blanks;
     }
@@ -172,7 +175,8 @@ template <>
 struct WideCoder<std::uint32_t> {
     std::int64_t lower, upper;
     float scale;
-    std::uint32_t operator()(const std::uint32_t* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
+    template <bool Bins>
+    std::uint32_t Run(const std::uint32_t* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
         for (std::size_t j = 0; j < n; ++j) {
             const std::int64_t x = s[j];
             bin[j] = s[j] >> 16;
@@ -189,7 +193,8 @@ template <class T>
 struct NormalisedCoder {
     double lower, upper, offset, factor;
     float scale;
-    std::uint32_t operator()(const T* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
+    template <bool Bins>
+    std::uint32_t Run(const T* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
         std::uint32_t blanks = 0;
         for (std::size_t j = 0; j < n; ++j) {
             const double x = (double(s[j]) + offset) * factor;
@@ -235,7 +240,7 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
     std::uint64_t blanks[3] = {0, 0, 0};
     for (std::size_t at = 0; at < count; at += pixelsPerBlock) {
         const std::size_t n = std::min(pixelsPerBlock, count - at);
-        const std::uint32_t blankSamples = coder(s + at * channels, n * channels, code, bin);
+        const std::uint32_t blankSamples = coder.template Run<Source>(s + at * channels, n * channels, code, bin);
         std::uint32_t* o = out + at;
         if constexpr (IsColour) {
             if (blankSamples)

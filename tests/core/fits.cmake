@@ -11,7 +11,27 @@ target_sources(nebulka_core_tests PRIVATE
   FitsReaderTests.cpp
   FitsHostileTests.cpp
   FitsWriterTests.cpp
+  FitsRealFileTests.cpp
 )
 if(FITSVERIFY_EXE)
   set_source_files_properties(FitsWriterTests.cpp PROPERTIES COMPILE_DEFINITIONS "NEBULKA_FITSVERIFY=\"${FITSVERIFY_EXE}\"")
+endif()
+
+# The reader's tests again, from the build with AddressSanitizer and UBSan that
+# scripts/test makes first.
+set(NEBULKA_SANITIZED_TESTS "" CACHE FILEPATH "Core test program built with the sanitizers")
+if(NEBULKA_SANITIZED_TESTS AND NOT NEBULKA_SANITIZE)
+  add_test(NAME FitsSanitized COMMAND ${NEBULKA_SANITIZED_TESTS} --gtest_filter=Fits*)
+  set_tests_properties(FitsSanitized PROPERTIES LABELS "core;sanitize"
+    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+
+# A bounded fuzz run of the FITS loader (programs from the clang tree).
+set(NEBULKA_FUZZ_PROGRAMS "" CACHE PATH "Folder of the libFuzzer programs")
+set(NEBULKA_FUZZ_SECONDS 50 CACHE STRING "Length of the fuzz run in seconds")
+if(NEBULKA_FUZZ_PROGRAMS)
+  add_test(NAME FitsFuzz
+    COMMAND ${PROJECT_SOURCE_DIR}/fuzz/run-fits-fuzz.sh ${NEBULKA_FUZZ_PROGRAMS}/fits_fuzz
+            ${NEBULKA_FUZZ_PROGRAMS}/fits_fuzz_seeds ${CMAKE_BINARY_DIR}/fuzz-fits ${NEBULKA_FUZZ_SECONDS})
+  set_tests_properties(FitsFuzz PROPERTIES LABELS "fuzz;slow" TIMEOUT 300)
 endif()

@@ -57,9 +57,29 @@ int main(int argc, char** argv) {
         w.mi_ZmenajazykaClick(0);
         shot("view-czech.png");
     }
-    if (want("float") && w.SeznamSouboru->count() > 2) {
-        w.SeznamSouboru->setCurrentRow(2);
-        shot("view-float.png");
+    auto select = [&](const char* part) {
+        for (int i = 0; i < w.SeznamSouboru->count(); ++i)
+            if (w.SeznamSouboru->item(i)->text().contains(part)) {
+                w.SeznamSouboru->setCurrentRow(i);
+                return true;
+            }
+        return false;
+    };
+    if (want("float") && select("float32")) shot("view-float.png");
+    if (want("bayer") && select("rggb")) {
+        w.tl_AutoHist->click();
+        shot("mosaic-plain.png");
+        w.BayerItems[1]->trigger();
+        shot("mosaic-rggb.png");
+        w.cbSuperpixel->setChecked(true);
+        shot("mosaic-superpixel.png");
+        w.cbSuperpixel->setChecked(false);
+        w.mi_doprava->trigger();
+        shot("mosaic-rotated.png");
+    }
+    if (want("rgb") && select("rgb.fits")) {
+        w.tl_AutoHist->click();
+        shot("rgb.png");
     }
     w.FormCloseQuery();
     DestroyWindows();

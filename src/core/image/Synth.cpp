@@ -105,6 +105,73 @@ bool WriteStarFieldFits(const std::string& path, const std::vector<float>& field
     }
 }
 
+std::vector<float> GenerateColourStarField(const StarFieldOptions& o) {
+    const std::size_t n = std::size_t(o.Width) * o.Height;
+    std::vector<float> planes(3 * n);
+    // Each plane gets the same stars (same seed) with its own weight per star
+    // colour; the star colours come from a second generator.
+    const float sky[3] = {1.04f, 1.0f, 0.95f};
+    StarFieldOptions flat = o;
+    flat.Stars = 0;
+    flat.HotPixels = 0;
+    for (int c = 0; c < 3; ++c) {
+        StarFieldOptions po = flat;
+        po.Seed = o.Seed * 7 + std::uint32_t(c) + 1;
+        po.Sky = o.Sky * sky[c];
+        const auto field = GenerateStarField(po);
+        std::copy(field.begin(), field.end(), planes.begin() + std::ptrdiff_t(c * n));
+    }
+    Rng rng(o.Seed * 31 + 5);
+    const float colours[4][3] = {{1.0f, 0.55f, 0.3f}, {0.55f, 0.75f, 1.0f}, {1.0f, 1.0f, 0.9f}, {1.0f, 0.8f, 0.45f}};
+    for (int i = 0; i < o.Stars; ++i) {
+        const float cx = rng.Uniform() * float(o.Width), cy = rng.Uniform() * float(o.Height);
+        const float u = std::max(rng.Uniform(), 1e-4f);
+        const float peak = std::min(50000.0f, 1500.0f / (u * u * 0.5f + 0.02f));
+        const float sigma = 1.3f + 0.8f * rng.Uniform();
+        const float* colour = colours[rng.Next() % 4];
+        const int r = int(std::ceil(sigma * 4.0f));
+        const float inv = 1.0f / (2.0f * sigma * sigma);
+        for (int dy = -r; dy <= r; ++dy) {
+            const long yy = long(cy) + dy;
+            if (yy < 0 || yy >= long(o.Height)) continue;
+            for (int dx = -r; dx <= r; ++dx) {
+                const long xx = long(cx) + dx;
+                if (xx < 0 || xx >= long(o.Width)) continue;
+                const float fx = float(xx) + 0.5f - cx, fy = float(yy) + 0.5f - cy;
+                const float v = peak * std::exp(-(fx * fx + fy * fy) * inv);
+                const std::size_t k = std::size_t(yy) * o.Width + std::size_t(xx);
+                for (int c = 0; c < 3; ++c) planes[std::size_t(c) * n + k] += v * colour[c];
+            }
+        }
+    }
+    for (float& v : planes) v = std::clamp(v, 0.0f, 65535.0f);
+    return planes;
+}
+
+std::vector<float> MosaicRggb(const std::vector<float>& planes, std::uint32_t width, std::uint32_t height) {
+    const std::size_t n = std::size_t(width) * height;
+    std::vector<float> mosaic(n);
+    for (std::size_t y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < width; ++x) {
+            // R G / G B
+            const std::size_t c = (y % 2 == 0) ? (x % 2 == 0 ? 0 : 1) : (x % 2 == 0 ? 1 : 2);
+            mosaic[y * width + x] = planes[c * n + y * width + x];
+        }
+    return mosaic;
+}
+
+bool WriteColourFits(const std::string& path, const std::vector<float>& planes, std::uint32_t width,
+                     std::uint32_t height) {
+    const std::size_t n = std::size_t(width) * height * 3;
+    if (planes.size() < n) return false;
+    std::vector<std::int16_t> d(n);
+    for (std::size_t i = 0; i < n; ++i) d[i] = std::int16_t(int(planes[i]) - 32768);
+    const std::vector<FitsCard> cards = {{"BZERO", "32768", "offset data range to that of unsigned short"},
+                                         {"BSCALE", "1", "default scaling factor"},
+                                         {"EXPTIME", "180.0", "exposure time in seconds"}};
+    return WriteFits(path, 16, width, height, 3, d.data(), cards);
+}
+
 std::vector<std::string> WriteSampleFolder(const std::string& folderIn) {
     std::string folder = folderIn;
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -127,6 +194,18 @@ std::vector<std::string> WriteSampleFolder(const std::string& folderIn) {
         if (!WriteStarFieldFits(folder + it.name, field, it.w, it.h, it.bitpix)) return {};
         written.emplace_back(it.name);
     }
+    // A colour camera's raw frame (RGGB mosaic, one plane) and a colour frame (three planes).
+    StarFieldOptions c;
+    c.Width = 1000;
+    c.Height = 700;
+    c.Seed = 41;
+    c.Stars = 250;
+    const auto colour = GenerateColourStarField(c);
+    const auto mosaic = MosaicRggb(colour, c.Width, c.Height);
+    if (!WriteStarFieldFits(folder + "NGC2244_rggb_mosaic.fits", mosaic, c.Width, c.Height, 16)) return {};
+    written.emplace_back("NGC2244_rggb_mosaic.fits");
+    if (!WriteColourFits(folder + "M45_rgb.fits", colour, c.Width, c.Height)) return {};
+    written.emplace_back("M45_rgb.fits");
     return written;
 }
 

@@ -25,6 +25,18 @@ std::vector<float> GenerateStarField(const StarFieldOptions& options);
 bool WriteStarFieldFits(const std::string& path, const std::vector<float>& field, std::uint32_t width,
                         std::uint32_t height, int bitpix);
 
+/// A colour star field (stars of different colours over a slightly reddish
+/// sky), as three planes R, G, B of 16-bit ADU values (plane after plane).
+std::vector<float> GenerateColourStarField(const StarFieldOptions& options);
+
+/// Samples a colour field (three planes) through an RGGB colour-filter mosaic:
+/// one plane where each pixel keeps the channel of its filter.
+std::vector<float> MosaicRggb(const std::vector<float>& planes, std::uint32_t width, std::uint32_t height);
+
+/// Writes three planes as a 16-bit FITS file with NAXIS3 = 3 (BZERO 32768).
+bool WriteColourFits(const std::string& path, const std::vector<float>& planes, std::uint32_t width,
+                     std::uint32_t height);
+
 /// Writes the sample folder: a few small, realistic frames of every kind
 /// the program reads. Returns the names written, or an empty list on failure.
 std::vector<std::string> WriteSampleFolder(const std::string& folder);

@@ -7,6 +7,7 @@ namespace nebulka::cli {
 int RunBench(const Args& args) {
     int rc = BenchLoad(args);
     rc |= BenchDisplay(args);
+    rc |= BenchOrientation(args);
     return rc;
 }
 

@@ -16,6 +16,7 @@ int RunBench(const Args& args);
 /// Each prints its own lines and returns non-zero on failure.
 int BenchLoad(const Args& args);
 int BenchDisplay(const Args& args);
+int BenchOrientation(const Args& args);
 
 /// Text of a JSON string literal for `s` (UTF-8 passes through).
 std::string JsonString(const std::string& s);

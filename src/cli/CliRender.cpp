@@ -5,6 +5,8 @@
 
 #include "Commands.h"
 #include "image/Loader.h"
+#include "processing/Debayer.h"
+#include "processing/DebayerWorker.h"
 #include "platform/System.h"
 #include "processing/Recompute.h"
 #include "processing/Resamplers.h"
@@ -18,7 +20,8 @@ namespace {
 void RenderUsage() {
     std::fputs(
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
-        "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--quality Q] [--timings]\n"
+        "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
+        "                          [--quality Q] [--timings]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
         "  --percentiles MIN MAX  of the automatic stretch: MIN per mille of the samples below the lower\n"
@@ -27,6 +30,7 @@ void RenderUsage() {
         "                     0..4294967295 for 32-bit, 64-bit and float data)\n"
         "  --gamma G          gamma curve 0.1..9.9 (off by default)\n"
         "  --invert           inverted view\n"
+        "  --pattern P        debayer a one-plane 8- or 16-bit mosaic image: RGGB, GRBG, GBRG or BGGR\n"
         "  --quality Q        JPEG quality 1..100 (default 92)\n"
         "  --timings          print the stage times to stderr\n",
         stderr);
@@ -45,6 +49,7 @@ int RunRender(const Args& args) {
     RenderOptions options;
     int quality = 92;
     bool timings = false;
+    int pattern = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -84,6 +89,13 @@ int RunRender(const Args& args) {
         } else if (a == "--quality" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v <= 100) {
             quality = int(v);
             ++i;
+        } else if (a == "--pattern" && hasValue) {
+            const std::string& p = args[++i];
+            pattern = p == "RGGB" ? mpRGGB : p == "GRBG" ? mpGRBG : p == "GBRG" ? mpGBRG : p == "BGGR" ? mpBGGR : -1;
+            if (pattern < 0) {
+                std::fputs("render: --pattern wants RGGB, GRBG, GBRG or BGGR\n", stderr);
+                return 2;
+            }
         } else if (a == "--invert") {
             options.Inverted = true;
         } else if (a == "--timings") {
@@ -116,6 +128,9 @@ int RunRender(const Args& args) {
         std::fprintf(stderr, "render: the upper limit exceeds the image's range 0..%.0f\n", FullScale(image.RangeClass));
         return 2;
     }
+    options.Mosaic.MosaicPattern = MosaicPatternOfRecompute(pattern, image.SourceKind, image.DataKind, TOrientation{},
+                                                            image.ImageWidth, image.ImageHeight);
+    options.Mosaic.Debayer = &DebayerWorkerSlice;
     const int n = ConfiguredProcessorCount();
     RecomputePool recompute("spust", "PrepocetDokoncen", n);
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);

@@ -71,7 +71,7 @@ bool RenderImage(RecomputePool& recompute, AveragingPool& averaging, const Loade
     t.HistogramMs = Since(t0);
     DisplayBitmap display;
     t0 = MonotonicUs();
-    if (!Recompute(recompute, image, stretch, hist, display)) return false;
+    if (!Recompute(recompute, image, stretch, hist, display, nullptr, options.Mosaic)) return false;
     t.RecomputeMs = Since(t0);
     return ResizeToWidth(recompute, averaging, display, options.Width, output, &t);
 }

@@ -18,6 +18,7 @@ struct RenderOptions {
     double Gamma = 0.0;          ///< 0 = gamma off, else the gamma value (0.1..9.9)
     bool Inverted = false;
     std::uint32_t Width = 0;     ///< output width in pixels; 0 = the image's own size
+    RecomputeOptions Mosaic;     ///< debayering of a mosaic image (pattern 0 = none)
 };
 
 /// Milliseconds spent in each stage of the last RenderImage.

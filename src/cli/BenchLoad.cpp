@@ -3,13 +3,14 @@
 // the same sample type, in the same run.
 //
 // Two figures each: a load into a new buffer (what opening a file costs:
-// LoadFits, against cfitsio reading into a freshly allocated buffer) and a
-// read into a buffer already in memory (the conversion alone, page faults
-// aside). The goal is ours <= 0.7 x cfitsio.
+// LoadFits, against cfitsio reading into a new buffer allocated the same way,
+// and into plain malloc memory) and a read into a buffer already in memory
+// (the conversion alone, page faults aside). The goal is ours <= 0.7 x cfitsio.
 //
 // Options: --load-size WxH (default 6000x4000), --repeat N (default 5; every
 // figure is the best of N runs, ours and cfitsio's alternate).
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,22 +64,39 @@ void ReadThrough(const std::string& path) {
 
 struct Figures {
     double Ours = 1e30, OursWarm = 1e30;        ///< LoadFits; reader into a reused buffer
+    double OursWarmOne = 1e30;                  ///< the same on one thread
     double Reference = -1.0, ReferenceWarm = -1.0;  ///< cfitsio: new buffer; reused buffer
+    double ReferenceAdvised = -1.0;                 ///< cfitsio: new buffer allocated like ours
     long PeakExtraKb = -1;
     bool Same = true;
     bool Ok = true;
 };
 
 #ifdef NEBULKA_HAVE_CFITSIO
-/// cfitsio's time to open the file and read the image into `buffer` (a new
-/// one of `bytes` when `buffer` is null, as a caller would allocate it).
-double ReferenceLoad(const std::string& path, int datatype, void* buffer, long long n, std::size_t bytes) {
+/// A new buffer as the loader allocates it: aligned, with large pages asked for.
+void* AdvisedBuffer(std::size_t bytes) {
+    void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (p && page > 0) {
+        const auto s = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t a = (s + std::uintptr_t(page) - 1) / std::uintptr_t(page) * std::uintptr_t(page);
+        const std::uintptr_t b = (s + bytes) / std::uintptr_t(page) * std::uintptr_t(page);
+        if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+    }
+    return p;
+}
+
+enum class Into { Reused, Malloc, Advised };
+
+/// cfitsio's time to open the file and read the image: into `buffer`, or
+/// into a new buffer of `bytes` (plain malloc, or allocated like ours).
+double ReferenceLoad(const std::string& path, int datatype, void* buffer, long long n, std::size_t bytes, Into into) {
     const std::int64_t t0 = MonotonicUs();
-    void* own = buffer ? nullptr : std::malloc(bytes);
+    void* own = into == Into::Malloc ? std::malloc(bytes) : into == Into::Advised ? AdvisedBuffer(bytes) : nullptr;
     fitsfile* f = nullptr;
     int status = 0, anynul = 0;
     fits_open_diskfile(&f, path.c_str(), READONLY, &status);
-    fits_read_img(f, datatype, 1, n, nullptr, buffer ? buffer : own, &anynul, &status);
+    fits_read_img(f, datatype, 1, n, nullptr, own ? own : buffer, &anynul, &status);
     int closeStatus = 0;
     if (f) fits_close_file(f, &closeStatus);
     std::free(own);
@@ -88,9 +106,10 @@ double ReferenceLoad(const std::string& path, int datatype, void* buffer, long l
 #endif
 
 /// Our reader alone into `b` (for float data without the rescaling that follows).
-bool ReadInto(const std::string& path, SampleBuffer& b) {
+bool ReadInto(const std::string& path, SampleBuffer& b, int threads) {
     TFitsReader reader(path);
     if (!reader.ReadHeader()) return false;
+    reader.Threads = threads;
     if (b.Size() != reader.OutputBytes() && !b.Allocate(reader.OutputBytes())) return false;
     return reader.ReadData(b.Data(), b.Size(), {}) > 0;
 }
@@ -100,12 +119,13 @@ Figures Measure(const std::string& path, bool isFloat, std::size_t pixels, int r
     ReadThrough(path);  // into the page cache
     const std::size_t bytes = pixels * (isFloat ? 4 : 2);
     SampleBuffer warm;
-    fig.Ok = ReadInto(path, warm);
+    const int threads = std::min(ConfiguredProcessorCount(), 8);  // as LoadFits
+    fig.Ok = ReadInto(path, warm, 1);
 #ifdef NEBULKA_HAVE_CFITSIO
     SampleBuffer ref;
     ref.Allocate(bytes);
     std::memset(ref.Data(), 0, bytes);
-    fig.Reference = fig.ReferenceWarm = 1e30;
+    fig.Reference = fig.ReferenceWarm = fig.ReferenceAdvised = 1e30;
     const int type = isFloat ? TFLOAT : TUSHORT;
 #endif
     for (int i = 0; i < repeat && fig.Ok; ++i) {
@@ -118,15 +138,21 @@ Figures Measure(const std::string& path, bool isFloat, std::size_t pixels, int r
             fig.Ok = r.ErrorCode == 0;
         }
         {
-            const std::int64_t t0 = MonotonicUs();
-            fig.Ok = fig.Ok && ReadInto(path, warm);
+            std::int64_t t0 = MonotonicUs();
+            fig.Ok = fig.Ok && ReadInto(path, warm, threads);
             fig.OursWarm = std::min(fig.OursWarm, Ms(t0));
+            t0 = MonotonicUs();
+            fig.Ok = fig.Ok && ReadInto(path, warm, 1);
+            fig.OursWarmOne = std::min(fig.OursWarmOne, Ms(t0));
         }
 #ifdef NEBULKA_HAVE_CFITSIO
-        const double t = ReferenceLoad(path, type, nullptr, static_cast<long long>(pixels), bytes);
-        const double tw = ReferenceLoad(path, type, ref.Data(), static_cast<long long>(pixels), bytes);
-        if (t < 0 || tw < 0) fig.Ok = false;
+        const long long nn = static_cast<long long>(pixels);
+        const double t = ReferenceLoad(path, type, nullptr, nn, bytes, Into::Malloc);
+        const double ta = ReferenceLoad(path, type, nullptr, nn, bytes, Into::Advised);
+        const double tw = ReferenceLoad(path, type, ref.Data(), nn, bytes, Into::Reused);
+        if (t < 0 || ta < 0 || tw < 0) fig.Ok = false;
         fig.Reference = std::min(fig.Reference, t);
+        fig.ReferenceAdvised = std::min(fig.ReferenceAdvised, ta);
         fig.ReferenceWarm = std::min(fig.ReferenceWarm, tw);
 #endif
     }
@@ -176,7 +202,8 @@ int BenchLoad(const Args& args) {
     o.Stars = int(std::min<unsigned long long>(20000ull, 1ull * w * h / 3000));
     const auto field = GenerateStarField(o);
     int rc = 0;
-    std::printf("FITS load, %u x %u, best of %d, from the page cache (goal: ratio <= 0.70)\n", w, h, repeat);
+    std::printf("FITS load, %u x %u, best of %d, from the page cache, %d threads (goal: ratio <= 0.70)\n", w, h,
+                repeat, std::min(ConfiguredProcessorCount(), 8));
 #ifndef NEBULKA_HAVE_CFITSIO
     std::printf("  cfitsio is not linked into this build: no reference figures\n");
 #endif
@@ -198,11 +225,15 @@ int BenchLoad(const Args& args) {
         const char* what = isFloat ? "32-bit float -> float32" : "16-bit BZERO 32768 -> uint16";
         std::printf("  %s\n", what);
         std::printf("    load into a new buffer:    nebulka %7.2f ms", f.Ours);
-        if (f.Reference > 0) std::printf("   cfitsio %7.2f ms   ratio %.2f", f.Reference, f.Ours / f.Reference);
+        if (f.Reference > 0)
+            std::printf("   cfitsio %7.2f ms   ratio %.2f  (into malloc memory: %.2f ms)", f.ReferenceAdvised,
+                        f.Ours / f.ReferenceAdvised, f.Reference);
         std::printf("\n    read into a reused buffer: nebulka %7.2f ms", f.OursWarm);
         if (f.ReferenceWarm > 0)
             std::printf("   cfitsio %7.2f ms   ratio %.2f   same samples: %s", f.ReferenceWarm,
                         f.OursWarm / f.ReferenceWarm, f.Same ? "yes" : "NO");
+        std::printf("\n      the same on one thread:  nebulka %7.2f ms", f.OursWarmOne);
+        if (f.ReferenceWarm > 0) std::printf("                       ratio %.2f", f.OursWarmOne / f.ReferenceWarm);
         std::printf("\n");
         if (f.PeakExtraKb >= 0)
             std::printf("    peak memory of one load: sample buffer %.1f MB + %.1f MB\n",

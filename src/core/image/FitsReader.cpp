@@ -521,21 +521,36 @@ std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const 
 // ---------------------------------------------------------------------------
 
 void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, double maxValue,
-                         const ProgressCallback& progress, int intervalMs) {
+                         const ProgressCallback& progress, int intervalMs, int threads) {
     fits::MinMax mm;
     mm.Min = minValue;
     mm.Max = maxValue;
     const fits::Rescale rs = fits::RescaleFor(mm);
     if (!rs.Apply || count <= 0) return;
-    fits::QuarterProgress pr(progress, count, intervalMs, 50, 100);
-    const std::int64_t step = 1 << 20;
-    for (std::int64_t i = 0; i < count; i += step) {
-        const std::int64_t n = std::min(step, count - i);
-        fits::ApplyRescale(samples + i, static_cast<std::size_t>(n), rs);
-        pr.Advance(i + n);
+    // Large buffers in parts side by side, 8M samples at least per part; the
+    // calling thread takes the first part and reports the progress.
+    const std::int64_t parts = std::clamp<std::int64_t>(count / (8ll << 20), 1, std::max(1, threads));
+    auto bound = [&](std::int64_t i) { return count * i / parts; };
+    auto run = [&](std::int64_t begin, std::int64_t end, fits::QuarterProgress* pr) {
+        const std::int64_t step = 1 << 20;
+        for (std::int64_t i = begin; i < end; i += step) {
+            const std::int64_t n = std::min(step, end - i);
+            fits::ApplyRescale(samples + i, static_cast<std::size_t>(n), rs);
+            if (pr) pr->Advance(i + n - begin);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::int64_t i = 1; i < parts; ++i) {
+        try {
+            helpers.emplace_back(run, bound(i), bound(i + 1), nullptr);
+        } catch (...) {
+            run(bound(i), bound(i + 1), nullptr);  // no thread to be had
+        }
     }
+    fits::QuarterProgress pr(progress, bound(1), intervalMs, 50, 100);
+    run(0, bound(1), &pr);
+    for (auto& t : helpers) t.join();
 }
-
 
 TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header,
                      bool* unsigned64) {
@@ -585,7 +600,7 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
     const int planes = reader.OutputPlanes();
     if (isFloat)
         RescaleFloatSamples(r.Data.As<float>(), pixels * planes, reader.MinValue, reader.MaxValue, progress,
-                            reader.ProgressIntervalMs);
+                            reader.ProgressIntervalMs, reader.Threads);
 
     r.RangeClass = RangeClassOfKind(kind);
     r.IsColour = IsColourKind(kind) ? 1 : 0;

@@ -96,9 +96,10 @@ private:
 /// their finite values, as the loader does: offset = -min when min < 0,
 /// factor = Trunc(2^32 / (max + offset)). Data already in range (min >= 0 and
 /// factor <= 1), data without a finite sample and a constant zero image stay
-/// as they are; NaN samples stay NaN. Progress goes from 50 to 100.
+/// as they are; NaN samples stay NaN. Progress goes from 50 to 100. Large
+/// buffers are split among up to `threads` threads.
 void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, double maxValue,
-                         const ProgressCallback& progress = {}, int intervalMs = 200);
+                         const ProgressCallback& progress = {}, int intervalMs = 200, int threads = 1);
 
 /// Loads the primary image of a FITS file. On success `header` holds the
 /// header cards in file order (it is emptied first); on failure it is left

@@ -32,6 +32,7 @@ std::string Verify(const std::string& path) {
     return out;
 }
 
+/// Files written by our writer; an empty list when any write failed.
 std::vector<std::string> WriterFiles(const TempDir& dir) {
     std::vector<std::string> files;
     StarFieldOptions o;
@@ -44,19 +45,27 @@ std::vector<std::string> WriterFiles(const TempDir& dir) {
         name += std::to_string(bitpix);
         name += ".fits";
         const std::string path = dir.Path() + name;
-        if (WriteStarFieldFits(path, field, o.Width, o.Height, bitpix)) files.push_back(path);
+        if (!WriteStarFieldFits(path, field, o.Width, o.Height, bitpix)) return {};
+        files.push_back(path);
     }
     // Three planes, a string card, a long comment.
     std::vector<std::uint16_t> rgb(std::size_t(5 * 4 * 3));
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = std::uint16_t(i * 1000);
     const std::string colour = dir.Path() + "rgb.fits";
-    if (WriteFits(colour, 16, 5, 4, 3, rgb.data(),
-                  {{"BZERO", "32768", "unsigned 16-bit samples"},
-                   {"BSCALE", "1", ""},
-                   {"OBJECT", "'M 42'", "a comment long enough to need most of the rest of the card"},
-                   {"EXPTIME", "30.5", "seconds"}}))
-        files.push_back(colour);
-    for (const auto& name : WriteSampleFolder(dir.Path() + "samples")) files.push_back(dir.Path() + "samples/" + name);
+    if (!WriteFits(colour, 16, 5, 4, 3, rgb.data(),
+                   {{"BZERO", "32768", "unsigned 16-bit samples"},
+                    {"BSCALE", "1", ""},
+                    {"OBJECT", "'M 42'", "a comment long enough to need most of the rest of the card"},
+                    {"EXPTIME", "30.5", "seconds"}}))
+        return {};
+    files.push_back(colour);
+    const auto samples = WriteSampleFolder(dir.Path() + "samples");
+    if (samples.empty()) return {};
+    for (const auto& name : samples) {
+        // The sample folder holds other formats too.
+        if (name.size() > 4 && (name.ends_with(".fits") || name.ends_with(".fit") || name.ends_with(".fts")))
+            files.push_back(dir.Path() + "samples/" + name);
+    }
     return files;
 }
 
@@ -67,7 +76,7 @@ TEST(FitsWriter, FilesPassFitsverify) {
         GTEST_SKIP() << "fitsverify is not installed (Debian package fitsverify); FITS validity not checked";
     TempDir dir;
     const auto files = WriterFiles(dir);
-    ASSERT_EQ(files.size(), 10u);
+    ASSERT_GT(files.size(), 6u);
     for (const auto& path : files) {
         const std::string report = Verify(path);
         EXPECT_NE(report.find("Verification found 0 warning(s) and 0 error(s)"), std::string::npos)
@@ -77,7 +86,9 @@ TEST(FitsWriter, FilesPassFitsverify) {
 
 TEST(FitsWriter, ReadBackByOursAndCfitsio) {
     TempDir dir;
-    for (const auto& path : WriterFiles(dir)) {
+    const auto files = WriterFiles(dir);
+    ASSERT_GT(files.size(), 6u);
+    for (const auto& path : files) {
         SCOPED_TRACE(path);
         std::vector<TFitHeaderLine> header;
         const TLoadResult r = LoadFits(path, {}, header);

@@ -18,6 +18,19 @@ namespace {
 
 using Counts = std::array<std::uint64_t, 65536>;
 
+// NaN and infinities, told by their bits: this file is compiled on the
+// assumption that no arithmetic sees them (see display.cmake), so they are
+// recognised before any arithmetic and replaced.
+inline bool IsBlank(float v) { return (std::bit_cast<std::uint32_t>(v) & 0x7F800000u) == 0x7F800000u; }
+inline bool IsBlank(double v) {
+    return (std::bit_cast<std::uint64_t>(v) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
+}
+template <class T>
+inline bool IsBlankSample(T v) {
+    if constexpr (std::is_floating_point_v<T>) return IsBlank(v);
+    else return false;
+}
+
 MappingParams ParamsOf(const TVlaknoPrepoctu& w) {
     MappingParams p;
     p.Lower = std::int64_t(w.LowerLimit);
@@ -150,9 +163,10 @@ struct WideCoder<float> {
         const float scale16 = scale * (1.0f / 65536.0f);
         std::uint32_t blanks = 0;
         for (std::size_t j = 0; j < n; ++j) {
-            const float v = s[j];
-            const bool blank = (std::bit_cast<std::uint32_t>(v) & 0x7F800000u) == 0x7F800000u;
+            const float raw = s[j];
+            const bool blank = IsBlank(raw);
             blanks += blank;
+            const float v = blank ? 0.0f : raw;
             float t = (v - lower) * scale16;
             t = t > 0.0f ? t : 0.0f;
             t = t < 65535.0f ? t : 65535.0f;
@@ -197,13 +211,13 @@ struct NormalisedCoder {
     std::uint32_t Run(const T* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
         std::uint32_t blanks = 0;
         for (std::size_t j = 0; j < n; ++j) {
-            const double x = (double(s[j]) + offset) * factor;
-            if (!std::isfinite(x)) {
+            if (IsBlankSample(s[j])) {
                 code[j] = kBlankCode;
                 bin[j] = 0;
                 ++blanks;
                 continue;
             }
+            const double x = (double(s[j]) + offset) * factor;
             bin[j] = std::uint32_t(std::int64_t(std::min(std::max(x, 0.0), 4294967295.0)) >> 16);
             code[j] = x >= upper ? kWhiteCode
                       : x <= lower ? kBlackCode
@@ -301,11 +315,11 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
 template <class T>
 void RunLevels(TVlaknoPrepoctu& w, std::size_t first, std::size_t count, std::size_t channels) {
     const T* s = static_cast<const T*>(w.Samples) + first * channels;
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
     std::uint64_t n = 0;
     for (std::size_t i = 0; i < count * channels; ++i) {
+        if (IsBlankSample(s[i])) continue;
         const double v = double(s[i]);
-        if (!IsFiniteSample(v)) continue;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
         ++n;

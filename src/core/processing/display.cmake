@@ -11,6 +11,10 @@ target_sources(nebulka_core PRIVATE
   view/RenderChain.cpp
 )
 target_link_libraries(nebulka_core PUBLIC PkgConfig::TURBOJPEG PkgConfig::PNG)
-# The float pixel loop is vectorised only when comparisons may be assumed not
-# to trap; results are unchanged (no reassociation, no contraction).
-set_source_files_properties(processing/RecomputeSlice.cpp PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
+# The float pixel loops are vectorised, with single min/max instructions for
+# the clamps, only when comparisons may be assumed not to trap and no value to
+# be NaN, infinite or a negative zero. The file recognises NaN and infinite
+# samples by their bits before any arithmetic and replaces them, so results
+# are unchanged (no reassociation, no contraction).
+set_source_files_properties(processing/RecomputeSlice.cpp PROPERTIES COMPILE_OPTIONS
+  "-fno-trapping-math;-ffinite-math-only;-fno-signed-zeros")

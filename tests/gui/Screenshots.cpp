@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
+#include <cstdio>
 
 #include "app/Workers.h"
 #include "app/hlavni.h"
 #include "app/okna.h"
 #include "platform/System.h"
+#include "view/RozsahSlider.h"
 #include "view/pbVystup.h"
 
 using namespace nebulka;
@@ -34,6 +36,19 @@ int main(int argc, char** argv) {
     };
     const QStringList wanted = qEnvironmentVariable("SHOTS", "all").split(',');
     auto want = [&](const char* s) { return wanted.contains("all") || wanted.contains(s); };
+    if (wanted.contains("timing")) {
+        // The program's own timing line after slider changes, at 100 % and scaled to the window.
+        for (int fit = 0; fit < 2; ++fit) {
+            w.cbSkalovani->setChecked(fit == 1);
+            for (int i = 0; i < 5; ++i) {
+                w.HorniHranice->SetPosition(w.Stretch.Limits.Upper - 500);
+                QTest::qWait(50);
+                w.pbVystup->repaint();
+                std::printf("%s: processing %.2f ms, redraw %.2f ms\n", fit ? "scaled to window" : "100 %",
+                            double(w.ProcessMs), double(w.RedrawMs));
+            }
+        }
+    }
     if (want("100")) shot("view-100.png");
     if (want("auto")) {
         w.tl_AutoHist->click();

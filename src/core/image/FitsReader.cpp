@@ -81,6 +81,20 @@ int StoredBytes(int bitpix) {
     }
 }
 
+/// Reads exactly `bytes` at `offset`; false on an error or a short file.
+bool ReadAt(int fd, void* dst, std::size_t bytes, std::int64_t offset) {
+    auto* p = static_cast<std::uint8_t*>(dst);
+    while (bytes > 0) {
+        const ssize_t n = ::pread(fd, p, bytes, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        bytes -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
 bool IsColourCode(int code) { return code == 1 || code == 4 || code == 6 || code == 9 || code == 11; }
 
 /// Asks for large pages on a big sample buffer: its first touch (the read)
@@ -116,16 +130,7 @@ TFitsReader::~TFitsReader() {
 }
 
 bool TFitsReader::ReadFully(void* dst, std::size_t bytes, std::int64_t offset) {
-    auto* p = static_cast<std::uint8_t*>(dst);
-    while (bytes > 0) {
-        const ssize_t n = ::pread(fd_, p, bytes, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        bytes -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
+    return ReadAt(fd_, dst, bytes, offset);
 }
 
 bool TFitsReader::ReadHeader() {
@@ -325,18 +330,7 @@ struct Pipeline {
     std::size_t begin, end;        ///< the pixels of this part
     fits::QuarterProgress* progress;  ///< null for helper threads
 
-    bool Read(void* dst, std::size_t bytes, std::int64_t at) {
-        auto* p = static_cast<std::uint8_t*>(dst);
-        while (bytes > 0) {
-            const ssize_t n = ::pread(fd, p, bytes, at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            p += n;
-            bytes -= static_cast<std::size_t>(n);
-            at += n;
-        }
-        return true;
-    }
+    bool Read(void* dst, std::size_t bytes, std::int64_t at) { return ReadAt(fd, dst, bytes, at); }
 
     void Advance(std::size_t done) {
         if (progress) progress->Advance(static_cast<std::int64_t>(done - begin));

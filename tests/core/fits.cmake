@@ -35,3 +35,13 @@ if(NEBULKA_FUZZ_PROGRAMS)
             ${NEBULKA_FUZZ_PROGRAMS}/fits_fuzz_seeds ${CMAKE_BINARY_DIR}/fuzz-fits ${NEBULKA_FUZZ_SECONDS})
   set_tests_properties(FitsFuzz PROPERTIES LABELS "fuzz;slow" TIMEOUT 300)
 endif()
+
+# nebulka-cli info --json gives well-formed JSON with the cards and the
+# per-channel figures, for a generated frame and for a refused file.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  add_test(NAME FitsInfoJson
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/FitsInfoJson.py $<TARGET_FILE:nebulka-cli>
+            ${CMAKE_CURRENT_BINARY_DIR}/fits-info-json)
+  set_tests_properties(FitsInfoJson PROPERTIES LABELS "core;cli")
+endif()

@@ -22,11 +22,11 @@ enum TDataKind : std::int32_t {
     dkU32Shifted = 7,      ///< uint32 mono (FITS 32 bit with BZERO 2^31)
     dkU32 = 8,             ///< uint32 mono (FITS 32 bit, BZERO 0)
     dkU32RgbShifted = 9,   ///< uint32 R,G,B
-    dkF32 = 10,            ///< float32 mono, rescaled to 0..2^32
-    dkF32Rgb = 11,         ///< float32 R,G,B, rescaled
-    dkI64 = 12,            ///< 64-bit integer mono
+    dkF32 = 10,            ///< float32 mono, rescaled to 0..2^32; blank samples are NaN
+    dkF32Rgb = 11,         ///< float32 R,G,B, rescaled; blank samples are NaN
+    dkI64 = 12,            ///< int64 mono, the physical value (FITS BZERO 2^63: bits of the unsigned value)
     dkI64Special = 13,     ///< no samples (FITS 64 bit with the special BZERO)
-    dkF64 = 14,            ///< float64 mono
+    dkF64 = 14,            ///< float64 mono (physical values, not rescaled); blank samples are NaN
     dkF80 = 15,            ///< 80-bit extended float (never loaded)
     dkRawRgb16 = 16,       ///< uint16 R,G,B developed camera raw
     dkRawPreview8 = 17,    ///< uint8 R,G,B embedded preview of a camera raw file

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "image/Loader.h"
@@ -9,6 +10,7 @@
 #include "processing/DebayerWorker.h"
 #include "platform/System.h"
 #include "processing/Recompute.h"
+#include "processing/Rotation.h"
 #include "processing/Resamplers.h"
 #include "view/PictureWriter.h"
 #include "view/RenderChain.h"
@@ -21,6 +23,7 @@ void RenderUsage() {
     std::fputs(
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
         "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
+        "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
         "                          [--quality Q] [--timings]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
@@ -30,7 +33,11 @@ void RenderUsage() {
         "                     0..4294967295 for 32-bit, 64-bit and float data)\n"
         "  --gamma G          gamma curve 0.1..9.9 (off by default)\n"
         "  --invert           inverted view\n"
-        "  --pattern P        debayer a one-plane 8- or 16-bit mosaic image: RGGB, GRBG, GBRG or BGGR\n"
+        "  --bayer P          debayer a one-plane 8- or 16-bit mosaic image: RGGB, GRBG, GBRG or BGGR\n"
+        "                     (--pattern P is the same)\n"
+        "  --superpixel       the half-size superpixel picture (2 x 2 pixels averaged per channel)\n"
+        "  --rotate A         turn the image right by 90, 180 or 270 degrees (before --flip)\n"
+        "  --flip h|v         mirror the image horizontally or vertically\n"
         "  --quality Q        JPEG quality 1..100 (default 92)\n"
         "  --timings          print the stage times to stderr\n",
         stderr);
@@ -50,6 +57,7 @@ int RunRender(const Args& args) {
     int quality = 92;
     bool timings = false;
     int pattern = 0;
+    std::vector<TOrientationStep> steps, flips;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -89,11 +97,30 @@ int RunRender(const Args& args) {
         } else if (a == "--quality" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v <= 100) {
             quality = int(v);
             ++i;
-        } else if (a == "--pattern" && hasValue) {
+        } else if (a == "--superpixel") {
+            options.Superpixel = true;
+        } else if (a == "--rotate" && hasValue) {
+            const std::string& r = args[++i];
+            if (r == "90") steps.push_back(TOrientationStep::RotateRight);
+            else if (r == "180") steps.push_back(TOrientationStep::Rotate180);
+            else if (r == "270") steps.push_back(TOrientationStep::RotateLeft);
+            else {
+                std::fputs("render: --rotate wants 90, 180 or 270\n", stderr);
+                return 2;
+            }
+        } else if (a == "--flip" && hasValue) {
+            const std::string& f = args[++i];
+            if (f == "h") flips.push_back(TOrientationStep::FlipHorizontal);
+            else if (f == "v") flips.push_back(TOrientationStep::FlipVertical);
+            else {
+                std::fputs("render: --flip wants h or v\n", stderr);
+                return 2;
+            }
+        } else if ((a == "--pattern" || a == "--bayer") && hasValue) {
             const std::string& p = args[++i];
             pattern = p == "RGGB" ? mpRGGB : p == "GRBG" ? mpGRBG : p == "GBRG" ? mpGBRG : p == "BGGR" ? mpBGGR : -1;
             if (pattern < 0) {
-                std::fputs("render: --pattern wants RGGB, GRBG, GBRG or BGGR\n", stderr);
+                std::fputs("render: --bayer wants RGGB, GRBG, GBRG or BGGR\n", stderr);
                 return 2;
             }
         } else if (a == "--invert") {
@@ -128,7 +155,12 @@ int RunRender(const Args& args) {
         std::fprintf(stderr, "render: the upper limit exceeds the image's range 0..%.0f\n", FullScale(image.RangeClass));
         return 2;
     }
-    options.Mosaic.MosaicPattern = MosaicPatternOfRecompute(pattern, image.SourceKind, image.DataKind, TOrientation{},
+    // Rotations first, then flips, as the program's menu would do them; the
+    // mosaic pattern follows the orientation.
+    TOrientation orientation;
+    steps.insert(steps.end(), flips.begin(), flips.end());
+    for (TOrientationStep step : steps) OrientImage(image, orientation, step);
+    options.Mosaic.MosaicPattern = MosaicPatternOfRecompute(pattern, image.SourceKind, image.DataKind, orientation,
                                                             image.ImageWidth, image.ImageHeight);
     options.Mosaic.Debayer = &DebayerWorkerSlice;
     const int n = ConfiguredProcessorCount();

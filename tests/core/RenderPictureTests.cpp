@@ -93,6 +93,7 @@ TEST(RenderPicture, NavigatorPicture) {
 
 }  // namespace
 
+#include "processing/DebayerWorker.h"
 #include "view/RenderChain.h"
 #include "RecomputeTestSupport.h"
 
@@ -128,6 +129,36 @@ TEST(RenderChain, GivenLimitsAndReductionToAWidth) {
     ASSERT_TRUE(RenderImage(recompute, averaging, im, o, st, hist, out));
     EXPECT_EQ(out.Width(), 300u);
     EXPECT_GT(out.At(0, 0) & 0xFF, out.At(299, 0) & 0xFF);
+}
+
+TEST(RenderChain, SuperpixelOfAMosaicKeepsItsColours) {
+    // A flat orange field seen through an RGGB mosaic: R 3000, G 2000, B 1000.
+    const std::uint32_t w = 40, h = 30;
+    std::vector<std::uint16_t> s(w * h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            s[y * w + x] = (y % 2 == 0) ? (x % 2 == 0 ? 3000 : 2000) : (x % 2 == 0 ? 2000 : 1000);
+    LoadedImage im = test::MakeImage(dkU16, w, h, s);
+    RecomputePool recompute("spust", "PrepocetDokoncen", 3);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 3);
+    RenderOptions o;
+    o.AutoStretch = false;
+    o.Lower = 0;
+    o.Upper = 4000;
+    o.Mosaic.MosaicPattern = 1;
+    o.Mosaic.Debayer = &DebayerWorkerSlice;
+    o.Superpixel = true;
+    StretchState st;
+    HistogramState hist;
+    DisplayBitmap out;
+    ASSERT_TRUE(RenderImage(recompute, averaging, im, o, st, hist, out));
+    EXPECT_EQ(out.Width(), w / 2);
+    EXPECT_EQ(out.Height(), h / 2);
+    const std::uint32_t p = out.At(10, 7);
+    const int b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+    EXPECT_GT(r, g);
+    EXPECT_GT(g, b);
+    EXPECT_GT(b, 0);
 }
 
 }  // namespace

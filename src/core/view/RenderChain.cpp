@@ -1,5 +1,7 @@
 #include "view/RenderChain.h"
 
+#include "processing/DebayerWorker.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -73,6 +75,11 @@ bool RenderImage(RecomputePool& recompute, AveragingPool& averaging, const Loade
     t0 = MonotonicUs();
     if (!Recompute(recompute, image, stretch, hist, display, nullptr, options.Mosaic)) return false;
     t.RecomputeMs = Since(t0);
+    if (options.Superpixel) {
+        DisplayBitmap half;
+        if (!UpdateSuperpixelBitmap(display, true, half) || half.Empty()) return false;
+        return ResizeToWidth(recompute, averaging, half, options.Width, output, &t);
+    }
     return ResizeToWidth(recompute, averaging, display, options.Width, output, &t);
 }
 

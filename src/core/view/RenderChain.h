@@ -19,6 +19,7 @@ struct RenderOptions {
     bool Inverted = false;
     std::uint32_t Width = 0;     ///< output width in pixels; 0 = the image's own size
     RecomputeOptions Mosaic;     ///< debayering of a mosaic image (pattern 0 = none)
+    bool Superpixel = false;     ///< reduce to the half-size superpixel picture before resizing
 };
 
 /// Milliseconds spent in each stage of the last RenderImage.

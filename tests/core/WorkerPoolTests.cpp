@@ -60,9 +60,10 @@ TEST(WorkerPool, NamesIndexesAndRepeatedRuns) {
 }
 
 TEST(WorkerPool, StopIsBoundedEvenWithSlowWorker) {
-    std::atomic<int> runs{0};
+    // The slow worker outlives the test and the pool: what it touches must too.
+    static std::atomic<int> runs{0};
+    static std::vector<int> out(3);
     auto pool = std::make_unique<WorkerPool<FillWorker>>("s", "d", 3, &runs);
-    std::vector<int> out(3);
     for (int i = 0; i < 3; ++i) {
         (*pool)[i].Out = out.data();
         (*pool)[i].First = i;

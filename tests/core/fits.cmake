@@ -17,12 +17,12 @@ if(FITSVERIFY_EXE)
   set_source_files_properties(FitsWriterTests.cpp PROPERTIES COMPILE_DEFINITIONS "NEBULKA_FITSVERIFY=\"${FITSVERIFY_EXE}\"")
 endif()
 
-# The reader's tests again, from the build with AddressSanitizer and UBSan that
+# Every core test again, from the build with AddressSanitizer and UBSan that
 # scripts/test makes first.
 set(NEBULKA_SANITIZED_TESTS "" CACHE FILEPATH "Core test program built with the sanitizers")
 if(NEBULKA_SANITIZED_TESTS AND NOT NEBULKA_SANITIZE)
-  add_test(NAME FitsSanitized COMMAND ${NEBULKA_SANITIZED_TESTS} --gtest_filter=Fits*)
-  set_tests_properties(FitsSanitized PROPERTIES LABELS "core;sanitize"
+  add_test(NAME CoreSanitized COMMAND ${NEBULKA_SANITIZED_TESTS})
+  set_tests_properties(CoreSanitized PROPERTIES LABELS "core;sanitize"
     ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
 

@@ -67,7 +67,7 @@ void ReleaseThread(std::unique_ptr<T>& thread, int limitMs) {
     if (!thread->Started() || AwaitThreadEnd(*thread, limitMs)) {
         thread.reset();
     } else {
-        (void)thread.release();
+        AbandonThread(thread.release());
     }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/WorkerThread.h"
 
+#include <mutex>
+#include <vector>
+
 namespace nebulka {
 
 WorkerThread::~WorkerThread() {
@@ -21,6 +24,13 @@ bool WorkerThread::Start(std::size_t stackBytes) {
     started_ = pthread_create(&thread_, &attr, &WorkerThread::Entry, this) == 0;
     pthread_attr_destroy(&attr);
     return started_;
+}
+
+void AbandonThread(WorkerThread* thread) {
+    static std::mutex mutex;
+    static auto* abandoned = new std::vector<WorkerThread*>;  // never freed: the threads may still run
+    std::lock_guard lock(mutex);
+    abandoned->push_back(thread);
 }
 
 }  // namespace nebulka

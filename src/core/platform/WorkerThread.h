@@ -36,4 +36,8 @@ private:
     std::atomic<bool> finished_{false};
 };
 
+/// Keeps a thread that did not stop in time: its object cannot be destroyed
+/// while it runs, so it stays (reachable) until the process ends.
+void AbandonThread(WorkerThread* thread);
+
 }  // namespace nebulka

@@ -120,6 +120,16 @@ private slots:
         QCOMPARE(w.Stretch.Limits.Upper, 5001.0);
         QCOMPARE(w.HorniHranice->Position(), 5001.0);
 
+        // The information column opens with a usable width and closes again.
+        const bool shown = !w.pnl_Informace->isHidden();
+        w.tl_InformaceClick();
+        if (!shown) {
+            QVERIFY(!w.pnl_Informace->isHidden());
+            QTRY_VERIFY(w.pnl_Informace->width() >= 200);
+            w.tl_InformaceClick();
+        }
+        QVERIFY(w.pnl_Informace->isHidden());
+
         // A click on the histogram panel switches the histogram shown.
         const bool stretched = w.pnl_histogram->ShowStretched;
         QTest::mouseClick(w.pnl_histogram, Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QAction>
 #include <QTimer>
+#include <QSplitter>
 #include <QTimer>
 #include <cmath>
 
@@ -105,7 +106,18 @@ void Tfrm_hlavni::BuildNavigator() {
 }
 
 void Tfrm_hlavni::tl_InformaceClick() {
+    const int wanted = std::max(200, pnl_Informace->width());
     pnl_Informace->setVisible(pnl_Informace->isHidden());
+    if (!pnl_Informace->isHidden()) {
+        // A column hidden since start has no width in the splitter yet: give it
+        // its own width, taken from the image area.
+        QList<int> sizes = Rozdelovac->sizes();
+        if (sizes.size() == 3 && sizes[2] < 50) {
+            sizes[1] = std::max(1, sizes[1] + sizes[2] - wanted);
+            sizes[2] = wanted;
+            Rozdelovac->setSizes(sizes);
+        }
+    }
     tl_Informace->setChecked(!pnl_Informace->isHidden());
     BuildNavigator();
     cbSkalovaniChange();

@@ -12,6 +12,7 @@
 #include "app/hlavni.h"
 #include "app/okna.h"
 #include "platform/System.h"
+#include "view/HistogramPanel.h"
 #include "view/RozsahSlider.h"
 #include "view/pbVystup.h"
 
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
     if (want("czech")) {
         w.mi_ZmenajazykaClick(0);
         shot("view-czech.png");
+    }
+    if (want("original")) {
+        w.pnl_histogram->ShowStretched = false;  // the source histogram
+        w.pnl_histogram->update();
+        shot("view-original-histogram.png");
     }
     auto select = [&](const char* part) {
         for (int i = 0; i < w.SeznamSouboru->count(); ++i)

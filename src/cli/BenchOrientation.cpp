@@ -17,8 +17,6 @@
 
 namespace nebulka::cli {
 
-int BenchOrientation(const Args& args);
-
 namespace {
 
 template <class F>

@@ -151,15 +151,8 @@ int RunInfo(const Args& args) {
     if (source == 1 && fileBytes >= 0 && S_ISREG(st.st_mode)) {
         // FITS directly, for its scaling values.
         TLoadResult r = LoadFits(path, {}, header, &unsigned64);
-        code = r.ErrorCode;
+        code = AcceptLoadResult(r, 1, image);
         if (code == 0) {
-            image.Samples = std::move(r.Data);
-            image.PixelCount = r.PixelCount;
-            image.ImageWidth = r.Width;
-            image.ImageHeight = r.Height;
-            image.DataKind = r.Kind;
-            image.RangeClass = r.RangeClass;
-            image.SourceKind = 1;
             bzero = r.Bzero;
             bscale = r.Bscale;
         }

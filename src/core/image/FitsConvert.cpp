@@ -49,6 +49,21 @@ template <class T> void UpdateMinMaxImpl(const T* p, std::size_t n, MinMax& m) {
     }
 }
 
+// Reverses the bytes of every U lane of a vector (shifts and masks, which
+// the compiler turns into byte shuffles on SSE2 and NEON).
+template <class U, class V> inline void SwapLanes(V& v) {
+    if constexpr (sizeof(U) == 2) {
+        v = (v << 8) | (v >> 8);
+    } else if constexpr (sizeof(U) == 4) {
+        v = (v << 16) | (v >> 16);
+        v = ((v & 0x00ff00ffu) << 8) | ((v >> 8) & 0x00ff00ffu);
+    } else {
+        v = (v << 32) | (v >> 32);
+        v = ((v & 0x0000ffff0000ffffull) << 16) | ((v >> 16) & 0x0000ffff0000ffffull);
+        v = ((v & 0x00ff00ff00ff00ffull) << 8) | ((v >> 8) & 0x00ff00ff00ff00ffull);
+    }
+}
+
 template <class U> void SwapVectors(std::uint8_t* p, std::size_t n) {
     typedef U V __attribute__((vector_size(32)));
     constexpr std::size_t L = sizeof(V) / sizeof(U);
@@ -56,16 +71,7 @@ template <class U> void SwapVectors(std::uint8_t* p, std::size_t n) {
     for (; i + L <= n; i += L) {
         V v;
         std::memcpy(&v, p + i * sizeof(U), sizeof v);
-        if constexpr (sizeof(U) == 2) {
-            v = (v << 8) | (v >> 8);
-        } else if constexpr (sizeof(U) == 4) {
-            v = (v << 16) | (v >> 16);
-            v = ((v & 0x00ff00ffu) << 8) | ((v >> 8) & 0x00ff00ffu);
-        } else {
-            v = (v << 32) | (v >> 32);
-            v = ((v & 0x0000ffff0000ffffull) << 16) | ((v >> 16) & 0x0000ffff0000ffffull);
-            v = ((v & 0x00ff00ff00ff00ffull) << 8) | ((v >> 8) & 0x00ff00ff00ff00ffull);
-        }
+        SwapLanes<U>(v);
         std::memcpy(p + i * sizeof(U), &v, sizeof v);
     }
     for (; i < n; ++i) {
@@ -110,14 +116,7 @@ template <class U, class F> void SwapBlankImpl(void* buffer, std::size_t n, MinM
         for (; i + L <= n; i += L) {
             VU v;
             std::memcpy(&v, b + i * sizeof(U), sizeof v);
-            if constexpr (sizeof(U) == 4) {
-                v = (v << 16) | (v >> 16);
-                v = ((v & 0x00ff00ffu) << 8) | ((v >> 8) & 0x00ff00ffu);
-            } else {
-                v = (v << 32) | (v >> 32);
-                v = ((v & 0x0000ffff0000ffffull) << 16) | ((v >> 16) & 0x0000ffff0000ffffull);
-                v = ((v & 0x00ff00ff00ff00ffull) << 8) | ((v >> 8) & 0x00ff00ff00ff00ffull);
-            }
+            SwapLanes<U>(v);
             const VU blank = (VU)((v & exp) == exp);
             v = (v & ~blank) | (qnan & blank);
             std::memcpy(b + i * sizeof(U), &v, sizeof v);

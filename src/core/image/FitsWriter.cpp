@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "image/FitsConvert.h"
 #include "platform/SafeFile.h"
 
 namespace nebulka {
@@ -24,12 +25,6 @@ std::string FormatFitsCard(const FitsCard& card) {
     return s;
 }
 
-namespace {
-void SwapToBigEndian(std::uint8_t* p, std::size_t count, int bytes) {
-    for (std::size_t i = 0; i < count; ++i, p += bytes)
-        for (int a = 0, b = bytes - 1; a < b; ++a, --b) std::swap(p[a], p[b]);
-}
-}  // namespace
 
 bool WriteFits(const std::string& path, int bitpix, std::uint32_t width, std::uint32_t height, int planes,
                const void* samples, const std::vector<FitsCard>& extraCards) {
@@ -58,7 +53,7 @@ bool WriteFits(const std::string& path, int bitpix, std::uint32_t width, std::ui
     for (std::size_t done = 0; ok && done < dataBytes;) {
         const std::size_t n = std::min(chunk.size(), dataBytes - done);
         std::memcpy(chunk.data(), src + done, n);
-        SwapToBigEndian(chunk.data(), n / std::size_t(bytes), bytes);
+        if (bytes > 1) fits::SwapToNative(chunk.data(), n / std::size_t(bytes), std::size_t(bytes));  // the swap is its own inverse
         ok = out.Write(chunk.data(), n);
         done += n;
     }

@@ -22,7 +22,9 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::uint8_t Accept(TLoadResult& r, int sourceKind, LoadedImage& image) {
+}  // namespace
+
+std::uint8_t AcceptLoadResult(TLoadResult& r, int sourceKind, LoadedImage& image) {
     if (r.ErrorCode != leNone) return r.ErrorCode;
     image.Samples = std::move(r.Data);
     image.PixelCount = r.PixelCount;
@@ -33,7 +35,6 @@ std::uint8_t Accept(TLoadResult& r, int sourceKind, LoadedImage& image) {
     image.SourceKind = sourceKind;
     return leNone;
 }
-}  // namespace
 
 std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, LoadedImage& image,
                            std::vector<TFitHeaderLine>& header) {
@@ -50,12 +51,12 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
     std::uint8_t code = leCorrupted;
     if (source == 1) {
         TLoadResult r = LoadFits(path, options.Progress, header);
-        code = Accept(r, 1, image);
+        code = AcceptLoadResult(r, 1, image);
     } else if (source == 3) {
         code = LoadSerFirstFrame(path, image, header);
     } else if (source == 2) {
         TLoadResult r = LoadRawFile(path, options.RawPreview, options.Progress, header);
-        code = Accept(r, 2, image);
+        code = AcceptLoadResult(r, 2, image);
     } else {
         image.SourceKind = 0;
     }

@@ -18,6 +18,11 @@ struct LoadOptions {
 std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, LoadedImage& image,
                            std::vector<TFitHeaderLine>& header);
 
+/// Moves a successful loader result (samples, size, kind, range class) into
+/// `image` with the given source kind. Returns the result's error code;
+/// on an error the image is left as it was.
+std::uint8_t AcceptLoadResult(TLoadResult& result, int sourceKind, LoadedImage& image);
+
 /// Source kind by extension: 1 FITS, 3 SER, 2 camera raw, 0 otherwise.
 int SourceKindOfName(const std::string& fileName);
 

@@ -363,7 +363,7 @@ void Tfrm_hlavni::PrvotniSpusteni() {
     connect(tl_Razeni, &QToolButton::clicked, this, [this] {
         SortAscending = !SortAscending;
         UpdateSortArrow();
-        FillFileList(SeznamSouboru->currentItem() ? SeznamSouboru->currentItem()->text().toStdString() : "");
+        FillFileList(CurrentRowName());
     });
     connect(HorniHranice, &TRozsahSlider::Changed, this, [this] { ZmenaRozsahuHistogramu(true); });
     connect(SpodniHranice, &TRozsahSlider::Changed, this, [this] { ZmenaRozsahuHistogramu(false); });
@@ -391,10 +391,10 @@ void Tfrm_hlavni::PrvotniSpusteni() {
         if (on) tl_AutoHistClick();
     });
     connect(rbNazev, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) FillFileList(SeznamSouboru->currentItem() ? SeznamSouboru->currentItem()->text().toStdString() : "");
+        if (on) FillFileList(CurrentRowName());
     });
     connect(rbCas, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) FillFileList(SeznamSouboru->currentItem() ? SeznamSouboru->currentItem()->text().toStdString() : "");
+        if (on) FillFileList(CurrentRowName());
     });
 }
 

@@ -110,7 +110,6 @@ public:
     bool LoadGuard = false;
     bool LayoutBusy = false;
     std::uint8_t LastLoadError = 0;
-    bool HistogramDone = false;   // kept in Hist.HistogramDone
     bool Recomputing = false;
     bool Reading = false;   ///< a reader runs (and lets pending events run); no recompute meanwhile
 
@@ -143,6 +142,7 @@ public:
     /// What the main view paints when the zoom is not 100 %.
     QImage ViewBitmap;
     DisplayBitmap SmoothPicture;   ///< memory of the smooth view picture
+    DisplayBitmap ReducedPicture;  ///< memory of the integer-step reduction of the view
 
     // --- main view ------------------------------------------------------------
     void cbSkalovaniChange();
@@ -154,13 +154,14 @@ public:
     void CasovacInterpolaceTimer();
     /// The bitmap the view shows: the superpixel picture when that view is on.
     const QImage& SourceBitmap() const;
+    /// The memory behind SourceBitmap().
+    const DisplayBitmap& SourcePixels() const;
+    /// Name of the list's current row ("" when none).
+    std::string CurrentRowName() const;
     int RedrawMethod() const;   ///< 0 system stretch, 1 skip pixels, 2 average pixels
     void UpdateZoomCaption();
     /// Marks the view for a rebuild after the display picture changed.
     void PictureChanged();
-    /// Fills the display picture from the loaded samples (histogram, stretch,
-    /// recompute) and lays the view out.
-    void ShowPicture();
 
     bool RecomputeView = true;
     bool SmoothRequested = false;

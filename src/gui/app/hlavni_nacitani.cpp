@@ -103,6 +103,11 @@ void Tfrm_hlavni::UpdateSortArrow() {
     tl_Razeni->setIcon(ResourcePicture(SortAscending ? "SIPKA_DOLU" : "SIPKA_NAHORU"));
 }
 
+std::string Tfrm_hlavni::CurrentRowName() const {
+    const auto* item = SeznamSouboru->currentItem();
+    return item ? item->text().toStdString() : std::string();
+}
+
 void Tfrm_hlavni::tl_obnovitClick() {
     const auto* item = SeznamSouboru->currentItem();
     const bool selected = item && item->isSelected();
@@ -200,7 +205,6 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
     if (code == leNone) {
         width = Image.ImageWidth;
         height = Image.ImageHeight;
-        HistogramDone = false;
         SetStatusText(2, ResolutionText());
         SetStatusText(3, DataKindText());
         FillHeaderList();
@@ -217,7 +221,7 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
         ApplyOrientationOnLoad(fileName);
         RecomputeView = true;
         SmoothShown = false;
-        ShowPicture();
+        AfterLoadStretch();
     } else {
         ShowLoadError(code);
     }

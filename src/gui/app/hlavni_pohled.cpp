@@ -18,7 +18,7 @@
 
 #include "app/Workers.h"
 #include "app/hlavni.h"
-#include "processing/Resamplers.h"
+#include "view/Navigator.h"
 #include "view/ZoomRules.h"
 #include "view/pbVystup.h"
 #include "view/RenderChain.h"
@@ -113,6 +113,10 @@ void Tfrm_hlavni::BuildView() {
 
 const QImage& Tfrm_hlavni::SourceBitmap() const {
     return SuperpixelBitmap.isNull() ? VystupniBitmapa : SuperpixelBitmap;
+}
+
+const DisplayBitmap& Tfrm_hlavni::SourcePixels() const {
+    return SuperpixelBitmap.isNull() ? Display : Superpixel;
 }
 
 int Tfrm_hlavni::RedrawMethod() const {
@@ -259,8 +263,7 @@ bool Tfrm_hlavni::pbVystupPaint(QPainter& p, const QRect& area) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 CasovacInterpolace->stop();
                 // Lanczos of the core over the display memory; the view wraps the result.
-                if (SuperpixelBitmap.isNull() &&
-                    SmoothResize(*workers_.Recompute, *workers_.Averaging, Display, std::uint32_t(vw),
+                if (SmoothResize(*workers_.Recompute, *workers_.Averaging, SourcePixels(), std::uint32_t(vw),
                                  std::uint32_t(vh), SmoothPicture)) {
                     ViewBitmap = QImage(SmoothPicture.Bytes(), int(SmoothPicture.Width()), int(SmoothPicture.Height()),
                                         qsizetype(SmoothPicture.BytesPerLine()), QImage::Format_RGB32);
@@ -274,15 +277,16 @@ bool Tfrm_hlavni::pbVystupPaint(QPainter& p, const QRect& area) {
                 ViewBitmap = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             } else {
                 const int step = std::clamp(int(1.0 / f), 1, 255);
-                QImage reduced(src.width() / step, src.height() / step, QImage::Format_RGB32);
-                reduced.fill(Qt::black);
-                if (RedrawMethod() == 1)
-                    ResampleSkipping(*workers_.Skipping, reduced.bits(), src.constBits(), reduced.height(),
-                                     reduced.width(), step, src.width());
-                else
-                    ResampleAveraging(*workers_.Averaging, reduced.bits(), src.constBits(), reduced.height(),
-                                      reduced.width(), step, src.width());
-                ViewBitmap = reduced.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                if (ReduceByStep(*workers_.Averaging, *workers_.Skipping, static_cast<nebulka::RedrawMethod>(RedrawMethod()),
+                                 SourcePixels(), step, ReducedPicture) &&
+                    !ReducedPicture.Empty()) {
+                    const QImage reduced(ReducedPicture.Bytes(), int(ReducedPicture.Width()),
+                                         int(ReducedPicture.Height()), qsizetype(ReducedPicture.BytesPerLine()),
+                                         QImage::Format_RGB32);
+                    ViewBitmap = reduced.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                } else {
+                    ViewBitmap = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                }
             }
             RecomputeView = false;
         }

@@ -33,8 +33,6 @@ StretchMode ModeOf(const Tfrm_hlavni& w) {
 }
 }  // namespace
 
-void Tfrm_hlavni::ShowPicture() { AfterLoadStretch(); }
-
 void Tfrm_hlavni::AfterLoadStretch() {
     Hist.NewImage();
     Stretch.Mode = ModeOf(*this);

@@ -14,7 +14,8 @@ void Usage() {
         "                                 write the sample folder, or one generated frame\n"
         "  render FILE -o OUT.png|OUT.jpg [options]   the display chain into a picture\n"
         "  median FILE                    channel medians\n"
-        "  bench [options]                stage timings of the chain\n",
+        "  bench [--only load|display|orientation] [--repeat N]\n"
+        "                                 stage timings of the chain\n",
         stderr);
 }
 }  // namespace

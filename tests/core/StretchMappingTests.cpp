@@ -143,6 +143,10 @@ void CheckKind(int kind, const std::vector<T>& samples, std::uint32_t width, std
         base.offset = lo < 0 ? -lo : 0.0;
         base.factor = 4294967296.0 / (hi + base.offset);
     }
+    // Mode 0 counts both histograms in the recompute; mode 1 recomputes after
+    // the histogram pass, as the program does (source bins kept, and for the
+    // kinds of at most 16 bits the display counts derived from them).
+    for (int afterPass = 0; afterPass < 2; ++afterPass)
     for (const LimitCase& lc : kLimitCases)
         for (int gamma = 0; gamma < 2; ++gamma)
             for (int inverted = 0; inverted < 2; ++inverted) {
@@ -163,9 +167,11 @@ void CheckKind(int kind, const std::vector<T>& samples, std::uint32_t width, std
                 p.inverted = inverted != 0;
                 p.gamma = gamma ? &gammaTable : nullptr;
 
+                hist.NewImage();
+                if (afterPass) ASSERT_TRUE(ComputeSourceHistogram(pool, image, hist));
                 ASSERT_TRUE(Recompute(pool, image, st, hist, display));
                 SCOPED_TRACE(std::string("kind ") + std::to_string(kind) + ", " + lc.name + (gamma ? ", gamma" : "") +
-                             (inverted ? ", inverted" : ""));
+                             (inverted ? ", inverted" : "") + (afterPass ? ", after the histogram pass" : ""));
                 std::vector<std::uint64_t> source(3 * 65536, 0), shown(3 * 256, 0);
                 int failures = 0;
                 for (std::size_t i = 0; i < std::size_t(width) * height && failures < 5; ++i) {

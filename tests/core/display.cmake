@@ -3,6 +3,7 @@ target_sources(nebulka_core_tests PRIVATE
   StretchMappingTests.cpp
   StretchAutoTests.cpp
   RecomputeWorkersTests.cpp
+  WideKernelTests.cpp
   LanczosTests.cpp
   RenderPictureTests.cpp
 )

@@ -187,10 +187,11 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
                                                         std::uint64_t(display.Width()) * display.Height());
     const MappingParams p = MakeMappingParams(stretch, image.RangeClass);
     // The source bins of a plain (not debayered) mapping are those the histogram
-    // pass counted: for the wide kinds, whose bins cost a step per sample, the
-    // workers skip them when the pass has been done for this image.
-    const bool wide = BytesPerSample(image.DataKind) > 2;
-    const bool reuseSource = wide && hist.HistogramDone && options.MosaicPattern == 0;
+    // pass counted: the workers skip them when the pass has been done for this
+    // image. For the kinds of at most 16 bits the display counts then follow
+    // from the source counts as well (below), so those workers only map.
+    const bool table = BytesPerSample(image.DataKind) <= 2;
+    const bool reuseSource = hist.HistogramDone && options.MosaicPattern == 0;
     for (std::int64_t i = 0; i < n; ++i) {
         TVlaknoPrepoctu& w = pool[int(i)];
         FillCommon(w, image, hist.Levels);
@@ -210,9 +211,20 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
     for (std::int64_t i = 0; i < n; ++i) pool[int(i)].CountSource = 1;
 
     for (auto& c : hist.Display) c.fill(0);
-    for (int i = 0; i < pool.Count(); ++i)
+    if (table && reuseSource) {
+        // Every sample of value v became the byte Lut[v] (the same table in every worker).
+        const std::size_t values = BytesPerSample(image.DataKind) == 1 ? 256 : 65536;
+        const unsigned binShift = values == 256 ? 8 : 0;
+        int mapped = 0;  // a worker that had pixels, hence built the table
+        while (mapped + 1 < pool.Count() && pool[mapped].EndPixel <= pool[mapped].FirstPixel) ++mapped;
+        const auto& lut = pool[mapped].Lut;
         for (std::size_t c = 0; c < 3; ++c)
-            for (std::size_t k = 0; k < 256; ++k) hist.Display[c][k] += pool[i].DisplayCounts[c][k];
+            for (std::size_t v = 0; v < values; ++v) hist.Display[c][lut[v]] += (*hist.Source)[c][v << binShift];
+    } else {
+        for (int i = 0; i < pool.Count(); ++i)
+            for (std::size_t c = 0; c < 3; ++c)
+                for (std::size_t k = 0; k < 256; ++k) hist.Display[c][k] += pool[i].DisplayCounts[c][k];
+    }
     hist.DisplayMax = LargestCount(hist.Display);
     if (!reuseSource) {
         MergeSource(pool, *hist.Source);

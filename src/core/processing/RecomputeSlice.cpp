@@ -70,6 +70,19 @@ void FoldSubCounts(std::array<std::array<std::uint64_t, 256>, 3>& counts) {
     }
 }
 
+// Display pixels only: the caller derives both histograms from the counts of
+// the histogram pass (every sample of value v became the byte Lut[v]).
+template <class T, bool IsColour>
+void MapTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
+    const T* __restrict s = static_cast<const T*>(w.Samples) + first * (IsColour ? 3 : 1);
+    const std::uint8_t* __restrict lut = w.Lut.data();
+    std::uint32_t* __restrict out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
+    for (std::size_t i = 0; i < count; ++i) {
+        if constexpr (IsColour) out[i] = Colour(lut[s[3 * i]], lut[s[3 * i + 1]], lut[s[3 * i + 2]]);
+        else out[i] = Grey(lut[s[i]]);
+    }
+}
+
 template <class T, bool IsColour, bool Display>
 void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
     constexpr unsigned binShift = sizeof(T) == 1 ? 8 : 0;
@@ -241,9 +254,56 @@ WideCoder<T> MakeWideCoder(const MappingParams& p) {
         return WideCoder<T>{{double(p.Lower), double(p.Upper), p.LevelsOffset, p.LevelsFactor, p.Scale}};
 }
 
+// Monochrome float samples: the loops built for this processor (WideKernels.h),
+// in pieces small enough for their 32-bit counters.
+template <bool Display, bool Source>
+void RunFloatMono(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, std::size_t count) {
+    const WideKernelSet& kernels = SelectedWideKernels();
+    const FloatMonoKernel kernel = Display && Source ? kernels.DisplayAndSource
+                                   : Display        ? kernels.Display
+                                                    : kernels.Source;
+    FloatMonoMapping m;
+    m.Lower = float(p.Lower);
+    m.Upper = float(p.Upper);
+    m.Scale16 = p.Scale * (1.0f / 65536.0f);
+    m.Table = p.Gamma ? w.Lut.data() : nullptr;  // the table-less form has no gamma
+    m.InvertMask = p.Inverted ? 255u : 0u;
+    const float* s = static_cast<const float*>(w.Samples) + first;
+    std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
+    KernelCounts& k = w.Scratch;
+    std::uint64_t blanks = 0;
+    for (std::size_t at = 0; at < count; at += kMaxKernelPixels) {
+        const std::size_t n = std::min(kMaxKernelPixels, count - at);
+        blanks += kernel(s + at, n, Display ? out + at : nullptr, m, k);
+        if constexpr (Display) {
+            for (std::size_t b = 0; b < 256; ++b) {
+                std::uint64_t sum = 0;
+                for (std::size_t sub = 0; sub < KernelCounts::kDisplaySubs; ++sub) {
+                    sum += k.Display[sub * 256 + b];
+                    k.Display[sub * 256 + b] = 0;
+                }
+                w.DisplayCounts[0][b] += sum;
+            }
+        }
+        if constexpr (Source) {
+            for (std::size_t b = 0; b < 65536; ++b) {
+                w.SourceCounts[0][b] += std::uint64_t(k.Source[b]) + k.Source[65536 + b];
+                k.Source[b] = k.Source[65536 + b] = 0;
+            }
+        }
+    }
+    // Blank samples were counted at bin 0 and byte 0: take them out.
+    if constexpr (Source) w.SourceCounts[0][0] -= blanks;
+    if constexpr (Display) w.DisplayCounts[0][0] -= blanks;
+}
+
 // Display: write pixels and count display bytes; Source: count source bins.
 template <class T, bool IsColour, bool Display, bool Source = true>
 void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, std::size_t count) {
+    if constexpr (std::is_same_v<T, float> && !IsColour) {
+        RunFloatMono<Display, Source>(w, p, first, count);
+        return;
+    }
     constexpr std::size_t channels = IsColour ? 3 : 1;
     constexpr std::size_t pixelsPerBlock = kBlock / channels;
     const T* s = static_cast<const T*>(w.Samples) + first * channels;
@@ -375,7 +435,10 @@ void TVlaknoPrepoctu::Work() {
     const bool display = !HistogramOnly && !SplitPlanes && !LevelsOnly;
     if (display)
         for (auto& c : DisplayCounts) c.fill(0);
-    for (auto& c : SourceCounts) c.fill(0);
+    // A display run that leaves the source bins to the histogram pass never
+    // touches them (1.5 MB of counters not cleared for nothing).
+    if (!(display && !CountSource))
+        for (auto& c : SourceCounts) c.fill(0);
     if (EndPixel <= FirstPixel || Samples == nullptr) {
         LevelMin = LevelMax = 0.0;
         LevelCount = 0;
@@ -395,14 +458,18 @@ void TVlaknoPrepoctu::Work() {
         } else if (LevelsOnly) {
             RunLevels<T>(*this, first, count, channels);
         } else if constexpr (sizeof(T) <= 2) {
-            if (display) {
+            if (display && !CountSource) {
+                BuildLut<T, R>(*this, p);
+                MapTableKind<T, IsColour>(*this, first, count);
+            } else if (display) {
                 BuildLut<T, R>(*this, p);
                 RunTableKind<T, IsColour, true>(*this, first, count);
             } else {
                 RunTableKind<T, IsColour, false>(*this, first, count);
             }
         } else {
-            BuildWideTable<R>(*this, p);
+            // Monochrome float without gamma needs no table (see RunFloatMono).
+            if (!(std::is_same_v<T, float> && !IsColour && !p.Gamma)) BuildWideTable<R>(*this, p);
             if (display && !CountSource)
                 RunWideKind<T, IsColour, true, false>(*this, p, first, count);
             else if (display)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/WorkerPool.h"
+#include "processing/WideKernels.h"
 
 namespace nebulka {
 
@@ -55,9 +56,11 @@ public:
     /// Kinds 12 and 14: normalisation of a sample into the wide range (see SampleLevels).
     double LevelsOffset = 0.0;
     double LevelsFactor = 1.0;
-    /// Display mode of the wide kinds (32-bit, float, 64-bit): 0 = leave the
-    /// source counts at zero (the caller already holds the source histogram of
-    /// this image, which the mapping would only count again).
+    /// Display mode: 0 = leave the source counts alone, not even cleared (the
+    /// caller already holds the source histogram of this image, which the
+    /// mapping would only count again). Kinds of at most 16 bits then count
+    /// nothing at all: their display counts follow from the source histogram
+    /// and the Lut, which the caller does.
     std::uint8_t CountSource = 1;
     /// Levels mode: find the smallest and largest finite sample of the slice.
     std::uint8_t LevelsOnly = 0;
@@ -75,6 +78,10 @@ public:
     /// it); for the wide kinds the byte per ClampToWord(t >> 16) value, then
     /// the bytes of white, black and blank samples.
     std::array<std::uint8_t, 65536 + 3> Lut{};
+
+    /// 32-bit counters of the float loops, folded into the counts above after
+    /// each call (all zero between runs).
+    KernelCounts Scratch{};
 
 protected:
     void Work() override;

@@ -1,0 +1,17 @@
+// The x86-64-v4 build of the float loops (see WideKernelsImpl.h); chosen only on
+// processors that run it.
+#include <cstring>
+
+#include "processing/WideKernels.h"
+
+namespace nebulka {
+namespace {
+#include "processing/WideKernelsImpl.h"
+}  // namespace
+
+const WideKernelSet& Avx512WideKernels() {
+    static const WideKernelSet set{"avx512", FloatMonoDisplay, FloatMonoDisplayAndSource, FloatMonoSource};
+    return set;
+}
+
+}  // namespace nebulka

@@ -2,15 +2,20 @@
 // fits_read_img on the same generated files, read from the page cache, into
 // the same sample type, in the same run.
 //
-// Two figures each: a load into a new buffer (what opening a file costs:
-// LoadFits, against cfitsio reading into a new buffer allocated the same way,
-// and into plain malloc memory) and a read into a buffer already in memory
-// (the conversion alone, page faults aside). The goal is ours <= 0.7 x cfitsio.
+// Three figures each:
+// - a load into fresh memory (opening a first file: LoadFits with no spare
+//   block to reuse, against cfitsio reading into a new buffer allocated the
+//   same way, and into plain malloc memory);
+// - a load of the next frame (stepping through a folder: LoadFits reusing the
+//   block the previous frame freed, against cfitsio reading into a buffer
+//   already in memory);
+// - the reader alone into a buffer already in memory (the conversion, page
+//   faults aside; float data before our rescaling).
+// The goal is ours <= 0.7 x cfitsio.
 //
 // Options: --load-size WxH (default 6000x4000), --repeat N (default 5; every
 // figure is the best of N runs, ours and cfitsio's alternate).
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +68,8 @@ void ReadThrough(const std::string& path) {
 }
 
 struct Figures {
-    double Ours = 1e30, OursWarm = 1e30;        ///< LoadFits; reader into a reused buffer
+    double Ours = 1e30, OursWarm = 1e30;        ///< LoadFits into fresh memory; reader into a reused buffer
+    double OursNext = 1e30;                     ///< LoadFits reusing the previous frame's block
     double OursWarmOne = 1e30;                  ///< the same on one thread
     double Reference = -1.0, ReferenceWarm = -1.0;  ///< cfitsio: new buffer; reused buffer
     double ReferenceAdvised = -1.0;                 ///< cfitsio: new buffer allocated like ours
@@ -73,33 +79,27 @@ struct Figures {
 };
 
 #ifdef NEBULKA_HAVE_CFITSIO
-/// A new buffer as the loader allocates it: aligned, with large pages asked for.
-void* AdvisedBuffer(std::size_t bytes) {
-    void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64);
-    const long page = ::sysconf(_SC_PAGESIZE);
-    if (p && page > 0) {
-        const auto s = reinterpret_cast<std::uintptr_t>(p);
-        const std::uintptr_t a = (s + std::uintptr_t(page) - 1) / std::uintptr_t(page) * std::uintptr_t(page);
-        const std::uintptr_t b = (s + bytes) / std::uintptr_t(page) * std::uintptr_t(page);
-        if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
-    }
-    return p;
-}
-
 enum class Into { Reused, Malloc, Advised };
 
 /// cfitsio's time to open the file and read the image: into `buffer`, or
 /// into a new buffer of `bytes` (plain malloc, or allocated like ours).
 double ReferenceLoad(const std::string& path, int datatype, void* buffer, long long n, std::size_t bytes, Into into) {
+    // A new buffer allocated as the loader allocates its own (fresh memory, no spare block).
+    SampleBuffer::ReleaseSpare();
+    SampleBuffer advised;
     const std::int64_t t0 = MonotonicUs();
-    void* own = into == Into::Malloc ? std::malloc(bytes) : into == Into::Advised ? AdvisedBuffer(bytes) : nullptr;
+    void* own = nullptr;
+    if (into == Into::Malloc) own = std::malloc(bytes);
+    if (into == Into::Advised && advised.Allocate(bytes)) own = advised.Data();
     fitsfile* f = nullptr;
     int status = 0, anynul = 0;
     fits_open_diskfile(&f, path.c_str(), READONLY, &status);
     fits_read_img(f, datatype, 1, n, nullptr, own ? own : buffer, &anynul, &status);
     int closeStatus = 0;
     if (f) fits_close_file(f, &closeStatus);
-    std::free(own);
+    if (into == Into::Malloc) std::free(own);
+    advised.Free();
+    SampleBuffer::ReleaseSpare();
     const double ms = Ms(t0);
     return status ? -1.0 : ms;
 }
@@ -129,14 +129,19 @@ Figures Measure(const std::string& path, bool isFloat, std::size_t pixels, int r
     const int type = isFloat ? TFLOAT : TUSHORT;
 #endif
     for (int i = 0; i < repeat && fig.Ok; ++i) {
-        {
+        for (const bool fresh : {true, false}) {
             std::vector<TFitHeaderLine> header;
+            SampleBuffer::ReleaseSpare();
+            if (!fresh) LoadFits(path, {}, header).Data.Free();  // the previous frame leaves its block
             const std::int64_t t0 = MonotonicUs();
             TLoadResult r = LoadFits(path, {}, header);
             r.Data.Free();
-            fig.Ours = std::min(fig.Ours, Ms(t0));
-            fig.Ok = r.ErrorCode == 0;
+            if (fresh) SampleBuffer::ReleaseSpare();  // as cfitsio's free() returns its block
+            double& figure = fresh ? fig.Ours : fig.OursNext;
+            figure = std::min(figure, Ms(t0));
+            fig.Ok = fig.Ok && r.ErrorCode == 0;
         }
+        SampleBuffer::ReleaseSpare();
         {
             std::int64_t t0 = MonotonicUs();
             fig.Ok = fig.Ok && ReadInto(path, warm, threads);
@@ -165,6 +170,7 @@ Figures Measure(const std::string& path, bool isFloat, std::size_t pixels, int r
     warm.Free();
 
     // Peak memory of one load over the resident size before it.
+    SampleBuffer::ReleaseSpare();
     std::vector<TFitHeaderLine> header;
     const long before = StatusKb("VmRSS");
     if (ResetPeak()) {
@@ -224,11 +230,15 @@ int BenchLoad(const Args& args) {
         }
         const char* what = isFloat ? "32-bit float -> float32" : "16-bit BZERO 32768 -> uint16";
         std::printf("  %s\n", what);
-        std::printf("    load into a new buffer:    nebulka %7.2f ms", f.Ours);
+        std::printf("    load into fresh memory:    nebulka %7.2f ms", f.Ours);
         if (f.Reference > 0)
             std::printf("   cfitsio %7.2f ms   ratio %.2f  (into malloc memory: %.2f ms)", f.ReferenceAdvised,
                         f.Ours / f.ReferenceAdvised, f.Reference);
-        std::printf("\n    read into a reused buffer: nebulka %7.2f ms", f.OursWarm);
+        std::printf("\n    load of the next frame:    nebulka %7.2f ms", f.OursNext);
+        if (f.ReferenceWarm > 0)
+            std::printf("   cfitsio %7.2f ms   ratio %.2f  (its buffer already in memory)", f.ReferenceWarm,
+                        f.OursNext / f.ReferenceWarm);
+        std::printf("\n    reader into a reused buffer: nebulka %5.2f ms", f.OursWarm);
         if (f.ReferenceWarm > 0)
             std::printf("   cfitsio %7.2f ms   ratio %.2f   same samples: %s", f.ReferenceWarm,
                         f.OursWarm / f.ReferenceWarm, f.Same ? "yes" : "NO");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "image/FitsReader.h"
+#include "image/SampleBuffer.h"
 #include "support/FitsAllocationProbe.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
@@ -137,6 +138,24 @@ TEST(FitsHostile, ExactSizeLoadsAndAllocatesOnlyTheSamples) {
     EXPECT_EQ(r.Data.As<std::int64_t>()[1599], 10);
     if (AllocationProbeActive()) {
         EXPECT_EQ(LargestAllocation(), 1600u * 8u);
+    }
+}
+
+// A frame large enough for mapped memory is seen by the probe as well: the
+// samples plus at most the 2 MiB alignment.
+TEST(FitsHostile, LargeFrameAllocatesOnlyTheSamples) {
+    TempDir dir;
+    SampleBuffer::ReleaseSpare();
+    const std::size_t bytes = std::size_t(2048) * 1100 * 2;
+    const std::string path =
+        dir.WriteFile("large.fits", FitsHeader(FitsImageCards(16, 2048, 1100)) + std::string(bytes, '\x01'));
+    ResetLargestAllocation();
+    std::vector<TFitHeaderLine> header;
+    const TLoadResult r = LoadFits(path, {}, header);
+    ASSERT_EQ(r.ErrorCode, leNone);
+    if (AllocationProbeActive()) {
+        EXPECT_GE(LargestAllocation(), bytes);
+        EXPECT_LE(LargestAllocation(), bytes + (std::size_t(4) << 20));
     }
 }
 

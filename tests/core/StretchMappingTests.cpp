@@ -168,7 +168,9 @@ void CheckKind(int kind, const std::vector<T>& samples, std::uint32_t width, std
                 p.gamma = gamma ? &gammaTable : nullptr;
 
                 hist.NewImage();
-                if (afterPass) ASSERT_TRUE(ComputeSourceHistogram(pool, image, hist));
+                if (afterPass) {
+                    ASSERT_TRUE(ComputeSourceHistogram(pool, image, hist));
+                }
                 ASSERT_TRUE(Recompute(pool, image, st, hist, display));
                 SCOPED_TRACE(std::string("kind ") + std::to_string(kind) + ", " + lc.name + (gamma ? ", gamma" : "") +
                              (inverted ? ", inverted" : "") + (afterPass ? ", after the histogram pass" : ""));

@@ -3,7 +3,8 @@ target_sources(nebulka_core_tests PRIVATE
   StretchMappingTests.cpp
   StretchAutoTests.cpp
   RecomputeWorkersTests.cpp
-  WideKernelTests.cpp
+  KernelBuildTests.cpp
+  SampleBufferTests.cpp
   LanczosTests.cpp
   RenderPictureTests.cpp
 )

@@ -1,5 +1,9 @@
 #include "support/FitsAllocationProbe.h"
 
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -19,12 +23,24 @@ std::atomic<std::size_t> g_largest{0};
 }
 
 #if NEBULKA_PROBE
-// Sample buffers come from aligned_alloc; this definition in the test program
-// takes its place and records the size before handing the work to the C library.
-extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
+namespace {
+void Record(std::size_t size) {
     std::size_t prev = g_largest.load(std::memory_order_relaxed);
     while (size > prev && !g_largest.compare_exchange_weak(prev, size, std::memory_order_relaxed)) {
     }
+}
+}  // namespace
+
+// Small sample buffers come from aligned_alloc, large ones from mmap; these
+// definitions in the test program take their place and record the size before
+// handing the work to the C library or the kernel.
+extern "C" void* mmap(void* addr, std::size_t length, int prot, int flags, int fd, off_t offset) {
+    Record(length);
+    return reinterpret_cast<void*>(::syscall(SYS_mmap, addr, length, prot, flags, fd, offset));
+}
+
+extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    Record(size);
     void* p = nullptr;
     if (alignment < sizeof(void*)) alignment = sizeof(void*);
     if (posix_memalign(&p, alignment, size) != 0) return nullptr;

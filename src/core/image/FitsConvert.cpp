@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "image/FitsKernels.h"
 #include "platform/System.h"
 
 namespace nebulka::fits {
@@ -49,103 +50,20 @@ template <class T> void UpdateMinMaxImpl(const T* p, std::size_t n, MinMax& m) {
     }
 }
 
-// Reverses the bytes of every U lane of a vector (shifts and masks, which
-// the compiler turns into byte shuffles on SSE2 and NEON).
-template <class U, class V> inline void SwapLanes(V& v) {
-    if constexpr (sizeof(U) == 2) {
-        v = (v << 8) | (v >> 8);
-    } else if constexpr (sizeof(U) == 4) {
-        v = (v << 16) | (v >> 16);
-        v = ((v & 0x00ff00ffu) << 8) | ((v >> 8) & 0x00ff00ffu);
-    } else {
-        v = (v << 32) | (v >> 32);
-        v = ((v & 0x0000ffff0000ffffull) << 16) | ((v >> 16) & 0x0000ffff0000ffffull);
-        v = ((v & 0x00ff00ff00ff00ffull) << 8) | ((v >> 8) & 0x00ff00ff00ff00ffull);
-    }
-}
-
-template <class U> void SwapVectors(std::uint8_t* p, std::size_t n) {
-    typedef U V __attribute__((vector_size(32)));
-    constexpr std::size_t L = sizeof(V) / sizeof(U);
-    std::size_t i = 0;
-    for (; i + L <= n; i += L) {
-        V v;
-        std::memcpy(&v, p + i * sizeof(U), sizeof v);
-        SwapLanes<U>(v);
-        std::memcpy(p + i * sizeof(U), &v, sizeof v);
-    }
-    for (; i < n; ++i) {
-        U u;
-        std::memcpy(&u, p + i * sizeof(U), sizeof u);
-        if constexpr (sizeof(U) == 2) u = __builtin_bswap16(u);
-        else if constexpr (sizeof(U) == 4) u = __builtin_bswap32(u);
-        else u = __builtin_bswap64(u);
-        std::memcpy(p + i * sizeof(U), &u, sizeof u);
-    }
-}
 }  // namespace
 
 void SwapToNative(void* p, std::size_t n, std::size_t bytes) {
-    auto* b = static_cast<std::uint8_t*>(p);
+    const FitsKernelSet& k = SelectedFitsKernels();
     switch (bytes) {
-        case 2: SwapVectors<std::uint16_t>(b, n); break;
-        case 4: SwapVectors<std::uint32_t>(b, n); break;
-        case 8: SwapVectors<std::uint64_t>(b, n); break;
+        case 2: k.Swap16(p, n); break;
+        case 4: k.Swap32(p, n); break;
+        case 8: k.Swap64(p, n); break;
         default: break;
     }
 }
 
-namespace {
-// One pass over big-endian IEEE samples: to native order, non-finite to the
-// quiet NaN, running extremes of the rest.
-template <class U, class F> void SwapBlankImpl(void* buffer, std::size_t n, MinMax& m) {
-    typedef U VU __attribute__((vector_size(16)));
-    typedef F VF __attribute__((vector_size(16)));
-    constexpr std::size_t L = 16 / sizeof(U);
-    constexpr U exp = sizeof(U) == 4 ? U(0x7f800000u) : U(0x7ff0000000000000ull);
-    constexpr U qnan = sizeof(U) == 4 ? U(0x7fc00000u) : U(0x7ff8000000000000ull);
-    auto* b = static_cast<std::uint8_t*>(buffer);
-    std::size_t i = 0;
-    if (n >= L) {
-        const F inf = std::numeric_limits<F>::infinity();
-        VF lo, hi;
-        for (std::size_t k = 0; k < L; ++k) {
-            lo[k] = inf;
-            hi[k] = -inf;
-        }
-        for (; i + L <= n; i += L) {
-            VU v;
-            std::memcpy(&v, b + i * sizeof(U), sizeof v);
-            SwapLanes<U>(v);
-            const VU blank = (VU)((v & exp) == exp);
-            v = (v & ~blank) | (qnan & blank);
-            std::memcpy(b + i * sizeof(U), &v, sizeof v);
-            VF f;
-            std::memcpy(&f, &v, sizeof f);
-            lo = f < lo ? f : lo;
-            hi = f > hi ? f : hi;
-        }
-        for (std::size_t k = 0; k < L; ++k) {
-            if (lo[k] < m.Min) m.Min = lo[k];
-            if (hi[k] > m.Max) m.Max = hi[k];
-        }
-    }
-    for (; i < n; ++i) {
-        U u;
-        std::memcpy(&u, b + i * sizeof(U), sizeof u);
-        if constexpr (sizeof(U) == 4) u = __builtin_bswap32(u);
-        else u = __builtin_bswap64(u);
-        if ((u & exp) == exp) u = qnan;
-        std::memcpy(b + i * sizeof(U), &u, sizeof u);
-        const double v = std::bit_cast<F>(u);
-        if (v < m.Min) m.Min = v;
-        if (v > m.Max) m.Max = v;
-    }
-}
-}  // namespace
-
-void SwapBlankMinMax(float* p, std::size_t n, MinMax& m) { SwapBlankImpl<std::uint32_t, float>(p, n, m); }
-void SwapBlankMinMax(double* p, std::size_t n, MinMax& m) { SwapBlankImpl<std::uint64_t, double>(p, n, m); }
+void SwapBlankMinMax(float* p, std::size_t n, MinMax& m) { SelectedFitsKernels().SwapBlankMinMax32(p, n, &m.Min, &m.Max); }
+void SwapBlankMinMax(double* p, std::size_t n, MinMax& m) { SelectedFitsKernels().SwapBlankMinMax64(p, n, &m.Min, &m.Max); }
 
 void UpdateMinMax(const float* p, std::size_t n, MinMax& m) { UpdateMinMaxImpl(p, n, m); }
 void UpdateMinMax(const double* p, std::size_t n, MinMax& m) { UpdateMinMaxImpl(p, n, m); }

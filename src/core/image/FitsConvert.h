@@ -24,8 +24,7 @@ template <class T> using UIntFor = typename UIntOf<sizeof(T)>::type;
 static_assert(std::endian::native == std::endian::little, "the sample layouts assume a little-endian machine");
 
 /// Turns `n` big-endian samples of `bytes` bytes (1, 2, 4 or 8) at `p` into
-/// native ones, in place. Written with vector types that GCC and Clang map to
-/// SSE2 or NEON shifts, so that it needs no byte-shuffle instructions.
+/// native ones, in place (the build of FitsKernels.h this processor runs).
 void SwapToNative(void* p, std::size_t n, std::size_t bytes);
 
 /// Non-finite values (NaN, +-Inf) become the one quiet NaN, so that later

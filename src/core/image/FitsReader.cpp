@@ -97,19 +97,6 @@ bool ReadAt(int fd, void* dst, std::size_t bytes, std::int64_t offset) {
 
 bool IsColourCode(int code) { return code == 1 || code == 4 || code == 6 || code == 9 || code == 11; }
 
-/// Asks for large pages on a big sample buffer: its first touch (the read)
-/// then costs a few hundred page faults instead of one per 4 KiB. Only advice.
-void AdviseLargePages(void* p, std::size_t bytes) {
-    constexpr std::size_t kMin = 4u << 20;
-    if (bytes < kMin) return;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    if (page <= 0) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t a = (start + std::uintptr_t(page) - 1) / std::uintptr_t(page) * std::uintptr_t(page);
-    const std::uintptr_t b = (start + bytes) / std::uintptr_t(page) * std::uintptr_t(page);
-    if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
-}
-
 }  // namespace
 
 TFitsReader::TFitsReader(const std::string& path) {
@@ -525,12 +512,15 @@ void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, do
     // calling thread takes the first part and reports the progress.
     const std::int64_t parts = std::clamp<std::int64_t>(count / (8ll << 20), 1, std::max(1, threads));
     auto bound = [&](std::int64_t i) { return count * i / parts; };
+    // Each part is walked from its end: the reader went forwards over the same
+    // parts, so the last samples it wrote are still in the cache.
     auto run = [&](std::int64_t begin, std::int64_t end, fits::QuarterProgress* pr) {
-        const std::int64_t step = 1 << 20;
-        for (std::int64_t i = begin; i < end; i += step) {
-            const std::int64_t n = std::min(step, end - i);
-            fits::ApplyRescale(samples + i, static_cast<std::size_t>(n), rs);
-            if (pr) pr->Advance(i + n - begin);
+        const std::int64_t step = 1 << 18;
+        for (std::int64_t i = end; i > begin;) {
+            const std::int64_t from = std::max(begin, i - step);
+            fits::ApplyRescale(samples + from, static_cast<std::size_t>(i - from), rs);
+            i = from;
+            if (pr) pr->Advance(end - from);
         }
     };
     std::vector<std::thread> helpers;
@@ -580,7 +570,6 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
     const std::size_t bytes = reader.OutputBytes();
     if (bytes == 0 || !r.Data.Allocate(bytes)) return r;
     reader.Threads = std::min(ConfiguredProcessorCount(), 8);
-    AdviseLargePages(r.Data.Data(), bytes);
 
     const bool isFloat = kind == dkF32 || kind == dkF32Rgb;
     ProgressCallback readProgress;

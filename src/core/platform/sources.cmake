@@ -3,5 +3,6 @@ target_sources(nebulka_core PRIVATE
   platform/WorkerThread.cpp
   platform/System.cpp
   platform/SafeFile.cpp
+  platform/CpuLevel.cpp
   platform/WorkerPool.h
 )

@@ -1,6 +1,7 @@
 // The baseline build of the float loops (see WideKernelsImpl.h).
 #include <cstring>
 
+#include "platform/CpuLevel.h"
 #include "processing/WideKernels.h"
 
 namespace nebulka {
@@ -21,14 +22,9 @@ const WideKernelSet& SelectedWideKernels() {
 std::vector<const WideKernelSet*> RunnableWideKernels() {
     std::vector<const WideKernelSet*> sets{&BaselineWideKernels()};
 #if defined(__x86_64__)
-    __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                      __builtin_cpu_supports("bmi2");
-    if (avx2) sets.push_back(&Avx2WideKernels());
-    if (avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512cd"))
-        sets.push_back(&Avx512WideKernels());
+    const CpuLevel level = ProcessorLevel();
+    if (level >= CpuLevel::Avx2) sets.push_back(&Avx2WideKernels());
+    if (level >= CpuLevel::Avx512) sets.push_back(&Avx512WideKernels());
 #endif
     return sets;
 }

@@ -22,13 +22,5 @@ set_source_files_properties(processing/RecomputeSlice.cpp PROPERTIES COMPILE_OPT
 # processor runs (see processing/WideKernels.h). Same float rules as above,
 # and no contraction into fused multiply-adds, so every build gives the same
 # bytes.
-set(_nebulka_kernel_flags -fno-trapping-math -ffinite-math-only -fno-signed-zeros -ffp-contract=off)
-target_sources(nebulka_core PRIVATE processing/WideKernelsBaseline.cpp)
-set_source_files_properties(processing/WideKernelsBaseline.cpp PROPERTIES COMPILE_OPTIONS "${_nebulka_kernel_flags}")
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  target_sources(nebulka_core PRIVATE processing/WideKernelsAvx2.cpp processing/WideKernelsAvx512.cpp)
-  set_source_files_properties(processing/WideKernelsAvx2.cpp PROPERTIES COMPILE_OPTIONS
-    "${_nebulka_kernel_flags};-march=x86-64-v3;-mtune=generic")
-  set_source_files_properties(processing/WideKernelsAvx512.cpp PROPERTIES COMPILE_OPTIONS
-    "${_nebulka_kernel_flags};-march=x86-64-v4;-mtune=generic")
-endif()
+nebulka_kernel_sources(processing/WideKernelsBaseline.cpp processing/WideKernelsAvx2.cpp
+  processing/WideKernelsAvx512.cpp -fno-trapping-math -ffinite-math-only -fno-signed-zeros -ffp-contract=off)

@@ -1,7 +1,7 @@
-// The float loops are built once per instruction set: every build this
-// processor runs must give the same pixels and counts as the baseline build,
-// for awkward samples (NaN, infinities, negative, beyond 2^32, on the limits)
-// and lengths that are not whole blocks.
+// Loops built once per instruction set: every build this processor runs must
+// give the same results as the baseline build, for awkward samples (NaN,
+// infinities, negative, beyond 2^32, on the limits) and lengths that are not
+// whole vectors or blocks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "image/FitsKernels.h"
 #include "processing/WideKernels.h"
 
 using namespace nebulka;
@@ -85,6 +86,61 @@ TEST(WideKernels, EveryBuildMatchesTheBaseline) {
                 EXPECT_EQ(d.blanks, display.blanks);
             }
         }
+}
+
+// The FITS byte-order loops: swapped lanes, NaN and infinities (both signs,
+// any payload) to the one quiet NaN, extremes of the finite values only.
+TEST(FitsKernels, EveryBuildMatchesTheBaseline) {
+    const auto builds = fits::RunnableFitsKernels();
+    ASSERT_FALSE(builds.empty());
+    EXPECT_EQ(&fits::SelectedFitsKernels(), builds.back());
+    std::mt19937_64 rng(11);
+    for (const std::size_t bytes : {std::size_t(0), std::size_t(24), std::size_t(1000), std::size_t(40000)}) {
+        std::vector<std::uint8_t> input(bytes + 8);
+        for (auto& b : input) b = std::uint8_t(rng());
+        // Big-endian non-finite patterns among the random ones.
+        const std::uint8_t specials[][4] = {{0x7f, 0x80, 0, 0}, {0xff, 0x80, 0, 0}, {0x7f, 0xc0, 0, 1}, {0xff, 0xff, 1, 2}};
+        for (std::size_t k = 0; k < 4 && 16 * k + 4 <= bytes; ++k) std::memcpy(&input[16 * k], specials[k], 4);
+        const fits::FitsKernelSet& base = *builds.front();
+        for (const fits::FitsKernelSet* build : builds) {
+            SCOPED_TRACE(std::string(build->Name) + ", " + std::to_string(bytes) + " bytes");
+            using Swap = void (*)(void*, std::size_t);
+            const std::pair<Swap, Swap> swaps[] = {
+                {base.Swap16, build->Swap16}, {base.Swap32, build->Swap32}, {base.Swap64, build->Swap64}};
+            std::size_t width = 2;
+            for (const auto& [want, got] : swaps) {
+                std::vector<std::uint8_t> a = input, b = input;
+                want(a.data(), bytes / width);
+                got(b.data(), bytes / width);
+                EXPECT_EQ(a, b) << width << "-byte swap";
+                if (bytes >= width) {  // the first lane reversed
+                    for (std::size_t i = 0; i < width; ++i) EXPECT_EQ(a[i], input[width - 1 - i]);
+                }
+                width *= 2;
+            }
+            using Blank = void (*)(void*, std::size_t, double*, double*);
+            const std::pair<Blank, Blank> blanks[] = {{base.SwapBlankMinMax32, build->SwapBlankMinMax32},
+                                                      {base.SwapBlankMinMax64, build->SwapBlankMinMax64}};
+            width = 4;
+            for (const auto& [want, got] : blanks) {
+                std::vector<std::uint8_t> a = input, b = input;
+                double lo1 = 5.0, hi1 = 6.0, lo2 = 5.0, hi2 = 6.0;
+                want(a.data(), bytes / width, &lo1, &hi1);
+                got(b.data(), bytes / width, &lo2, &hi2);
+                EXPECT_EQ(a, b) << width << "-byte samples";
+                EXPECT_EQ(lo1, lo2);
+                EXPECT_EQ(hi1, hi2);
+                if (width == 4 && bytes >= 64) {
+                    std::uint32_t u;
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        std::memcpy(&u, &a[16 * k], 4);
+                        EXPECT_EQ(u, 0x7fc00000u) << "special " << k;
+                    }
+                }
+                width *= 2;
+            }
+        }
+    }
 }
 
 }  // namespace

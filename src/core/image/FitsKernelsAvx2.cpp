@@ -1,0 +1,19 @@
+// The avx2 build of the FITS byte-order loops (see FitsKernelsImpl.h).
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "image/FitsKernels.h"
+
+namespace nebulka::fits {
+namespace {
+constexpr std::size_t kVecBytes = 32;
+#include "image/FitsKernelsImpl.h"
+}  // namespace
+
+const FitsKernelSet& Avx2FitsKernels() {
+    static const FitsKernelSet set{"avx2", Swap16, Swap32, Swap64, SwapBlankMinMax32, SwapBlankMinMax64};
+    return set;
+}
+
+}  // namespace nebulka::fits

@@ -1,0 +1,19 @@
+// The avx512 build of the FITS byte-order loops (see FitsKernelsImpl.h).
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "image/FitsKernels.h"
+
+namespace nebulka::fits {
+namespace {
+constexpr std::size_t kVecBytes = 64;
+#include "image/FitsKernelsImpl.h"
+}  // namespace
+
+const FitsKernelSet& Avx512FitsKernels() {
+    static const FitsKernelSet set{"avx512", Swap16, Swap32, Swap64, SwapBlankMinMax32, SwapBlankMinMax64};
+    return set;
+}
+
+}  // namespace nebulka::fits

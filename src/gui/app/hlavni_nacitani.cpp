@@ -21,6 +21,7 @@
 #include "image/Extensions.h"
 #include "image/LoadSteps.h"
 #include "image/Loader.h"
+#include "image/SampleBuffer.h"
 #include "image/UkazatelPrubehu.h"
 #include "view/HistogramPanel.h"
 #include "view/RozsahSlider.h"
@@ -39,6 +40,9 @@ void Tfrm_hlavni::ScanFolder(const std::string& folder, const std::string& nameT
 
     Files.clear();
     FileCount = 0;
+    // The memory kept from the last frame for the next one goes back: the
+    // frames of this folder need not be of that size.
+    SampleBuffer::ReleaseSpare();
     {
         const QSignalBlocker block(SeznamSouboru);
         SeznamSouboru->clear();

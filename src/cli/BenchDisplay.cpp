@@ -56,17 +56,25 @@ void FloorPass(RecomputePool& pool, const LoadedImage& image, DisplayBitmap& out
     });
 }
 
-// Loads the frame from a FITS file written into a temporary folder; reports
-// the load time, or -1 when the file could not be written or read back.
-double LoadFrame(const std::vector<float>& field, std::uint32_t w, std::uint32_t h, int bitpix, LoadedImage& image) {
+// Loads the frame from a FITS file written into a temporary folder, `repeat`
+// times; reports the best load time, or -1 when the file could not be written
+// or read back.
+double LoadFrame(const std::vector<float>& field, std::uint32_t w, std::uint32_t h, int bitpix, int repeat,
+                 LoadedImage& image) {
     char dir[] = "/tmp/nebulka-bench-XXXXXX";
     if (!::mkdtemp(dir)) return -1;
     const std::string path = std::string(dir) + "/frame.fits";
     double ms = -1;
     if (WriteStarFieldFits(path, field, w, h, bitpix)) {
         std::vector<TFitHeaderLine> header;
-        const std::int64_t t0 = MonotonicUs();
-        if (LoadImageFile(path, LoadOptions{}, image, header) == leNone) ms = Ms(t0);
+        for (int r = 0; r < repeat; ++r) {
+            const std::int64_t t0 = MonotonicUs();
+            if (LoadImageFile(path, LoadOptions{}, image, header) != leNone) {
+                ms = -1;
+                break;
+            }
+            ms = ms < 0 ? Ms(t0) : std::min(ms, Ms(t0));
+        }
     }
     ::unlink(path.c_str());
     ::rmdir(dir);
@@ -180,7 +188,7 @@ int BenchDisplay(const Args& args) {
     std::printf("display chain, %ux%u star field, %d threads, best of %d:\n", w, h, n, repeat);
     for (int bitpix : {16, -32}) {
         LoadedImage image;
-        double load = LoadFrame(field, w, h, bitpix, image);
+        double load = LoadFrame(field, w, h, bitpix, repeat, image);
         const char* source = "FITS file";
         if (load < 0) {
             BuildFrame(field, w, h, bitpix, image);
@@ -190,13 +198,19 @@ int BenchDisplay(const Args& args) {
         std::printf("  %s (kind %d, %s)\n", bitpix == 16 ? "16-bit mono" : "32-bit float", image.DataKind, source);
         if (load >= 0) std::printf("    load                       %8.1f ms\n", load);
         std::printf("    histogram pass             %8.1f ms\n", f.histogram);
-        std::printf("    recompute, both histograms %8.1f ms   CPU %6.1f ms\n", f.recomputeBoth, f.recomputeBothCpu);
-        std::printf("    recompute after the pass   %8.1f ms   CPU %6.1f ms (slider change: source bins kept)\n",
+        // The program always runs the histogram pass before the first recompute
+        // of an image (the automatic stretch and the source histogram picture
+        // need it), so its recompute keeps the pass's source counts; counting
+        // them again in the same pass is shown for comparison.
+        std::printf("    recompute                  %8.1f ms   CPU %6.1f ms (pixels and both histograms, "
+                    "source counts from the pass)\n",
                     f.recompute, f.recomputeCpu);
+        std::printf("    recompute counting again   %8.1f ms   CPU %6.1f ms (source bins counted in the same pass)\n",
+                    f.recomputeBoth, f.recomputeBothCpu);
         std::printf("    plain pass (floor)         %8.1f ms   CPU %6.1f ms\n", f.floor, f.floorCpu);
-        std::printf("    recompute / floor: %.2f both histograms, %.2f after the pass (wall); %.2f, %.2f (CPU)\n",
-                    f.recomputeBoth / f.floor, f.recompute / f.floor, f.recomputeBothCpu / f.floorCpu,
-                    f.recomputeCpu / f.floorCpu);
+        std::printf("    recompute / floor: %.2f wall, %.2f CPU; counting again: %.2f wall, %.2f CPU\n",
+                    f.recompute / f.floor, f.recomputeCpu / f.floorCpu, f.recomputeBoth / f.floor,
+                    f.recomputeBothCpu / f.floorCpu);
         std::printf("    average by %u to %ux%u     %8.1f ms\n", std::max<std::uint32_t>(1, w / 1920),
                     w / std::max<std::uint32_t>(1, w / 1920), h / std::max<std::uint32_t>(1, w / 1920), f.average);
         std::printf("    Lanczos to 1920 wide       %8.1f ms (after averaging)\n", f.lanczosAfterAverage);

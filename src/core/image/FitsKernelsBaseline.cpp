@@ -23,13 +23,11 @@ const FitsKernelSet& SelectedFitsKernels() {
 }
 
 std::vector<const FitsKernelSet*> RunnableFitsKernels() {
-    std::vector<const FitsKernelSet*> sets{&BaselineFitsKernels()};
 #if defined(__x86_64__)
-    const CpuLevel level = ProcessorLevel();
-    if (level >= CpuLevel::Avx2) sets.push_back(&Avx2FitsKernels());
-    if (level >= CpuLevel::Avx512) sets.push_back(&Avx512FitsKernels());
+    return RunnableBuilds(&BaselineFitsKernels, &Avx2FitsKernels, &Avx512FitsKernels);
+#else
+    return RunnableBuilds<FitsKernelSet>(&BaselineFitsKernels, nullptr, nullptr);
 #endif
-    return sets;
 }
 
 }  // namespace nebulka::fits

@@ -20,13 +20,11 @@ const WideKernelSet& SelectedWideKernels() {
 }
 
 std::vector<const WideKernelSet*> RunnableWideKernels() {
-    std::vector<const WideKernelSet*> sets{&BaselineWideKernels()};
 #if defined(__x86_64__)
-    const CpuLevel level = ProcessorLevel();
-    if (level >= CpuLevel::Avx2) sets.push_back(&Avx2WideKernels());
-    if (level >= CpuLevel::Avx512) sets.push_back(&Avx512WideKernels());
+    return RunnableBuilds(&BaselineWideKernels, &Avx2WideKernels, &Avx512WideKernels);
+#else
+    return RunnableBuilds<WideKernelSet>(&BaselineWideKernels, nullptr, nullptr);
 #endif
-    return sets;
 }
 
 }  // namespace nebulka

@@ -79,10 +79,12 @@ bool ComputeSourceHistogram(RecomputePool& pool, const LoadedImage& image, Histo
 /// Recompute in display mode: maps every sample with the limits, gamma and
 /// inversion of `stretch`, writes `display` (resized to the image size when it
 /// differs) and stores the merged histograms: hist.Display / DisplayMax and
-/// hist.Source (the source counts the mapping made; for the 32-bit, float and
-/// 64-bit kinds, once HistogramDone is set for the image and no mosaic pattern
-/// is given, the counts are identical to those of the histogram pass and are
-/// kept instead of being counted again). Draws `stretched` (may be
+/// hist.Source. Once HistogramDone is set and no mosaic pattern is given, the
+/// source counts are those of the histogram pass and are kept instead of being
+/// counted again, and for the kinds of at most 16 bits the display counts are
+/// derived from them (each sample value has one display byte). Anything that
+/// changes the samples other than by moving them (a new frame of a video)
+/// must therefore clear HistogramDone (hist.NewImage()). Draws `stretched` (may be
 /// null). Slices of whole rows, an even number of rows each, the last worker
 /// takes the rest. NaN and infinite samples are black and counted nowhere.
 /// Returns false (nothing done) for an empty image or a kind without samples.

@@ -75,13 +75,21 @@ std::uint64_t FloatMonoBlocks(const float* samples, std::size_t n, std::uint32_t
             }
         }
         if constexpr (Display && Table) {
-            for (std::size_t j = 0; j < count; ++j) {
-                const std::uint32_t b = table[codes[j]];
-                bytes[j] = std::uint8_t(b);
-                o[j] = b | (b << 8) | (b << 16);
+            // Looked up, written and counted in one go (eight sub-histograms).
+            std::size_t j = 0;
+            for (; j + 8 <= count; j += 8) {
+                for (std::size_t k = 0; k < 8; ++k) {
+                    const std::uint32_t b = table[codes[j + k]];
+                    o[j + k] = b | (b << 8) | (b << 16);
+                    ++display[k * 256 + b];
+                }
             }
-        }
-        if constexpr (Display) {
+            for (; j < count; ++j) {
+                const std::uint32_t b = table[codes[j]];
+                o[j] = b | (b << 8) | (b << 16);
+                ++display[b];
+            }
+        } else if constexpr (Display) {
             std::size_t j = 0;
             for (; j + 8 <= count; j += 8) {
                 std::uint64_t w;

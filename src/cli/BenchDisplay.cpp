@@ -104,6 +104,7 @@ struct Figures {
            lanczosDirect = 1e9;
     double recomputeCpu = 1e9, floorCpu = 1e9;  // process CPU time
     double recomputeBoth = 1e9, recomputeBothCpu = 1e9;  // source bins counted again too
+    double recomputeGamma = 1e9;                          // with gamma 2.2
 };
 
 Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const LoadedImage& image, int repeat) {
@@ -138,6 +139,12 @@ Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const Loa
         Recompute(recompute, image, stretch, hist, display);
         f.recomputeCpu = std::min(f.recomputeCpu, CpuMs() - c0);
         f.recompute = std::min(f.recompute, Ms(t0));
+
+        SetGamma(stretch, true, 2.2);
+        t0 = MonotonicUs();
+        Recompute(recompute, image, stretch, hist, display);
+        f.recomputeGamma = std::min(f.recomputeGamma, Ms(t0));
+        SetGamma(stretch, false, 2.2);
 
         hist.HistogramDone = false;  // as right after a load: both histograms are counted
         t0 = MonotonicUs();
@@ -205,12 +212,14 @@ int BenchDisplay(const Args& args) {
         std::printf("    recompute                  %8.1f ms   CPU %6.1f ms (pixels and both histograms, "
                     "source counts from the pass)\n",
                     f.recompute, f.recomputeCpu);
+        std::printf("    recompute with gamma 2.2   %8.1f ms\n", f.recomputeGamma);
         std::printf("    recompute counting again   %8.1f ms   CPU %6.1f ms (source bins counted in the same pass)\n",
                     f.recomputeBoth, f.recomputeBothCpu);
         std::printf("    plain pass (floor)         %8.1f ms   CPU %6.1f ms\n", f.floor, f.floorCpu);
-        std::printf("    recompute / floor: %.2f wall, %.2f CPU; counting again: %.2f wall, %.2f CPU\n",
-                    f.recompute / f.floor, f.recomputeCpu / f.floorCpu, f.recomputeBoth / f.floor,
-                    f.recomputeBothCpu / f.floorCpu);
+        std::printf("    recompute / floor: %.2f wall, %.2f CPU; with gamma %.2f wall; counting again: %.2f wall, "
+                    "%.2f CPU\n",
+                    f.recompute / f.floor, f.recomputeCpu / f.floorCpu, f.recomputeGamma / f.floor,
+                    f.recomputeBoth / f.floor, f.recomputeBothCpu / f.floorCpu);
         std::printf("    average by %u to %ux%u     %8.1f ms\n", std::max<std::uint32_t>(1, w / 1920),
                     w / std::max<std::uint32_t>(1, w / 1920), h / std::max<std::uint32_t>(1, w / 1920), f.average);
         std::printf("    Lanczos to 1920 wide       %8.1f ms (after averaging)\n", f.lanczosAfterAverage);

@@ -5,10 +5,10 @@
 // baseline build never ends up running an instruction of another build.
 //
 // The loops are written for the compiler's vectoriser: a block of samples is
-// first turned into display bytes and source bins by branch-free code, then
-// the block's counts are taken eight (or four) at a time from 64-bit words
-// into separate sub-histograms, so that runs of equal values do not wait on
-// one counter.
+// first turned into display bytes (or table codes) and source bins by
+// branch-free code, then counted into separate sub-histograms (bytes and bins
+// taken eight or four at a time from 64-bit words), so that runs of equal
+// values do not wait on one counter.
 //
 // Compiled with -fno-trapping-math -ffinite-math-only -fno-signed-zeros
 // -ffp-contract=off: NaN and infinite samples are recognised by their bits
@@ -35,10 +35,6 @@ std::uint64_t FloatMonoBlocks(const float* samples, std::size_t n, std::uint32_t
         const float* __restrict s = samples + at;
         std::uint32_t* __restrict o = Display ? out + at : nullptr;
         std::uint32_t blockBlanks = 0;
-        // The counting below leaves the memory idle: ask for the block after
-        // the next one now, so it is in cache by the time it is mapped.
-        if (at + 3 * kKernelBlock <= n)
-            for (std::size_t j = 0; j < kKernelBlock; j += 16) __builtin_prefetch(s + 2 * kKernelBlock + j);
         for (std::size_t j = 0; j < count; ++j) {
             std::uint32_t bits;
             std::memcpy(&bits, s + j, 4);

@@ -95,8 +95,6 @@ bool ReadAt(int fd, void* dst, std::size_t bytes, std::int64_t offset) {
     return true;
 }
 
-bool IsColourCode(int code) { return code == 1 || code == 4 || code == 6 || code == 9 || code == 11; }
-
 }  // namespace
 
 TFitsReader::TFitsReader(const std::string& path) {
@@ -211,7 +209,7 @@ bool TFitsReader::ReadHeader() {
 
     // Bytes the conversion will read; refused when the header promises more
     // than 64-bit arithmetic can hold.
-    const std::int64_t planes = IsColourCode(TypeCode) ? 3 : 1;
+    const std::int64_t planes = IsColourKind(TypeCode) ? 3 : 1;
     std::int64_t pixels = 0, samples = 0, bytes = 0;
     if (MulOverflows(Naxis1, Naxis2, pixels) || MulOverflows(pixels, planes, samples) ||
         MulOverflows(samples, StoredBytes(Bitpix), bytes) || bytes > (INT64_MAX >> 4))
@@ -285,23 +283,17 @@ bool TFitsReader::Classify() {
             default: break;  // read as one plane
         }
     }
-    switch (TypeCode) {
-        case 0: case 1: case 2: BytesPerSample = 1; break;
-        case 3: case 4: case 5: case 6: BytesPerSample = 2; break;
-        case 7: case 8: case 9: case 10: case 11: BytesPerSample = 4; break;
-        case 12: case 13: case 14: BytesPerSample = 8; break;
-        default: BytesPerSample = 10; break;
-    }
     return true;
 }
 
-int TFitsReader::OutputPlanes() const { return IsColourCode(TypeCode) ? 3 : 1; }
+int TFitsReader::OutputPlanes() const { return IsColourKind(TypeCode) ? 3 : 1; }
 
 std::size_t TFitsReader::OutputBytes() const {
-    if (!usable_ || TypeCode == 13 || TypeCode == 15) return 0;
-    // Bounded by the input size (at most 8 output bytes per input byte).
+    if (!usable_) return 0;
+    // Bounded by the input size (at most 8 output bytes per input byte); 0 for
+    // the kinds without samples (13 and 15).
     return static_cast<std::size_t>(Naxis1) * static_cast<std::size_t>(Naxis2) * std::size_t(OutputPlanes()) *
-           BytesPerSample;
+           std::size_t(BytesPerSample(TypeCode));
 }
 
 namespace {

@@ -56,10 +56,10 @@ public:
     std::int64_t Naxis1 = 0;             ///< width
     std::int64_t Naxis2 = 0;             ///< height
     std::int64_t Naxis3 = 1;             ///< planes; 1 when absent (a cube keeps its value)
-    std::int32_t TypeCode = 0;           ///< sample classification, numbered like TDataKind
+    std::int32_t TypeCode = 0;           ///< sample classification, numbered like TDataKind except
+                                         ///< that 0 (BZERO 0) and 2 (BZERO -128) trade places
     bool HasExtend = false;              ///< an EXTEND card was present
     std::uint16_t NExtend = 0;
-    std::uint8_t BytesPerSample = 1;     ///< bytes per output sample of TypeCode
     double Bzero = 0.0;
     double Bscale = 1.0;
     std::int8_t Bitpix = 0;              ///< 8, 16, 32, 64, -32, -64, 80; 0 when absent

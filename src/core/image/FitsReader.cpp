@@ -111,11 +111,6 @@ TFitsReader::TFitsReader(const std::string& path) {
 
 TFitsReader::~TFitsReader() {
     if (fd_ >= 0) ::close(fd_);
-    Header.clear();
-}
-
-bool TFitsReader::ReadFully(void* dst, std::size_t bytes, std::int64_t offset) {
-    return ReadAt(fd_, dst, bytes, offset);
 }
 
 bool TFitsReader::ReadHeader() {
@@ -142,7 +137,7 @@ bool TFitsReader::ReadHeader() {
         const std::int64_t pos = b * kBlock;
         if (pos >= fileSize_) break;
         const std::size_t n = static_cast<std::size_t>(std::min(kBlock, fileSize_ - pos));
-        if (!ReadFully(block, n, pos)) return false;
+        if (!ReadAt(fd_, block, n, pos)) return false;
         std::fill(block + n, block + kBlock, '\0');  // missing bytes read as zero
         for (int c = 0; c < kBlock / kCard; ++c) {
             if (pos + c * kCard >= fileSize_) break;
@@ -202,7 +197,7 @@ bool TFitsReader::ReadHeader() {
     if (Naxis == 2 || !naxis3Seen) Naxis3 = 1;
     if (!ok) return false;
 
-    if (!Classify()) return false;
+    Classify();
 
     // The data unit starts at the next block boundary after the END card.
     DataOffset = std::max<std::int64_t>(kBlock, (endPos + kBlock - 1) / kBlock * kBlock);
@@ -219,7 +214,7 @@ bool TFitsReader::ReadHeader() {
     return true;
 }
 
-bool TFitsReader::Classify() {
+void TFitsReader::Classify() {
     const bool unit = Bscale == 1.0;
     const bool integral = Integral(Bscale) && Integral(Bzero);
     switch (Bitpix) {
@@ -283,7 +278,6 @@ bool TFitsReader::Classify() {
             default: break;  // read as one plane
         }
     }
-    return true;
 }
 
 int TFitsReader::OutputPlanes() const { return IsColourKind(TypeCode) ? 3 : 1; }
@@ -453,8 +447,7 @@ bool TFitsReader::ConvertPart(void* buffer, std::int64_t begin, std::int64_t end
 std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const ProgressCallback& progressCb) {
     const std::size_t need = OutputBytes();
     if (need == 0 || buffer == nullptr || bufferBytes < need) return 0;
-    // The file must hold every byte the conversion reads.
-    if (DataOffset > fileSize_ || inputBytes_ > fileSize_ - DataOffset) return 0;
+    if (!DataInFile()) return 0;
 
     const std::int64_t pixels = Naxis1 * Naxis2;
     // Large images are split into contiguous parts converted side by side;
@@ -488,7 +481,7 @@ std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const 
     }
     MinValue = all.Min;
     MaxValue = all.Max;
-    return pixels * OutputPlanes() * StoredBytes(Bitpix);
+    return inputBytes_;
 }
 
 // ---------------------------------------------------------------------------
@@ -557,8 +550,7 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
     if (kind == dkI64Special || kind == dkF80) return r;  // no samples for these
 
     // Nothing is allocated unless the file holds every byte the header promises.
-    if (reader.DataOffset > reader.FileSize() || reader.InputBytes() > reader.FileSize() - reader.DataOffset)
-        return r;
+    if (!reader.DataInFile()) return r;
     const std::size_t bytes = reader.OutputBytes();
     if (bytes == 0 || !r.Data.Allocate(bytes)) return r;
     reader.Threads = std::min(ConfiguredProcessorCount(), 8);

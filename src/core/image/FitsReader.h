@@ -40,6 +40,8 @@ public:
     std::size_t OutputBytes() const;
     /// Bytes of the data unit the conversion reads from the file.
     std::int64_t InputBytes() const { return inputBytes_; }
+    /// True when the file holds every byte of the data unit the conversion reads.
+    bool DataInFile() const { return DataOffset <= fileSize_ && inputBytes_ <= fileSize_ - DataOffset; }
     /// Planes written to the output (3 for the colour codes, else 1).
     int OutputPlanes() const;
 
@@ -83,8 +85,7 @@ public:
 private:
     bool ConvertPart(void* buffer, std::int64_t begin, std::int64_t end, fits::QuarterProgress* progress,
                      fits::MinMax& mm);
-    bool ReadFully(void* dst, std::size_t bytes, std::int64_t offset);
-    bool Classify();
+    void Classify();
 
     int fd_ = -1;
     std::int64_t fileSize_ = 0;

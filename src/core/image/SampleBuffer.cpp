@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace nebulka {
 
@@ -12,16 +13,32 @@ namespace {
 
 constexpr std::size_t kHuge = std::size_t(2) << 20;
 
+// A whole mapping.
+struct Block {
+    void* mapping = nullptr;
+    std::size_t mappedBytes = 0;
+};
+
 // The one spare large block of the process (thumbnail workers load side by
 // side, hence the lock).
 struct Spare {
     std::mutex lock;
-    void* mapping = nullptr;
-    std::size_t mappedBytes = 0;
+    Block block;
 };
 Spare& TheSpare() {
     static Spare* spare = new Spare;  // never destroyed: blocks may be freed during exit
     return *spare;
+}
+
+// Puts `block` in the spare slot and returns the block that was there.
+Block ExchangeSpare(Block block) {
+    Spare& spare = TheSpare();
+    std::lock_guard<std::mutex> hold(spare.lock);
+    return std::exchange(spare.block, block);
+}
+
+void Unmap(const Block& b) {
+    if (b.mapping) ::munmap(b.mapping, b.mappedBytes);
 }
 
 // Usable bytes of a mapping from its 2 MiB aligned start.
@@ -73,19 +90,12 @@ bool SampleBuffer::Allocate(std::size_t bytes) {
         size_ = bytes;
         return true;
     }
-    {
-        Spare& spare = TheSpare();
-        std::lock_guard<std::mutex> hold(spare.lock);
-        if (spare.mapping && Suits(Usable(spare.mapping, spare.mappedBytes), bytes)) {
-            mapping_ = spare.mapping;
-            mappedBytes_ = spare.mappedBytes;
-            spare.mapping = nullptr;
-            spare.mappedBytes = 0;
-        } else if (spare.mapping) {
-            ::munmap(spare.mapping, spare.mappedBytes);  // back to the system before a new block
-            spare.mapping = nullptr;
-            spare.mappedBytes = 0;
-        }
+    const Block spare = ExchangeSpare({});
+    if (spare.mapping && Suits(Usable(spare.mapping, spare.mappedBytes), bytes)) {
+        mapping_ = spare.mapping;
+        mappedBytes_ = spare.mappedBytes;
+    } else {
+        Unmap(spare);  // back to the system before a new block
     }
     if (!mapping_) {
         const std::size_t whole = (bytes + kHuge - 1) / kHuge * kHuge;
@@ -111,17 +121,7 @@ bool SampleBuffer::Shrink(std::size_t bytes) {
 
 void SampleBuffer::Free() {
     if (mapping_) {
-        void* drop = nullptr;
-        std::size_t dropBytes = 0;
-        {
-            Spare& spare = TheSpare();
-            std::lock_guard<std::mutex> hold(spare.lock);
-            drop = spare.mapping;  // the older spare goes; the block just freed is kept
-            dropBytes = spare.mappedBytes;
-            spare.mapping = mapping_;
-            spare.mappedBytes = mappedBytes_;
-        }
-        if (drop) ::munmap(drop, dropBytes);
+        Unmap(ExchangeSpare({mapping_, mappedBytes_}));  // the older spare goes; the block just freed is kept
     } else {
         std::free(data_);
     }
@@ -131,24 +131,12 @@ void SampleBuffer::Free() {
     mappedBytes_ = 0;
 }
 
-void SampleBuffer::ReleaseSpare() {
-    Spare& spare = TheSpare();
-    void* drop = nullptr;
-    std::size_t dropBytes = 0;
-    {
-        std::lock_guard<std::mutex> hold(spare.lock);
-        drop = spare.mapping;
-        dropBytes = spare.mappedBytes;
-        spare.mapping = nullptr;
-        spare.mappedBytes = 0;
-    }
-    if (drop) ::munmap(drop, dropBytes);
-}
+void SampleBuffer::ReleaseSpare() { Unmap(ExchangeSpare({})); }
 
 std::size_t SampleBuffer::SpareBytes() {
     Spare& spare = TheSpare();
     std::lock_guard<std::mutex> hold(spare.lock);
-    return spare.mappedBytes;
+    return spare.block.mappedBytes;
 }
 
 }  // namespace nebulka

@@ -23,6 +23,24 @@ struct Rng {
     // Approximately normal: sum of four uniforms, scaled to unit variance.
     float Normal() { return (Uniform() + Uniform() + Uniform() + Uniform() - 2.0f) * 1.7320508f; }
 };
+
+// A star's Gaussian profile centred on (cx, cy) in a w x h field: add(index,
+// value) for every pixel within four sigma of it.
+template <class Add>
+void AddStar(std::size_t w, std::size_t h, float cx, float cy, float peak, float sigma, Add add) {
+    const int r = int(std::ceil(sigma * 4.0f));
+    const float inv = 1.0f / (2.0f * sigma * sigma);
+    for (int dy = -r; dy <= r; ++dy) {
+        const long yy = long(cy) + dy;
+        if (yy < 0 || yy >= long(h)) continue;
+        for (int dx = -r; dx <= r; ++dx) {
+            const long xx = long(cx) + dx;
+            if (xx < 0 || xx >= long(w)) continue;
+            const float fx = float(xx) + 0.5f - cx, fy = float(yy) + 0.5f - cy;
+            add(std::size_t(yy) * w + std::size_t(xx), peak * std::exp(-(fx * fx + fy * fy) * inv));
+        }
+    }
+}
 }  // namespace
 
 std::vector<float> GenerateStarField(const StarFieldOptions& o) {
@@ -41,18 +59,7 @@ std::vector<float> GenerateStarField(const StarFieldOptions& o) {
         const float u = std::max(rng.Uniform(), 1e-4f);
         const float peak = std::min(58000.0f, 1500.0f / (u * u * 0.5f + 0.02f));
         const float sigma = 1.1f + 0.6f * rng.Uniform();
-        const int r = int(std::ceil(sigma * 4.0f));
-        const float inv = 1.0f / (2.0f * sigma * sigma);
-        for (int dy = -r; dy <= r; ++dy) {
-            const long yy = long(cy) + dy;
-            if (yy < 0 || yy >= long(h)) continue;
-            for (int dx = -r; dx <= r; ++dx) {
-                const long xx = long(cx) + dx;
-                if (xx < 0 || xx >= long(w)) continue;
-                const float fx = float(xx) + 0.5f - cx, fy = float(yy) + 0.5f - cy;
-                img[std::size_t(yy) * w + std::size_t(xx)] += peak * std::exp(-(fx * fx + fy * fy) * inv);
-            }
-        }
+        AddStar(w, h, cx, cy, peak, sigma, [&img](std::size_t k, float v) { img[k] += v; });
     }
     for (int i = 0; i < o.HotPixels && w && h; ++i) {
         const std::size_t x = rng.Next() % w, y = rng.Next() % h;
@@ -129,20 +136,9 @@ std::vector<float> GenerateColourStarField(const StarFieldOptions& o) {
         const float peak = std::min(50000.0f, 1500.0f / (u * u * 0.5f + 0.02f));
         const float sigma = 1.3f + 0.8f * rng.Uniform();
         const float* colour = colours[rng.Next() % 4];
-        const int r = int(std::ceil(sigma * 4.0f));
-        const float inv = 1.0f / (2.0f * sigma * sigma);
-        for (int dy = -r; dy <= r; ++dy) {
-            const long yy = long(cy) + dy;
-            if (yy < 0 || yy >= long(o.Height)) continue;
-            for (int dx = -r; dx <= r; ++dx) {
-                const long xx = long(cx) + dx;
-                if (xx < 0 || xx >= long(o.Width)) continue;
-                const float fx = float(xx) + 0.5f - cx, fy = float(yy) + 0.5f - cy;
-                const float v = peak * std::exp(-(fx * fx + fy * fy) * inv);
-                const std::size_t k = std::size_t(yy) * o.Width + std::size_t(xx);
-                for (int c = 0; c < 3; ++c) planes[std::size_t(c) * n + k] += v * colour[c];
-            }
-        }
+        AddStar(o.Width, o.Height, cx, cy, peak, sigma, [&](std::size_t k, float v) {
+            for (int c = 0; c < 3; ++c) planes[std::size_t(c) * n + k] += v * colour[c];
+        });
     }
     for (float& v : planes) v = std::clamp(v, 0.0f, 65535.0f);
     return planes;

@@ -187,11 +187,7 @@ int BenchDisplay(const Args& args) {
     const int n = ConfiguredProcessorCount();
     RecomputePool recompute("spust", "PrepocetDokoncen", n);
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);
-    StarFieldOptions o;
-    o.Width = w;
-    o.Height = h;
-    o.Stars = int(std::min<std::uint64_t>(20000, std::uint64_t(w) * h / 3000));
-    const std::vector<float> field = GenerateStarField(o);
+    const std::vector<float> field = StarFieldOfSize(w, h);
     std::printf("display chain, %ux%u star field, %d threads, best of %d:\n", w, h, n, repeat);
     for (int bitpix : {16, -32}) {
         LoadedImage image;

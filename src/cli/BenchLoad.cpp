@@ -202,11 +202,7 @@ int BenchLoad(const Args& args) {
         std::fputs("bench: cannot create a temporary folder\n", stderr);
         return 1;
     }
-    StarFieldOptions o;
-    o.Width = w;
-    o.Height = h;
-    o.Stars = int(std::min<unsigned long long>(20000ull, 1ull * w * h / 3000));
-    const auto field = GenerateStarField(o);
+    const auto field = StarFieldOfSize(w, h);
     int rc = 0;
     std::printf("FITS load, %u x %u, best of %d, from the page cache, %d threads (goal: ratio <= 0.70)\n", w, h,
                 repeat, std::min(ConfiguredProcessorCount(), 8));

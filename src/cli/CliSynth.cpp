@@ -7,6 +7,14 @@
 
 namespace nebulka::cli {
 
+std::vector<float> StarFieldOfSize(std::uint32_t width, std::uint32_t height) {
+    StarFieldOptions o;
+    o.Width = width;
+    o.Height = height;
+    o.Stars = int(std::min<std::uint64_t>(20000, std::uint64_t(width) * height / 3000));
+    return GenerateStarField(o);
+}
+
 int RunSynth(const Args& args) {
     std::string dir, name;
     unsigned w = 0, h = 0;
@@ -41,11 +49,7 @@ int RunSynth(const Args& args) {
     }
     ::mkdir(dir.c_str(), 0755);
     if (name.empty()) name = "synth_" + std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(bitpix) + ".fits";
-    StarFieldOptions o;
-    o.Width = w;
-    o.Height = h;
-    o.Stars = int(std::min<unsigned long long>(20000ull, 1ull * w * h / 3000));
-    const auto field = GenerateStarField(o);
+    const auto field = StarFieldOfSize(w, h);
     const std::string path = dir + "/" + name;
     if (!WriteStarFieldFits(path, field, w, h, bitpix)) {
         std::fprintf(stderr, "synth: cannot write %s\n", path.c_str());

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,9 @@ int BenchOrientation(const Args& args);
 
 /// Text of a JSON string literal for `s` (UTF-8 passes through).
 std::string JsonString(const std::string& s);
+
+/// The generated star field of `synth --size WxH` (one star per 3000 pixels,
+/// at most 20000), which the benchmarks load as well.
+std::vector<float> StarFieldOfSize(std::uint32_t width, std::uint32_t height);
 
 }  // namespace nebulka::cli

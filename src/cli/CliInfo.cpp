@@ -46,7 +46,6 @@ const char* SourceName(int kind) {
 /// NaN samples are counted apart and take no part in the figures.
 struct ChannelStats {
     bool Integer = true;
-    bool Any = false;
     long double Min = 0, Max = 0;  // exact for every 64-bit integer
     long double Sum = 0;
     std::uint64_t Count = 0;
@@ -76,7 +75,6 @@ std::vector<ChannelStats> Stats(const void* data, std::size_t pixels, int channe
             sum += static_cast<long double>(v);
             ++count;
         }
-        s.Any = count > 0;
         s.Min = lo;
         s.Max = hi;
         s.Sum = sum;
@@ -177,7 +175,7 @@ int RunInfo(const Args& args) {
             for (std::size_t c = 0; c < stats.size(); ++c) {
                 const ChannelStats& s = stats[c];
                 std::printf("%s\n    {\"channel\": \"%s\", ", c ? "," : "", ChannelName(c, stats.size()));
-                if (s.Any)
+                if (s.Count > 0)
                     std::printf("\"min\": %s, \"max\": %s, \"mean\": %s, ", Number(s.Min, s.Integer).c_str(),
                                 Number(s.Max, s.Integer).c_str(), Mean(s).c_str());
                 else
@@ -200,7 +198,7 @@ int RunInfo(const Args& args) {
             for (std::size_t c = 0; c < stats.size(); ++c) {
                 const ChannelStats& s = stats[c];
                 std::printf("channel %s:  ", ChannelName(c, stats.size()));
-                if (s.Any)
+                if (s.Count > 0)
                     std::printf("min %s  max %s  mean %s", Number(s.Min, s.Integer).c_str(),
                                 Number(s.Max, s.Integer).c_str(), Mean(s).c_str());
                 else

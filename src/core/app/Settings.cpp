@@ -12,6 +12,9 @@ namespace {
 constexpr const char* kOkno = kSectionWindow;
 constexpr const char* kNast = kSectionSettings;
 
+/// Keys of the custom scheme's colours, Settings::schemeColours in order.
+constexpr const char* kColourKeys[4] = {"b1", "b2", "b3", "b4"};
+
 /// An integer key whose value must lie within [low, high]; the default otherwise.
 int ReadIntIn(const IniFile& ini, const char* section, const char* key, int fallback, int low, int high) {
     const int value = ini.ReadInt(section, key, fallback);
@@ -59,8 +62,7 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
     s.limit1Position = ini.ReadInt64(kNast, "limit1pozice", d.limit1Position);
     s.limit2Position = ini.ReadInt64(kNast, "limit2pozice", d.limit2Position);
 
-    s.gamma = ini.ReadFloat(kNast, "gamma", d.gamma);
-    if (s.gamma < 0.1 || s.gamma > 9.9) s.gamma = 2.2;
+    s.gamma = ReadFloatIn(ini, "gamma", d.gamma, 0.1, 9.9);
     s.gammaCorrection = ini.ReadBool(kNast, "gamma_korekce", d.gammaCorrection);
 
     s.rememberMode = ReadIntIn(ini, kNast, "pamatovat", d.rememberMode, 1, 3);
@@ -82,7 +84,6 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
 
     // Only 1 selects the custom scheme; every other value means the default one.
     s.colourScheme = ini.ReadInt(kNast, "barevne_schema", d.colourScheme) == 1 ? 1 : 0;
-    static constexpr const char* kColourKeys[4] = {"b1", "b2", "b3", "b4"};
     for (int i = 0; i < 4; ++i) s.schemeColours[i] = ini.ReadInt(kNast, kColourKeys[i], d.schemeColours[i]);
 
     s.bayer = ReadIntIn(ini, kNast, "bayer", d.bayer, 0, 4);
@@ -119,10 +120,7 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     ini.WriteString(kNast, "jazyk", LanguageCode(s.language));
     ini.WriteBool(kNast, "exif_rotace", s.ignoreExifRotation);
     ini.WriteInt(kNast, "barevne_schema", s.colourScheme);
-    ini.WriteInt(kNast, "b1", s.schemeColours[0]);
-    ini.WriteInt(kNast, "b2", s.schemeColours[1]);
-    ini.WriteInt(kNast, "b3", s.schemeColours[2]);
-    ini.WriteInt(kNast, "b4", s.schemeColours[3]);
+    for (int i = 0; i < 4; ++i) ini.WriteInt(kNast, kColourKeys[i], s.schemeColours[i]);
     ini.WriteInt(kNast, "bayer", s.bayer);
 }
 

@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
@@ -100,6 +101,13 @@ bool IsValidKey(std::string_view key) {
 }
 
 bool IsComment(std::string_view line) { return !line.empty() && (line.front() == ';' || line.front() == '#'); }
+
+/// The first line of a section's lines that holds `key` (comment lines hold no key).
+template <typename Lines>
+auto FindKeyLine(Lines& lines, std::string_view key) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const auto& line) { return !line.key.empty() && SameName(line.key, key); });
+}
 
 template <typename T>
 std::optional<T> ParseInteger(std::string_view text) {
@@ -242,9 +250,8 @@ IniFile::Section* IniFile::FindSection(std::string_view name) {
 const IniFile::Line* IniFile::FindLine(std::string_view section, std::string_view key) const {
     const Section* s = FindSection(section);
     if (!s || key.empty()) return nullptr;
-    for (const Line& line : s->lines)
-        if (!line.key.empty() && SameName(line.key, key)) return &line;
-    return nullptr;
+    const auto it = FindKeyLine(s->lines, key);
+    return it == s->lines.end() ? nullptr : &*it;
 }
 
 bool IniFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
@@ -311,13 +318,11 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
     const std::string text(Trim(CleanText(value)));
     Section* s = FindSection(section);
     if (!s) s = &sections_.emplace_back(Section{std::string(section), {}});
-    for (Line& line : s->lines) {
-        if (!line.key.empty() && SameName(line.key, key)) {
-            line.value = text;
-            return true;
-        }
-    }
-    s->lines.push_back(Line{std::string(key), text});
+    const auto it = FindKeyLine(s->lines, key);
+    if (it != s->lines.end())
+        it->value = text;
+    else
+        s->lines.push_back(Line{std::string(key), text});
     return true;
 }
 
@@ -336,13 +341,10 @@ bool IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 bool IniFile::EraseKey(std::string_view section, std::string_view key) {
     Section* s = FindSection(section);
     if (!s) return false;
-    for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
-        if (!it->key.empty() && SameName(it->key, key)) {
-            s->lines.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const auto it = FindKeyLine(s->lines, key);
+    if (it == s->lines.end()) return false;
+    s->lines.erase(it);
+    return true;
 }
 
 bool IniFile::EraseSection(std::string_view section) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <system_error>
+#include <type_traits>
 #include <unistd.h>
 
 #include "platform/SafeFile.h"
@@ -109,13 +110,22 @@ auto FindKeyLine(Lines& lines, std::string_view key) {
                         [&](const auto& line) { return !line.key.empty() && SameName(line.key, key); });
 }
 
+/// The whole text as a decimal number of type T, with an optional single '+';
+/// floating point must be finite.
 template <typename T>
-std::optional<T> ParseInteger(std::string_view text) {
+std::optional<T> ParseNumber(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.front() == '+') return std::nullopt;
     T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    const char* last = text.data() + text.size();
+    std::from_chars_result result;
+    if constexpr (std::is_floating_point_v<T>)
+        result = std::from_chars(text.data(), last, value, std::chars_format::general);
+    else
+        result = std::from_chars(text.data(), last, value, 10);
+    if (result.ec != std::errc() || result.ptr != last) return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -126,13 +136,7 @@ std::optional<double> ParseDouble(std::string_view text) {
         const auto comma = copy.find(',');
         if (comma != std::string::npos && copy.find(',', comma + 1) == std::string::npos) copy[comma] = '.';
     }
-    std::string_view s(copy);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty() || s.front() == '+') return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
+    return ParseNumber<double>(copy);
 }
 
 }  // namespace
@@ -287,13 +291,13 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
 std::int32_t IniFile::ReadInt(std::string_view section, std::string_view key, std::int32_t fallback) const {
     const Line* line = FindLine(section, key);
     if (!line) return fallback;
-    return ParseInteger<std::int32_t>(line->value).value_or(fallback);
+    return ParseNumber<std::int32_t>(line->value).value_or(fallback);
 }
 
 std::int64_t IniFile::ReadInt64(std::string_view section, std::string_view key, std::int64_t fallback) const {
     const Line* line = FindLine(section, key);
     if (!line) return fallback;
-    return ParseInteger<std::int64_t>(line->value).value_or(fallback);
+    return ParseNumber<std::int64_t>(line->value).value_or(fallback);
 }
 
 double IniFile::ReadFloat(std::string_view section, std::string_view key, double fallback) const {
@@ -305,7 +309,7 @@ double IniFile::ReadFloat(std::string_view section, std::string_view key, double
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
     const Line* line = FindLine(section, key);
     if (!line) return fallback;
-    if (const auto number = ParseInteger<std::int64_t>(line->value)) return *number != 0;
+    if (const auto number = ParseNumber<std::int64_t>(line->value)) return *number != 0;
     for (const char* word : {"true", "yes", "on"})
         if (SameName(line->value, word)) return true;
     for (const char* word : {"false", "no", "off"})

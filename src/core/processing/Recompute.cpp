@@ -7,6 +7,8 @@
 
 #include <sys/mman.h>
 
+#include "processing/ParallelJob.h"
+
 namespace nebulka {
 
 DisplayBitmap::DisplayBitmap(DisplayBitmap&& o) noexcept
@@ -106,14 +108,23 @@ void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels
     w.LevelsFactor = levels.Valid ? levels.Factor : 1.0;
 }
 
-// Equal pixel parts, the last worker to the end (histogram pass, levels, planes).
-void SplitByPixels(RecomputePool& pool, std::uint64_t total) {
-    const std::uint64_t n = std::uint64_t(pool.Count());
-    const std::uint64_t part = total / n;
-    for (std::uint64_t i = 0; i < n; ++i) {
-        pool[int(i)].FirstPixel = i * part;
-        pool[int(i)].EndPixel = i + 1 == n ? total : (i + 1) * part;
+// One run of a mode that is not the display mapping (histogram pass, levels,
+// planes): the mode flag set on every worker, equal pixel parts, the last
+// worker to the end; the flag is cleared again afterwards.
+void RunPixelMode(RecomputePool& pool, const LoadedImage& image, const SampleLevels& levels,
+                  std::uint8_t TVlaknoPrepoctu::*mode) {
+    const std::uint64_t total = DisplayPixelTotal(image);
+    const int n = pool.Count();
+    for (int i = 0; i < n; ++i) {
+        TVlaknoPrepoctu& w = pool[i];
+        FillCommon(w, image, levels);
+        w.*mode = 1;
+        const PartRange r = SplitRange(total, i, n);
+        w.FirstPixel = r.Begin;
+        w.EndPixel = r.End;
     }
+    pool.Run();
+    for (int i = 0; i < n; ++i) pool[i].*mode = 0;
 }
 
 void MergeSource(RecomputePool& pool, SourceHistogramArray& source) {
@@ -130,15 +141,9 @@ void MergeSource(RecomputePool& pool, SourceHistogramArray& source) {
 
 void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, HistogramState& hist) {
     if (!NeedsLevels(image.DataKind) || hist.Levels.Valid || !HasSamples(image)) return;
-    for (int i = 0; i < pool.Count(); ++i) {
-        FillCommon(pool[i], image, hist.Levels);
-        pool[i].LevelsOnly = 1;
-    }
-    SplitByPixels(pool, DisplayPixelTotal(image));
-    pool.Run();
+    RunPixelMode(pool, image, hist.Levels, &TVlaknoPrepoctu::LevelsOnly);
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (int i = 0; i < pool.Count(); ++i) {
-        pool[i].LevelsOnly = 0;
         if (pool[i].LevelCount == 0) continue;
         lo = std::min(lo, pool[i].LevelMin);
         hi = std::max(hi, pool[i].LevelMax);
@@ -157,13 +162,7 @@ bool ComputeSourceHistogram(RecomputePool& pool, const LoadedImage& image, Histo
                             HistogramBitmap* original) {
     if (!HasSamples(image)) return false;
     EnsureSampleLevels(pool, image, hist);
-    for (int i = 0; i < pool.Count(); ++i) {
-        FillCommon(pool[i], image, hist.Levels);
-        pool[i].HistogramOnly = 1;
-    }
-    SplitByPixels(pool, DisplayPixelTotal(image));
-    pool.Run();
-    for (int i = 0; i < pool.Count(); ++i) pool[i].HistogramOnly = 0;
+    RunPixelMode(pool, image, hist.Levels, &TVlaknoPrepoctu::HistogramOnly);
     MergeSource(pool, *hist.Source);
     hist.SourceMax = ReduceSourceHistogram(*hist.Source, hist.SourceReduced);
     hist.HistogramDone = true;
@@ -249,14 +248,8 @@ bool AutoStretch(RecomputePool& pool, const LoadedImage& image, StretchState& st
 
 void SplitPlanes(RecomputePool& pool, const LoadedImage& image, void* r, void* g, void* b) {
     if (!HasSamples(image)) return;
-    for (int i = 0; i < pool.Count(); ++i) {
-        FillCommon(pool[i], image, SampleLevels{});
-        pool[i].SplitPlanes = 1;
-        pool[i].Planes = {r, g, b};
-    }
-    SplitByPixels(pool, DisplayPixelTotal(image));
-    pool.Run();
-    for (int i = 0; i < pool.Count(); ++i) pool[i].SplitPlanes = 0;
+    for (int i = 0; i < pool.Count(); ++i) pool[i].Planes = {r, g, b};
+    RunPixelMode(pool, image, SampleLevels{}, &TVlaknoPrepoctu::SplitPlanes);
 }
 
 }  // namespace nebulka

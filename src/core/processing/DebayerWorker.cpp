@@ -8,8 +8,8 @@
 namespace nebulka {
 
 void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
+    if (!IsMosaicKind(w.Kind) || w.Width == 0 || w.EndPixel <= w.FirstPixel) return;
     const bool wide = w.Kind == 3 || w.Kind == 5;
-    if (!(wide || w.Kind == 0 || w.Kind == 2) || w.Width == 0 || w.EndPixel <= w.FirstPixel) return;
     const unsigned shift = wide ? 8 : 0;
 
     MappingParams p;

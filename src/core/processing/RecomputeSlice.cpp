@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "processing/Debayer.h"
 #include "processing/SampleMapping.h"
 #include "processing/vlakna_prepocet_obrazu.h"
 
@@ -446,7 +447,7 @@ void TVlaknoPrepoctu::Work() {
     }
     const std::size_t first = FirstPixel, count = EndPixel - FirstPixel;
 
-    if (display && MosaicPattern != 0 && DebayerSlice && (Kind == 0 || Kind == 2 || Kind == 3 || Kind == 5)) {
+    if (display && MosaicPattern != 0 && DebayerSlice && IsMosaicKind(Kind)) {
         DebayerSlice(*this);
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
-// The per-sample rules that turn a source sample into a display byte and into
-// a bin of the 16-bit source histogram. Header-only so that every pixel loop
-// (recompute workers, debayering) inlines them; nothing here allocates.
+// The per-sample rules that turn a source sample into a display byte.
+// Header-only so that every pixel loop (recompute workers, debayering)
+// inlines them; nothing here allocates.
 #include <cmath>
 #include <cstdint>
 
@@ -74,42 +74,6 @@ inline std::uint32_t MapIntegerSample(std::int64_t v, const MappingParams& p) {
     if (v <= p.Lower) return p.Inverted ? 255u : 0u;
     const float product = float(v - p.Lower) * p.Scale;
     return DisplayByteFromT<R>(std::int64_t(product), p);
-}
-
-/// Display byte of a finite single-precision sample: compared with the limits
-/// converted to single precision; the difference is taken in single precision.
-template <ByteRule R>
-inline std::uint32_t MapFloatSample(float v, float lowerF, float upperF, const MappingParams& p) {
-    if (v >= upperF) return p.Inverted ? 0u : 255u;
-    if (v <= lowerF) return p.Inverted ? 255u : 0u;
-    const float product = (v - lowerF) * p.Scale;
-    return DisplayByteFromT<R>(std::int64_t(product), p);
-}
-
-/// Display byte of a finite normalised value w (kinds 12 and 14, w in units of
-/// the wide range): compared with the limits in double precision; the
-/// difference goes to single precision as for the other kinds.
-inline std::uint32_t MapNormalisedSample(double w, const MappingParams& p) {
-    if (w >= double(p.Upper)) return p.Inverted ? 0u : 255u;
-    if (w <= double(p.Lower)) return p.Inverted ? 255u : 0u;
-    const float product = float(w - double(p.Lower)) * p.Scale;
-    return DisplayByteFromT<ByteRule::Word32>(std::int64_t(product), p);
-}
-
-/// Source-histogram bin of a finite value x on the 0..2^32 scale:
-/// Trunc(x) >> 16, with values below 0 counted in bin 0 and values of 2^32 and
-/// more in bin 65535 (never outside the arrays, never an out-of-range conversion).
-template <class F>
-inline std::uint32_t WideBin(F x) {
-    if (!(x > F(0))) return 0;
-    if (x >= F(4294967296.0)) return 65535;
-    return std::uint32_t(std::uint64_t(x) >> 16);
-}
-
-/// True for a finite float or double (NaN and infinities are shown black and counted nowhere).
-template <class F>
-inline bool IsFiniteSample(F x) {
-    return std::isfinite(x);
 }
 
 }  // namespace nebulka

@@ -152,23 +152,18 @@ bool RotujObraz(LoadedImage& img, int direction, SampleBuffer* spare) {
     return true;
 }
 
-bool RotujObraz180(LoadedImage& img) {
+namespace {
+// One of the in-place operations above on the loaded image.
+bool InPlace(LoadedImage& img, bool (*operation)(std::uint8_t*, std::uint32_t, std::uint32_t, int)) {
     std::size_t es = 0;
     if (!HasImage(img, es)) return false;
-    return Rotate180InPlace(img.Samples.Data(), img.ImageWidth, img.ImageHeight, static_cast<int>(es));
+    return operation(img.Samples.Data(), img.ImageWidth, img.ImageHeight, static_cast<int>(es));
 }
+}  // namespace
 
-bool FlipHorizontally(LoadedImage& img) {
-    std::size_t es = 0;
-    if (!HasImage(img, es)) return false;
-    return FlipHorizontalInPlace(img.Samples.Data(), img.ImageWidth, img.ImageHeight, static_cast<int>(es));
-}
-
-bool FlipVertically(LoadedImage& img) {
-    std::size_t es = 0;
-    if (!HasImage(img, es)) return false;
-    return FlipVerticalInPlace(img.Samples.Data(), img.ImageWidth, img.ImageHeight, static_cast<int>(es));
-}
+bool RotujObraz180(LoadedImage& img) { return InPlace(img, Rotate180InPlace); }
+bool FlipHorizontally(LoadedImage& img) { return InPlace(img, FlipHorizontalInPlace); }
+bool FlipVertically(LoadedImage& img) { return InPlace(img, FlipVerticalInPlace); }
 
 bool ApplyStep(LoadedImage& img, TOrientationStep step, SampleBuffer* spare) {
     switch (step) {

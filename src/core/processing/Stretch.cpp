@@ -27,10 +27,13 @@ ScaleOfLimits ComputeStretchScale(const LimitState& limits, int rangeClass) {
 }
 
 void SetGamma(StretchState& state, bool enabled, double gamma) {
+    const float exponent32 = float(1.0 / gamma);
+    if (exponent32 != state.GammaExponent) state.GammaTable.clear();  // it belongs to the old exponent
     state.GammaEnabled = enabled;
     state.Gamma = gamma;
-    state.GammaExponent = float(1.0 / gamma);
-    const double exponent = double(state.GammaExponent);
+    state.GammaExponent = exponent32;
+    if (!enabled || !state.GammaTable.empty()) return;
+    const double exponent = double(exponent32);
     const double step = 1.0 / 65535.0;
     state.GammaTable.resize(65536);
     for (std::size_t i = 0; i < 65536; ++i)

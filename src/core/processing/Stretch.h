@@ -33,7 +33,7 @@ struct LimitState {
 
 /// Everything that decides how samples become display bytes.
 struct StretchState {
-    StretchState();  ///< builds the gamma table for the default gamma
+    StretchState();  ///< the default gamma (2.2, off)
 
     LimitState Limits;
     StretchMode Mode = StretchMode::Remember;
@@ -42,7 +42,7 @@ struct StretchState {
     bool GammaEnabled = false;  ///< GammaEnabled (the gamma check box)
     double Gamma = 2.2;         ///< fseGamma value, 0.1..9.9
     float GammaExponent = 0.0f; ///< 1 / Gamma in single precision
-    std::vector<std::uint16_t> GammaTable;  ///< 65536 entries; see SetGamma
+    std::vector<std::uint16_t> GammaTable;  ///< 65536 entries while gamma is on; see SetGamma
     bool Inverted = false;      ///< inverted view
 };
 
@@ -58,9 +58,12 @@ struct ScaleOfLimits {
 };
 ScaleOfLimits ComputeStretchScale(const LimitState& limits, int rangeClass);
 
-/// Sets gamma on/off and the gamma value, and rebuilds GammaExponent and
-/// GammaTable: table[i] = Trunc(65535 * (i * (1/65535)) ^ exponent), in double
-/// precision with the exponent widened from single precision.
+/// Sets gamma on/off and the gamma value, and GammaExponent. While gamma is
+/// on, GammaTable holds table[i] = Trunc(65535 * (i * (1/65535)) ^ exponent),
+/// in double precision with the exponent widened from single precision. The
+/// table is built only when gamma is on and it does not already hold this
+/// exponent's values: a new state (gamma off) builds nothing, and switching
+/// gamma off and on again rebuilds nothing. While gamma is off it may be empty.
 void SetGamma(StretchState& state, bool enabled, double gamma);
 
 /// The mapping parameters of a recompute with this state for an image of the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/System.h"
 #include "processing/Lanczos.h"
@@ -75,12 +76,14 @@ bool RenderImage(RecomputePool& recompute, AveragingPool& averaging, const Loade
     t0 = MonotonicUs();
     if (!Recompute(recompute, image, stretch, hist, display, nullptr, options.Mosaic)) return false;
     t.RecomputeMs = Since(t0);
-    if (options.Superpixel) {
-        DisplayBitmap half;
-        if (!UpdateSuperpixelBitmap(display, true, half) || half.Empty()) return false;
-        return ResizeToWidth(recompute, averaging, half, options.Width, output, &t);
+    DisplayBitmap half;
+    if (options.Superpixel && (!UpdateSuperpixelBitmap(display, true, half) || half.Empty())) return false;
+    DisplayBitmap& picture = options.Superpixel ? half : display;
+    if (options.Width == 0 || options.Width == picture.Width()) {
+        output = std::move(picture);  // the picture at its own size: handed over, not copied
+        return true;
     }
-    return ResizeToWidth(recompute, averaging, display, options.Width, output, &t);
+    return ResizeToWidth(recompute, averaging, picture, options.Width, output, &t);
 }
 
 }  // namespace nebulka

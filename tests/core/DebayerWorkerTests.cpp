@@ -15,12 +15,6 @@ using namespace nebulka;
 
 namespace {
 
-RecomputePool& Pool(int workers) {
-    static RecomputePool p1("spust", "PrepocetDokoncen", 1), p2("spust", "PrepocetDokoncen", 2),
-        p3("spust", "PrepocetDokoncen", 3), p7("spust", "PrepocetDokoncen", 7);
-    return workers == 1 ? p1 : workers == 2 ? p2 : workers == 3 ? p3 : p7;
-}
-
 struct Shown {
     std::vector<std::uint32_t> pixels;
     DisplayHistogramArray display{};
@@ -33,7 +27,7 @@ Shown Show(const LoadedImage& im, const StretchState& st, std::int32_t pattern, 
     RecomputeOptions options;
     options.MosaicPattern = pattern;
     options.Debayer = &DebayerWorkerSlice;
-    EXPECT_TRUE(Recompute(Pool(workers), im, st, hist, bmp, nullptr, options));
+    EXPECT_TRUE(Recompute(test::SharedPool(workers), im, st, hist, bmp, nullptr, options));
     Shown s;
     s.pixels.assign(bmp.Pixels(), bmp.Pixels() + std::size_t(im.ImageWidth) * im.ImageHeight);
     s.display = hist.Display;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "RecomputeTestSupport.h"
 #include "processing/Lanczos.h"
 #include "processing/Recompute.h"
 
@@ -12,15 +13,10 @@ using namespace nebulka;
 
 namespace {
 
-RecomputePool& Pool(int n) {
-    static RecomputePool p1("spust", "PrepocetDokoncen", 1), p3("spust", "PrepocetDokoncen", 3);
-    return n == 1 ? p1 : p3;
-}
-
 std::vector<std::uint32_t> Resize(const std::vector<std::uint32_t>& src, std::uint32_t w, std::uint32_t h,
                                   std::uint32_t ow, std::uint32_t oh, int threads) {
     std::vector<std::uint32_t> out(std::size_t(ow) * oh, 0xDEADBEEFu);
-    LanczosResize(Pool(threads), src.data(), w, h, w, out.data(), ow, oh, ow);
+    LanczosResize(test::SharedPool(threads), src.data(), w, h, w, out.data(), ow, oh, ow);
     return out;
 }
 

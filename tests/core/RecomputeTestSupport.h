@@ -4,8 +4,18 @@
 #include <vector>
 
 #include "image/ImageModel.h"
+#include "processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka::test {
+
+/// A recompute pool of 1, 2, 3 or 7 workers (any other number gives the 7),
+/// shared by every test. Pools live for the whole test program: stopping a
+/// pool waits for its threads.
+inline RecomputePool& SharedPool(int workers) {
+    static RecomputePool p1("spust", "PrepocetDokoncen", 1), p2("spust", "PrepocetDokoncen", 2),
+        p3("spust", "PrepocetDokoncen", 3), p7("spust", "PrepocetDokoncen", 7);
+    return workers == 1 ? p1 : workers == 2 ? p2 : workers == 3 ? p3 : p7;
+}
 
 /// A loaded image of `kind` holding a copy of `samples` (pixel-interleaved for
 /// colour kinds), width x height pixels.

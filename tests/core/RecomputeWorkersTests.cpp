@@ -21,15 +21,8 @@ struct Result {
     std::vector<std::uint64_t> pass;    // 3 x 65536, from the histogram pass
 };
 
-// Pools live for the whole test program: stopping a pool waits for its threads.
-RecomputePool& PoolOf(int workers) {
-    static RecomputePool p1("spust", "PrepocetDokoncen", 1), p2("spust", "PrepocetDokoncen", 2),
-        p3("spust", "PrepocetDokoncen", 3), p7("spust", "PrepocetDokoncen", 7);
-    return workers == 1 ? p1 : workers == 2 ? p2 : workers == 3 ? p3 : p7;
-}
-
 Result RunWith(const LoadedImage& im, int workers, const StretchState& st) {
-    RecomputePool& pool = PoolOf(workers);
+    RecomputePool& pool = test::SharedPool(workers);
     HistogramState hist;
     DisplayBitmap display;
     Result r;

@@ -14,7 +14,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <cmath>
-#include <sys/stat.h>
 
 #include "app/Resources.h"
 #include "app/hlavni.h"
@@ -182,14 +181,8 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
     Prubeh->SetPosition(0);
     FreeImage(false);
 
+    // A file that is gone or unreadable is the loader's error 3.
     const std::string path = CurrentFolder + fileName;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        QApplication::restoreOverrideCursor();
-        ShowLoadError(leCannotRead);
-        Loading = false;
-        return;
-    }
     pnl_ukazatel->setVisible(true);
     QElapsedTimer t0;
     t0.start();

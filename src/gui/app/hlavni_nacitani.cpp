@@ -160,15 +160,10 @@ void Tfrm_hlavni::ClearHeaderList() {
 
 void Tfrm_hlavni::FillHeaderList() {
     vlParametry->setRowCount(static_cast<int>(Header.size()));
+    // The reader keeps the values without the blanks and control characters around them.
     for (std::size_t i = 0; i < Header.size(); ++i) {
         vlParametry->setItem(int(i), 0, new QTableWidgetItem(QString::fromStdString(Header[i].Key)));
-        // Values are shown without the blanks and control characters around them.
-        std::string v = Header[i].Value;
-        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-        while (!v.empty() && blank(v.back())) v.pop_back();
-        std::size_t first = 0;
-        while (first < v.size() && blank(v[first])) ++first;
-        vlParametry->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(v.substr(first))));
+        vlParametry->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(Header[i].Value)));
     }
 }
 

@@ -249,8 +249,8 @@ bool Tfrm_hlavni::pbVystupPaint(QPainter& p, const QRect& area) {
     QElapsedTimer t;
     t.start();
     if (ZoomPercent == 100 && pbVystup->size() == src.size()) {
-        // Only the exposed part is copied from the display picture.
-        p.fillRect(area, Qt::black);
+        // Only the exposed part is copied from the display picture, which
+        // covers the whole box: nothing to clear under it.
         p.drawImage(area.topLeft(), src, area);
     } else {
         if (RecomputeView || ViewBitmap.isNull()) {

@@ -137,21 +137,21 @@ void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
 // For these kinds the display byte of an in-range sample depends only on
 // ClampToWord(t >> 16), for the mono and the colour rule alike. A run
 // tabulates the byte of each of the 65536 values (plus white, black and
-// blank) in the worker's Lut; the pixels are then done in blocks: first every
+// blank, at the codes of WideKernels.h: the float loops read the same table)
+// in the worker's Lut; the pixels are then done in blocks: first every
 // sample becomes a code (a table index) and a source bin, in a loop without
 // branches that the compiler can vectorise, then the codes are looked up,
 // written and counted.
 
-constexpr std::uint32_t kWhiteCode = 65536, kBlackCode = 65537, kBlankCode = 65538;
 constexpr std::size_t kBlock = 1024;  // samples per block
 
 template <ByteRule R>
 void BuildWideTable(TVlaknoPrepoctu& w, const MappingParams& p) {
     for (std::int64_t u = 0; u < 65536; ++u)
         w.Lut[std::size_t(u)] = std::uint8_t(DisplayByteFromT<R>(u << 16, p));
-    w.Lut[kWhiteCode] = p.Inverted ? 0 : 255;
-    w.Lut[kBlackCode] = p.Inverted ? 255 : 0;
-    w.Lut[kBlankCode] = 0;
+    w.Lut[kWideWhiteCode] = p.Inverted ? 0 : 255;
+    w.Lut[kWideBlackCode] = p.Inverted ? 255 : 0;
+    w.Lut[kWideBlankCode] = 0;
 }
 
 inline std::uint32_t WordIndex(std::int64_t t) {  // ClampToWord(t >> 16) for 0 <= t < 2^47
@@ -185,9 +185,9 @@ struct WideCoder<float> {
             t = t > 0.0f ? t : 0.0f;
             t = t < 65535.0f ? t : 65535.0f;
             std::int32_t c = std::int32_t(t);
-            c = v <= lower ? std::int32_t(kBlackCode) : c;
-            c = v >= upper ? std::int32_t(kWhiteCode) : c;
-            code[j] = blank ? kBlankCode : std::uint32_t(c);
+            c = v <= lower ? std::int32_t(kWideBlackCode) : c;
+            c = v >= upper ? std::int32_t(kWideWhiteCode) : c;
+            code[j] = blank ? kWideBlankCode : std::uint32_t(c);
             if constexpr (Bins) {
                 // Source bin: below 0 -> 0; from 2^32 on -> 65535 (4294967040 is the largest float below 2^32).
                 float b = v > 0.0f ? v : 0.0f;
@@ -208,8 +208,8 @@ struct WideCoder<std::uint32_t> {
         for (std::size_t j = 0; j < n; ++j) {
             const std::int64_t x = s[j];
             bin[j] = s[j] >> 16;
-            code[j] = x >= upper ? kWhiteCode
-                      : x <= lower ? kBlackCode
+            code[j] = x >= upper ? kWideWhiteCode
+                      : x <= lower ? kWideBlackCode
                                    : WordIndex(std::int64_t(float(x - lower) * scale));
         }
         return 0;
@@ -226,15 +226,15 @@ struct NormalisedCoder {
         std::uint32_t blanks = 0;
         for (std::size_t j = 0; j < n; ++j) {
             if (IsBlankSample(s[j])) {
-                code[j] = kBlankCode;
+                code[j] = kWideBlankCode;
                 bin[j] = 0;
                 ++blanks;
                 continue;
             }
             const double x = (double(s[j]) + offset) * factor;
             bin[j] = std::uint32_t(std::int64_t(std::min(std::max(x, 0.0), 4294967295.0)) >> 16);
-            code[j] = x >= upper ? kWhiteCode
-                      : x <= lower ? kBlackCode
+            code[j] = x >= upper ? kWideWhiteCode
+                      : x <= lower ? kWideBlackCode
                                    : WordIndex(std::int64_t(float(x - lower) * scale));
         }
         return blanks;
@@ -319,7 +319,7 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
         std::uint32_t* o = out + at;
         if constexpr (IsColour) {
             if (blankSamples)
-                for (std::size_t j = 0; j < 3 * n; ++j) blanks[j % 3] += code[j] == kBlankCode;
+                for (std::size_t j = 0; j < 3 * n; ++j) blanks[j % 3] += code[j] == kWideBlankCode;
             for (std::size_t j = 0; j < n; ++j) {
                 std::uint32_t bytes[3];
                 for (std::size_t c = 0; c < 3; ++c) {

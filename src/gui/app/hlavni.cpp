@@ -59,6 +59,11 @@ QSize TStatusPanel::sizeHint() const { return {PreferredWidth, QLabel::sizeHint(
 QSize TStatusPanel::minimumSizeHint() const { return {16, QLabel::minimumSizeHint().height()}; }
 
 namespace {
+QImage HistogramPicture(const HistogramBitmap& b) {
+    return QImage(reinterpret_cast<const uchar*>(b.Pixels.data()), HistogramBitmap::Width, HistogramBitmap::Height,
+                  HistogramBitmap::Width * 4, QImage::Format_RGB32);
+}
+
 QWidget* BlackPanel(const char* name, QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setObjectName(name);
@@ -136,14 +141,8 @@ void Tfrm_hlavni::BuildLayout() {
     sortRow->addStretch(1);
     sortRow->addWidget(tl_Razeni);
     pnl_histogram = new THistogramPanel(left);
-    pnl_histogram->Stretched = [this] {
-        return QImage(reinterpret_cast<const uchar*>(BmpHst.Pixels.data()), HistogramBitmap::Width,
-                      HistogramBitmap::Height, HistogramBitmap::Width * 4, QImage::Format_RGB32);
-    };
-    pnl_histogram->Original = [this] {
-        return QImage(reinterpret_cast<const uchar*>(BmpHstPuvodni.Pixels.data()), HistogramBitmap::Width,
-                      HistogramBitmap::Height, HistogramBitmap::Width * 4, QImage::Format_RGB32);
-    };
+    pnl_histogram->Stretched = [this] { return HistogramPicture(BmpHst); };
+    pnl_histogram->Original = [this] { return HistogramPicture(BmpHstPuvodni); };
     pnl_histogram->Busy = [this] { return Recomputing; };
     rbNepamatovat = new QRadioButton(left);
     rbNepamatovat->setObjectName("rbNepamatovat");
@@ -470,8 +469,7 @@ bool Tfrm_hlavni::eventFilter(QObject* watched, QEvent* event) {
         QPainter p(pbNavigace);
         p.fillRect(pbNavigace->rect(), Qt::black);
         if (!Navigator.Empty() && !VystupniBitmapa.isNull()) {
-            const QImage n(Navigator.Bytes(), int(Navigator.Width()), int(Navigator.Height()),
-                           qsizetype(Navigator.BytesPerLine()), QImage::Format_RGB32);
+            const QImage n = PictureOf(Navigator);
             p.drawImage(QPoint((pbNavigace->width() - n.width()) / 2, (pbNavigace->height() - n.height()) / 2), n);
         }
         return true;

@@ -40,6 +40,12 @@ class THistogramPanel;
 class TRozsahSlider;
 class TUkazatelPrubehu;
 
+/// A picture over the bitmap's memory: nothing is copied, so it is valid only
+/// while the bitmap keeps its memory.
+inline QImage PictureOf(DisplayBitmap& b) {
+    return QImage(b.Bytes(), int(b.Width()), int(b.Height()), qsizetype(b.BytesPerLine()), QImage::Format_RGB32);
+}
+
 class TStatusPanel : public QLabel {
     Q_OBJECT
 public:

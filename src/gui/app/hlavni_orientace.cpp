@@ -96,8 +96,7 @@ RecomputeOptions Tfrm_hlavni::MosaicOptions() const {
 
 void Tfrm_hlavni::UpdateSuperpixel() {
     if (UpdateSuperpixelBitmap(Display, cbSuperpixel->isChecked(), Superpixel) && !Superpixel.Empty()) {
-        SuperpixelBitmap = QImage(Superpixel.Bytes(), int(Superpixel.Width()), int(Superpixel.Height()),
-                                  qsizetype(Superpixel.BytesPerLine()), QImage::Format_RGB32);
+        SuperpixelBitmap = PictureOf(Superpixel);
     } else {
         SuperpixelBitmap = QImage();
     }

@@ -265,8 +265,7 @@ bool Tfrm_hlavni::pbVystupPaint(QPainter& p, const QRect& area) {
                 // Lanczos of the core over the display memory; the view wraps the result.
                 if (SmoothResize(*workers_.Recompute, *workers_.Averaging, SourcePixels(), std::uint32_t(vw),
                                  std::uint32_t(vh), SmoothPicture)) {
-                    ViewBitmap = QImage(SmoothPicture.Bytes(), int(SmoothPicture.Width()), int(SmoothPicture.Height()),
-                                        qsizetype(SmoothPicture.BytesPerLine()), QImage::Format_RGB32);
+                    ViewBitmap = PictureOf(SmoothPicture);
                 } else {
                     ViewBitmap = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 }
@@ -280,10 +279,7 @@ bool Tfrm_hlavni::pbVystupPaint(QPainter& p, const QRect& area) {
                 if (ReduceByStep(*workers_.Averaging, *workers_.Skipping, static_cast<nebulka::RedrawMethod>(RedrawMethod()),
                                  SourcePixels(), step, ReducedPicture) &&
                     !ReducedPicture.Empty()) {
-                    const QImage reduced(ReducedPicture.Bytes(), int(ReducedPicture.Width()),
-                                         int(ReducedPicture.Height()), qsizetype(ReducedPicture.BytesPerLine()),
-                                         QImage::Format_RGB32);
-                    ViewBitmap = reduced.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                    ViewBitmap = PictureOf(ReducedPicture).scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
                 } else {
                     ViewBitmap = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
                 }

@@ -79,8 +79,7 @@ void Tfrm_hlavni::Recompute() {
     if (ok) {
         UpdateSuperpixel();
         // The picture wraps the display memory: nothing is copied.
-        VystupniBitmapa = QImage(Display.Bytes(), int(Display.Width()), int(Display.Height()),
-                                 qsizetype(Display.BytesPerLine()), QImage::Format_RGB32);
+        VystupniBitmapa = PictureOf(Display);
     } else {
         VystupniBitmapa = QImage();
         SuperpixelBitmap = QImage();

@@ -107,8 +107,11 @@ public:
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
     void ShowTimingLine();
+    // Status-bar texts in the current language.
     QString ResolutionText() const;
     QString DataKindText() const;
+    QString FileCountText() const;
+    QString InterpolationText() const;
 
     LoadedImage Image;
     std::vector<TFitHeaderLine> Header;

@@ -70,9 +70,8 @@ void Tfrm_hlavni::ApplyLanguage(int index) {
     if (frm_barevna_schemata) frm_barevna_schemata->setWindowTitle(T(143));
     if (frm_HromadneMazani) frm_HromadneMazani->setWindowTitle(T(149));
     if (frm_nastaveni_ukladani) frm_nastaveni_ukladani->setWindowTitle(QString::fromUtf8("Nastavení pro ukládání"));
-    const QString modes[3] = {T(35), T(34), T(33)};
-    SetStatusText(4, T(8) + modes[std::clamp(InterpolationMode, 0, 2)]);
-    SetStatusText(1, QString("%1: %2").arg(T(80)).arg(FileCount));
+    SetStatusText(4, InterpolationText());
+    SetStatusText(1, FileCountText());
 }
 
 void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {

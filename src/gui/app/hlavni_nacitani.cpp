@@ -56,7 +56,7 @@ void Tfrm_hlavni::ScanFolder(const std::string& folder, const std::string& nameT
             w->setEnabled(true);
         FillFileList(nameToSelect);
     }
-    SetStatusText(1, QString("%1: %2").arg(T(80)).arg(FileCount));
+    SetStatusText(1, FileCountText());
     HlavniScrollBox->setFocus();
 }
 
@@ -153,6 +153,8 @@ QString Tfrm_hlavni::ResolutionText() const {
 QString Tfrm_hlavni::DataKindText() const {
     return QString::fromStdString(nebulka::DataKindText(Image.DataKind, Language));
 }
+
+QString Tfrm_hlavni::FileCountText() const { return QString("%1: %2").arg(T(80)).arg(FileCount); }
 
 void Tfrm_hlavni::ClearHeaderList() {
     vlParametry->setRowCount(0);

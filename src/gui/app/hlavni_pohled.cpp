@@ -216,8 +216,7 @@ void Tfrm_hlavni::pbVystupResize() {
 void Tfrm_hlavni::SetInterpolationMode(int mode) {
     InterpolationMode = mode;
     (mode == 0 ? mi_IntVyp : mode == 1 ? mi_IntKlik : mi_IntAuto)->setChecked(true);
-    const QString words[3] = {T(35), T(34), T(33)};
-    SetStatusText(4, T(8) + words[std::clamp(mode, 0, 2)]);
+    SetStatusText(4, InterpolationText());
     if (mode != 2) {
         CasovacInterpolace->stop();
     } else if (!SmoothShown) {
@@ -225,6 +224,11 @@ void Tfrm_hlavni::SetInterpolationMode(int mode) {
         RecomputeView = true;
         pbVystup->update();
     }
+}
+
+QString Tfrm_hlavni::InterpolationText() const {
+    const QString words[3] = {T(35), T(34), T(33)};
+    return T(8) + words[std::clamp(InterpolationMode, 0, 2)];
 }
 
 void Tfrm_hlavni::ZmenaMetodyPrekresleni() {

@@ -344,7 +344,7 @@ void Tfrm_hlavni::PrvotniSpusteni() {
     Image.PixelCount = 0;
     Image.DataKind = dkU16;
     ZoomPercent = 100;
-    tl_Priblizeni->setText(QString::number(ZoomPercent) + " %");
+    UpdateZoomCaption();
     setWindowTitle(T(0));
 
     ReadSettings();

@@ -206,7 +206,7 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
 
     if (width != 0 && height != 0) {
         ZoomPercent = RaiseZoomForSmallImage(ZoomPercent, width, height);
-        tl_Priblizeni->setText(QString::number(ZoomPercent) + " %");
+        UpdateZoomCaption();
     }
     LoadMs = float(double(t0.nsecsElapsed()) / 1e6);
     QApplication::restoreOverrideCursor();

@@ -31,6 +31,13 @@ StretchMode ModeOf(const Tfrm_hlavni& w) {
     if (w.rbAutomaticky->isChecked()) return StretchMode::Automatic;
     return StretchMode::Remember;
 }
+
+/// Checks the step menu's item of `step`; both sliders move by it.
+void SelectStep(Tfrm_hlavni& w, double step) {
+    for (int i = 0; i < 10; ++i)
+        if (kLimitSteps[std::size_t(i)] == step) w.StepItems[i]->setChecked(true);
+    w.HorniHranice->StepSize = w.SpodniHranice->StepSize = step;
+}
 }  // namespace
 
 void Tfrm_hlavni::AfterLoadStretch() {
@@ -167,18 +174,12 @@ void Tfrm_hlavni::NastavLimitHistogramu(int tag) {
 
 void Tfrm_hlavni::ZmenVelikostKroku(int tag) {
     const int rangeClass = Image.PixelCount ? Image.RangeClass : 1;
-    const double step = ChosenStep(tag, rangeClass);
-    for (int i = 0; i < 10; ++i)
-        if (kLimitSteps[std::size_t(i)] == step) StepItems[i]->setChecked(true);
-    HorniHranice->StepSize = SpodniHranice->StepSize = step;
+    SelectStep(*this, ChosenStep(tag, rangeClass));
 }
 
 void Tfrm_hlavni::EnableStepItems(int rangeClass) {
     for (int i = 0; i < 10; ++i) StepItems[i]->setEnabled(StepEnabled(kLimitSteps[std::size_t(i)], rangeClass));
-    const double step = StepAfterLoad(HorniHranice->StepSize, rangeClass);
-    for (int i = 0; i < 10; ++i)
-        if (kLimitSteps[std::size_t(i)] == step) StepItems[i]->setChecked(true);
-    HorniHranice->StepSize = SpodniHranice->StepSize = step;
+    SelectStep(*this, StepAfterLoad(HorniHranice->StepSize, rangeClass));
 }
 
 }  // namespace nebulka

@@ -136,6 +136,8 @@ public:
     /// (slider drags stay live on large frames).
     void RequestRecompute();
     void tl_AutoHistClick();
+    /// The stretch mode of the checked limit-mode button.
+    StretchMode SelectedStretchMode() const;
     void ShowLimits();
     void AfterLoadStretch();
 

@@ -75,9 +75,7 @@ void Tfrm_hlavni::ReadSettings() {
 
     // 7. Limit mode.
     (s.rememberMode == 1 ? rbNepamatovat : s.rememberMode == 3 ? rbAutomaticky : rbPamatovat)->setChecked(true);
-    Stretch.Mode = s.rememberMode == 1   ? StretchMode::DontRemember
-                   : s.rememberMode == 3 ? StretchMode::Automatic
-                                         : StretchMode::Remember;
+    Stretch.Mode = SelectedStretchMode();
 
     // 8. Percentiles of the automatic stretch.
     Stretch.PercentMin = s.percentileMin;
@@ -146,7 +144,7 @@ void Tfrm_hlavni::WriteSettings() {
     s.sortByName = rbNazev->isChecked();
     s.sortAscending = SortAscending;
     s.interpolation = mi_IntKlik->isChecked() ? 1 : mi_IntAuto->isChecked() ? 2 : 0;
-    s.redrawMethod = MenuItem13->isChecked() ? 0 : MenuItem14->isChecked() ? 1 : 2;
+    s.redrawMethod = RedrawMethod();
     s.language = Language;
     s.ignoreExifRotation = mi_ignoruj_otaceni_z_exifu->isChecked();
     s.bayer = SelectedBayerPattern();

@@ -26,12 +26,6 @@
 namespace nebulka {
 
 namespace {
-StretchMode ModeOf(const Tfrm_hlavni& w) {
-    if (w.rbNepamatovat->isChecked()) return StretchMode::DontRemember;
-    if (w.rbAutomaticky->isChecked()) return StretchMode::Automatic;
-    return StretchMode::Remember;
-}
-
 /// Checks the step menu's item of `step`; both sliders move by it.
 void SelectStep(Tfrm_hlavni& w, double step) {
     for (int i = 0; i < 10; ++i)
@@ -40,9 +34,15 @@ void SelectStep(Tfrm_hlavni& w, double step) {
 }
 }  // namespace
 
+StretchMode Tfrm_hlavni::SelectedStretchMode() const {
+    if (rbNepamatovat->isChecked()) return StretchMode::DontRemember;
+    if (rbAutomaticky->isChecked()) return StretchMode::Automatic;
+    return StretchMode::Remember;
+}
+
 void Tfrm_hlavni::AfterLoadStretch() {
     Hist.NewImage();
-    Stretch.Mode = ModeOf(*this);
+    Stretch.Mode = SelectedStretchMode();
     // The limits are converted from the units of the previous image's range
     // class into those of the new one (a float frame after a 16-bit one must
     // not keep 16-bit numbers on a 2^32 scale, which shows it white).
@@ -60,7 +60,7 @@ void Tfrm_hlavni::AfterLoadStretch() {
 
 void Tfrm_hlavni::tl_AutoHistClick() {
     if (Image.PixelCount == 0 || Reading) return;
-    Stretch.Mode = ModeOf(*this);
+    Stretch.Mode = SelectedStretchMode();
     AutoStretch(*workers_.Recompute, Image, Stretch, Hist, &BmpHstPuvodni);
     Recompute();
 }

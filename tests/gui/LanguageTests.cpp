@@ -11,17 +11,14 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QtTest>
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+#include "WindowSession.h"
 #include "app/IniFile.h"
 #include "app/SettingsFile.h"
-#include "app/Workers.h"
-#include "app/hlavni.h"
 #include "app/okno_dialog.h"
-#include "app/okna.h"
 #include "processing/okno_limit.h"
 #include "image/Synth.h"
 #include "support/TempDir.h"
@@ -43,21 +40,15 @@ public:
             home.MakeFolder(".config/nebulka");
             home.WriteFile(".config/nebulka/nastaveni.ini", settingsText);
         }
-        workers = std::make_unique<AppWorkers>(1, closing);
-        CreateWindows(*workers, closing);
+        windows = std::make_unique<test::WindowSession>(1);
     }
-    ~Session() {
-        if (frm_hlavni && !closed) frm_hlavni->FormCloseQuery();
-        DestroyWindows();
-    }
-    Tfrm_hlavni& Window() { return *frm_hlavni; }
-    bool Close() { return closed = frm_hlavni->FormCloseQuery(); }
+    Tfrm_hlavni& Window() { return windows->Window(); }
+    bool Open(const std::string& path = std::string()) { return windows->Open(path); }
+    bool Close() { return windows->Close(); }
     std::string SettingsFile() const { return SettingsFilePath(home.Path()); }
 
     test::TempDir home;
-    std::atomic<bool> closing{false};
-    std::unique_ptr<AppWorkers> workers;
-    bool closed = false;
+    std::unique_ptr<test::WindowSession> windows;
 };
 
 /// Captions that follow the language: what is shown and its text number.
@@ -138,10 +129,7 @@ private slots:
 
         Session s;
         Tfrm_hlavni& w = s.Window();
-        w.StartPath = QString::fromStdString(dir.Path() + "a.fits");
-        w.PrvotniSpusteni();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(s.Open(dir.Path() + "a.fits"));
         ExpectLanguage(w, kEnglish);
         QCOMPARE(w.StatusText(1), QString("Number of files: 2"));
         QCOMPARE(w.StatusText(2), Txt(kEnglish, 7) + QString::fromUtf8(" 640 × 480 (0.3 Mpix)"));
@@ -180,9 +168,7 @@ private slots:
             "[RAZENI]\nseznam=EXPTIME;FILTER\n";
         Session s(stored);
         Tfrm_hlavni& w = s.Window();
-        w.PrvotniSpusteni();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(s.Open());
 
         QCOMPARE(w.normalGeometry(), QRect(130, 120, 1200, 700));
         QVERIFY(!w.isMaximized());
@@ -240,9 +226,7 @@ private slots:
         {
             Session s("[okno]\nmaximalizovano=1\nshora=110\nzleva=100\nsirka=800\nvyska=500\n");
             Tfrm_hlavni& w = s.Window();
-            w.PrvotniSpusteni();
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(s.Open());
             QVERIFY(w.isMaximized());
             QVERIFY(s.Close());
             QCOMPARE(LoadSettings(s.SettingsFile(), "").window, (WindowPlacement{true, 110, 100, 800, 500}));
@@ -251,9 +235,7 @@ private slots:
         {
             Session s("[okno]\nshora=110\nzleva=100\nsirka=800\nvyska=500\n");
             Tfrm_hlavni& w = s.Window();
-            w.PrvotniSpusteni();
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(s.Open());
             QVERIFY(!w.isMaximized());
             w.setGeometry(40, 30, 900, 640);
             QTest::qWait(20);

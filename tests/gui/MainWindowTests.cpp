@@ -3,13 +3,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-#include <atomic>
 #include <cstdlib>
 
-#include "app/Workers.h"
-#include "app/hlavni.h"
+#include "WindowSession.h"
 #include "app/okno_dialog.h"
-#include "app/okna.h"
 #include "image/Synth.h"
 #include "support/TempDir.h"
 #include "view/pbVystup.h"
@@ -63,14 +60,9 @@ private slots:
         dir.WriteFile("notes.txt", "x");
         dir.WriteFile("gone.fits", "x");
 
-        std::atomic<bool> closing{false};
-        AppWorkers workers(2, closing);
-        CreateWindows(workers, closing);
-        Tfrm_hlavni& w = *frm_hlavni;
-        w.StartPath = QString::fromStdString(dir.Path() + "b.fits");
-        w.PrvotniSpusteni();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "b.fits"));
 
         QCOMPARE(w.SeznamSouboru->count(), 3);
         QCOMPARE(w.SeznamSouboru->item(0)->text(), QString("a.fit"));
@@ -96,26 +88,19 @@ private slots:
         w.Loading = false;
         QElapsedTimer t;
         t.start();
-        QVERIFY(w.FormCloseQuery());
+        QVERIFY(s.Close());
         QVERIFY(t.elapsed() < 3000);
-        DestroyWindows();
     }
 
     void emptyFolderShowsNoFileState() {
         test::TempDir dir;
-        std::atomic<bool> closing{false};
-        AppWorkers workers(1, closing);
-        CreateWindows(workers, closing);
-        Tfrm_hlavni& w = *frm_hlavni;
-        w.StartPath = QString::fromStdString(dir.Path());
-        w.PrvotniSpusteni();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        test::WindowSession s(1);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path()));
         QCOMPARE(w.SeznamSouboru->count(), 0);
         QCOMPARE(w.StatusText(1), QString("Number of files: 0"));
         QVERIFY(!w.tl_Limity->isEnabled());
-        QVERIFY(w.FormCloseQuery());
-        DestroyWindows();
+        QVERIFY(s.Close());
     }
 
 private:

@@ -6,12 +6,9 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
-#include <atomic>
 #include <cstring>
 
-#include "app/Workers.h"
-#include "app/hlavni.h"
-#include "app/okna.h"
+#include "WindowSession.h"
 #include "image/Synth.h"
 #include "processing/okno_limit.h"
 #include "support/TempDir.h"
@@ -87,14 +84,9 @@ private slots:
         const auto field = GenerateStarField(o);
         QVERIFY(WriteStarFieldFits(dir.Path() + "frame.fits", field, o.Width, o.Height, 16));
 
-        std::atomic<bool> closing{false};
-        AppWorkers workers(3, closing);
-        CreateWindows(workers, closing);
-        Tfrm_hlavni& w = *frm_hlavni;
-        w.StartPath = QString::fromStdString(dir.Path() + "frame.fits");
-        w.PrvotniSpusteni();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        test::WindowSession s(3);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "frame.fits"));
         QCOMPARE(w.LastLoadError, std::uint8_t(0));
         QCOMPARE(w.VystupniBitmapa.size(), QSize(160, 121));
 
@@ -135,8 +127,7 @@ private slots:
         QTest::mouseClick(w.pnl_histogram, Qt::LeftButton);
         QCOMPARE(w.pnl_histogram->ShowStretched, !stretched);
 
-        QVERIFY(w.FormCloseQuery());
-        DestroyWindows();
+        QVERIFY(s.Close());
     }
 
     void limitsFollowTheRangeClassOfTheNextImage() {
@@ -150,14 +141,9 @@ private slots:
         const auto field = GenerateStarField(o);
         QVERIFY(WriteStarFieldFits(dir.Path() + "a16.fits", field, 64, 64, 16));
         QVERIFY(WriteStarFieldFits(dir.Path() + "b32.fits", field, 64, 64, -32));
-        std::atomic<bool> closing{false};
-        AppWorkers workers(2, closing);
-        CreateWindows(workers, closing);
-        Tfrm_hlavni& w = *frm_hlavni;
-        w.StartPath = QString::fromStdString(dir.Path() + "a16.fits");
-        w.PrvotniSpusteni();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "a16.fits"));
         w.HorniHranice->SetPosition(9000);
         const double upper16 = w.Stretch.Limits.Upper;
         QCOMPARE(upper16, 9000.0);
@@ -169,8 +155,7 @@ private slots:
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) white += (w.VystupniBitmapa.pixel(x, y) & 0xffffff) == 0xffffff;
         QVERIFY2(white < 64 * 64 / 10, qPrintable(QString("%1 white pixels").arg(white)));
-        QVERIFY(w.FormCloseQuery());
-        DestroyWindows();
+        QVERIFY(s.Close());
     }
 
 private:

@@ -16,8 +16,6 @@
 
 namespace nebulka {
 
-extern Tfrm_dialog* frm_dialog;
-
 void Tfrm_hlavni::ApplyLanguage(int index) {
     Language = index == kCzech ? kCzech : kEnglish;
     QApplication::setApplicationName(T(0));

@@ -25,7 +25,6 @@
 #include "view/HistogramPanel.h"
 #include "view/RozsahSlider.h"
 #include "view/pbVystup.h"
-#include <QLabel>
 
 namespace nebulka {
 

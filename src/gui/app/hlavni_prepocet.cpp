@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QAction>
-#include <QTimer>
 #include <QSplitter>
 #include <QTimer>
 #include <cmath>

@@ -115,8 +115,7 @@ public:
 
     LoadedImage Image;
     std::vector<TFitHeaderLine> Header;
-    bool Loading = false;
-    bool LoadGuard = false;
+    bool Loading = false;   ///< LoadAndShow runs: no second load, no closing, no turning
     bool LayoutBusy = false;
     std::uint8_t LastLoadError = 0;
     bool Recomputing = false;

@@ -169,10 +169,9 @@ void Tfrm_hlavni::FillHeaderList() {
 }
 
 void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width, std::uint32_t& height) {
-    if (LoadGuard) return;
+    if (Loading) return;
     LastLoadError = 0;
     Loading = true;
-    LoadGuard = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Prubeh->SetPosition(0);
     FreeImage(false);
@@ -185,7 +184,7 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
     width = height = 0;
 
     // The reader reports its progress; the window stays alive meanwhile, and
-    // LoadGuard keeps a second load from starting.
+    // Loading keeps a second load from starting.
     LoadOptions options;
     options.Progress = [this](int percent) {
         Prubeh->SetPosition(percent);
@@ -215,11 +214,10 @@ void Tfrm_hlavni::LoadAndShow(const std::string& fileName, std::uint32_t& width,
         RecomputeView = true;
         SmoothShown = false;
         AfterLoadStretch();
+        EnableStepItems(Image.RangeClass);
     } else {
         ShowLoadError(code);
     }
-    LoadGuard = false;
-    if (code == leNone) EnableStepItems(Image.RangeClass);
     MenuItem10->setEnabled(!IsColourKind(Image.DataKind));
     pnl_ukazatel->setVisible(false);
     Loading = false;
@@ -236,7 +234,6 @@ void Tfrm_hlavni::ShowLoadError(std::uint8_t code) {
     ClearHeaderList();
     LastLoadError = code;
     pbVystup->SetErrorText(StatusText(2));
-    LoadGuard = false;
     pnl_ukazatel->setVisible(false);
 }
 

@@ -156,6 +156,8 @@ public:
 
     // --- main view ------------------------------------------------------------
     void cbSkalovaniChange();
+    /// Checks or clears "scale to window" and lays the view out once.
+    void SetScaleToWindow(bool on);
     void NastavPriblizeni(int tag);
     void ZoomByWheel(bool up);
     void HlavniScrollBoxResize();

@@ -50,11 +50,7 @@ void Tfrm_hlavni::BuildView() {
     kont_vystup->setObjectName("kont_vystup");
     mi_Skalovani = kont_vystup->addAction(QString());
     mi_Skalovani->setCheckable(true);
-    connect(mi_Skalovani, &QAction::triggered, this, [this](bool on) {
-        const QSignalBlocker b(cbSkalovani);
-        cbSkalovani->setChecked(on);
-        cbSkalovaniChange();
-    });
+    connect(mi_Skalovani, &QAction::triggered, this, [this](bool on) { SetScaleToWindow(on); });
     MenuItem3 = kont_vystup->addMenu(QString());
     auto* interp = new QActionGroup(this);
     mi_IntVyp = MenuItem3->addAction(QString());
@@ -174,14 +170,18 @@ void Tfrm_hlavni::cbSkalovaniChange() {
     if (mi_SouradniceVeSnimku->isChecked()) lbl_Souradnice->hide();
 }
 
+void Tfrm_hlavni::SetScaleToWindow(bool on) {
+    {
+        const QSignalBlocker b(cbSkalovani);
+        cbSkalovani->setChecked(on);
+    }
+    cbSkalovaniChange();
+}
+
 void Tfrm_hlavni::NastavPriblizeni(int tag) {
     ZoomPercent = MenuZoom(tag, Image.ImageWidth, Image.ImageHeight);
     SmoothShown = false;
-    {
-        const QSignalBlocker b(cbSkalovani);
-        cbSkalovani->setChecked(false);
-    }
-    cbSkalovaniChange();
+    SetScaleToWindow(false);
     UpdateZoomCaption();
 }
 
@@ -191,11 +191,7 @@ void Tfrm_hlavni::ZoomByWheel(bool up) {
     ZoomPercent = up ? WheelZoomIn(ZoomPercent) : WheelZoomOut(ZoomPercent, Image.ImageWidth, Image.ImageHeight);
     if (ZoomPercent != before || cbSkalovani->isChecked()) {
         SmoothShown = false;
-        {
-            const QSignalBlocker b(cbSkalovani);
-            cbSkalovani->setChecked(false);
-        }
-        cbSkalovaniChange();
+        SetScaleToWindow(false);
     }
     UpdateZoomCaption();
 }

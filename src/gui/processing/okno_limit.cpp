@@ -63,7 +63,8 @@ void Tfrm_limit::tl_OKClick() {
 std::uint64_t Tfrm_limit::ShowLimitDialog(int rangeClass, const QPoint& where) {
     LimitRangeClass = rangeClass;
     EnteredLimit = 0;
-    Label2->setText(rangeClass == 0 ? "(1..255)" : rangeClass == 1 ? "(1..65535)" : "(1..4294967295)");
+    // The range the entry is checked against.
+    Label2->setText(QString("(1..%1)").arg(qulonglong(FullScale(rangeClass))));
     ZadanyLimit->clear();
     ZadanyLimit->setFocus();
     move(where);

@@ -119,7 +119,7 @@ Figures Measure(const std::string& path, bool isFloat, std::size_t pixels, int r
     ReadThrough(path);  // into the page cache
     const std::size_t bytes = pixels * (isFloat ? 4 : 2);
     SampleBuffer warm;
-    const int threads = std::min(ConfiguredProcessorCount(), 8);  // as LoadFits
+    const int threads = LoadThreads();
     fig.Ok = ReadInto(path, warm, 1);
 #ifdef NEBULKA_HAVE_CFITSIO
     SampleBuffer ref;
@@ -205,7 +205,7 @@ int BenchLoad(const Args& args) {
     const auto field = StarFieldOfSize(w, h);
     int rc = 0;
     std::printf("FITS load, %u x %u, best of %d, from the page cache, %d threads (goal: ratio <= 0.70)\n", w, h,
-                repeat, std::min(ConfiguredProcessorCount(), 8));
+                repeat, LoadThreads());
 #ifndef NEBULKA_HAVE_CFITSIO
     std::printf("  cfitsio is not linked into this build: no reference figures\n");
 #endif

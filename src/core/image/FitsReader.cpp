@@ -521,6 +521,8 @@ void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, do
     for (auto& t : helpers) t.join();
 }
 
+int LoadThreads() { return std::min(ConfiguredProcessorCount(), 8); }
+
 TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header,
                      bool* unsigned64) {
     TLoadResult r;
@@ -553,7 +555,7 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
     if (!reader.DataInFile()) return r;
     const std::size_t bytes = reader.OutputBytes();
     if (bytes == 0 || !r.Data.Allocate(bytes)) return r;
-    reader.Threads = std::min(ConfiguredProcessorCount(), 8);
+    reader.Threads = LoadThreads();
 
     const bool isFloat = kind == dkF32 || kind == dkF32Rgb;
     ProgressCallback readProgress;

@@ -102,6 +102,9 @@ private:
 void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, double maxValue,
                          const ProgressCallback& progress = {}, int intervalMs = 200, int threads = 1);
 
+/// Threads LoadFits converts with: the configured processors, at most 8.
+int LoadThreads();
+
 /// Loads the primary image of a FITS file. On success `header` holds the
 /// header cards in file order (it is emptied first); on failure it is left
 /// empty. Error codes: 1 corrupted or unsupported, 3 cannot be read, 4 the

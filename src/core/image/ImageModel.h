@@ -60,6 +60,8 @@ std::string DataKindText(std::int32_t kind, int language);
 int LoadErrorTextIndex(std::uint8_t code);
 
 /// One stored FITS card.
+/// A header card as the information list shows it. Readers keep Value without
+/// the blanks and control characters around it (the list shows it as it is).
 struct TFitHeaderLine {
     std::string Key;
     std::string Value;

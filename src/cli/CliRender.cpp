@@ -5,15 +5,10 @@
 #include <vector>
 
 #include "Commands.h"
-#include "image/Loader.h"
-#include "processing/Debayer.h"
-#include "processing/DebayerWorker.h"
 #include "platform/System.h"
-#include "processing/Recompute.h"
-#include "processing/Rotation.h"
-#include "processing/Resamplers.h"
+#include "processing/Debayer.h"
+#include "view/ImageDocument.h"
 #include "view/PictureWriter.h"
-#include "view/RenderChain.h"
 
 namespace nebulka::cli {
 
@@ -53,10 +48,12 @@ bool ParseNumber(const std::string& text, double& value) {
 
 int RunRender(const Args& args) {
     std::string input, output;
-    RenderOptions options;
+    DisplaySettings settings;
+    bool autoStretch = true;
+    double lower = 0, upper = 0, percentMin = 0.0, percentMax = 99.9;
+    std::uint32_t width = 0;
     int quality = 92;
     bool timings = false;
-    int pattern = 0;
     std::vector<TOrientationStep> steps, flips;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -65,19 +62,19 @@ int RunRender(const Args& args) {
         if (a == "-o" && hasValue) {
             output = args[++i];
         } else if (a == "--width" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v <= 1e6) {
-            options.Width = std::uint32_t(v);
+            width = std::uint32_t(v);
             ++i;
         } else if (a == "--auto") {
-            options.AutoStretch = true;
+            autoStretch = true;
         } else if (a == "--limits" && i + 2 < args.size()) {
             double lo = 0, hi = 0;
             if (!ParseNumber(args[i + 1], lo) || !ParseNumber(args[i + 2], hi) || lo < 0 || hi <= lo) {
                 std::fputs("render: --limits wants LOW HIGH with 0 <= LOW < HIGH\n", stderr);
                 return 2;
             }
-            options.AutoStretch = false;
-            options.Lower = lo;
-            options.Upper = hi;
+            autoStretch = false;
+            lower = lo;
+            upper = hi;
             i += 2;
         } else if (a == "--percentiles" && i + 2 < args.size()) {
             double mn = 0, mx = 0;
@@ -87,18 +84,19 @@ int RunRender(const Args& args) {
                 return 2;
             }
             CheckPercentMaximum(mn, mx);
-            options.AutoStretch = true;
-            options.PercentMin = mn;
-            options.PercentMax = mx;
+            autoStretch = true;
+            percentMin = mn;
+            percentMax = mx;
             i += 2;
         } else if (a == "--gamma" && hasValue && ParseNumber(args[i + 1], v) && v >= 0.1 && v <= 9.9) {
-            options.Gamma = v;
+            settings.GammaEnabled = true;
+            settings.Gamma = v;
             ++i;
         } else if (a == "--quality" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v <= 100) {
             quality = int(v);
             ++i;
         } else if (a == "--superpixel") {
-            options.Superpixel = true;
+            settings.Superpixel = true;
         } else if (a == "--rotate" && hasValue) {
             const std::string& r = args[++i];
             if (r == "90") steps.push_back(TOrientationStep::RotateRight);
@@ -118,13 +116,17 @@ int RunRender(const Args& args) {
             }
         } else if ((a == "--pattern" || a == "--bayer") && hasValue) {
             const std::string& p = args[++i];
-            pattern = p == "RGGB" ? mpRGGB : p == "GRBG" ? mpGRBG : p == "GBRG" ? mpGBRG : p == "BGGR" ? mpBGGR : -1;
-            if (pattern < 0) {
+            settings.BayerPattern = p == "RGGB"   ? mpRGGB
+                                    : p == "GRBG" ? mpGRBG
+                                    : p == "GBRG" ? mpGBRG
+                                    : p == "BGGR" ? mpBGGR
+                                                  : -1;
+            if (settings.BayerPattern < 0) {
                 std::fputs("render: --bayer wants RGGB, GRBG, GBRG or BGGR\n", stderr);
                 return 2;
             }
         } else if (a == "--invert") {
-            options.Inverted = true;
+            settings.Inverted = true;
         } else if (a == "--timings") {
             timings = true;
         } else if (a == "-h" || a == "--help") {
@@ -142,52 +144,67 @@ int RunRender(const Args& args) {
         RenderUsage();
         return 2;
     }
-    const std::int64_t t0 = MonotonicUs();
-    LoadedImage image;
-    std::vector<TFitHeaderLine> header;
-    const std::uint8_t err = LoadImageFile(input, LoadOptions{}, image, header);
+    const int n = ConfiguredProcessorCount();
+    RecomputePool recompute("spust", "PrepocetDokoncen", n);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);
+    ImageDocument doc(recompute, averaging);
+    const std::uint8_t err = doc.Load(input, LoadOptions{});
     if (err != leNone) {
         std::fprintf(stderr, "render: cannot load %s (load error %d)\n", input.c_str(), int(err));
         return 1;
     }
-    const std::int64_t t1 = MonotonicUs();
-    if (!options.AutoStretch && options.Upper > FullScale(image.RangeClass)) {
-        std::fprintf(stderr, "render: the upper limit exceeds the image's range 0..%.0f\n", FullScale(image.RangeClass));
+    const int rangeClass = doc.Image().RangeClass;
+    if (!autoStretch && upper > FullScale(rangeClass)) {
+        std::fprintf(stderr, "render: the upper limit exceeds the image's range 0..%.0f\n", FullScale(rangeClass));
         return 2;
     }
     // Rotations first, then flips, as the program's menu would do them; the
-    // mosaic pattern follows the orientation.
-    TOrientation orientation;
+    // document turns the mosaic pattern with the samples.
     steps.insert(steps.end(), flips.begin(), flips.end());
-    for (TOrientationStep step : steps) OrientImage(image, orientation, step);
-    options.Mosaic.MosaicPattern = MosaicPatternOfRecompute(pattern, image.SourceKind, image.DataKind, orientation,
-                                                            image.ImageWidth, image.ImageHeight);
-    options.Mosaic.Debayer = &DebayerWorkerSlice;
-    const int n = ConfiguredProcessorCount();
-    RecomputePool recompute("spust", "PrepocetDokoncen", n);
-    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);
-    StretchState stretch;
-    HistogramState hist;
-    DisplayBitmap picture;
-    RenderTimings t;
-    if (!RenderImage(recompute, averaging, image, options, stretch, hist, picture, &t)) {
+    for (TOrientationStep step : steps) doc.Orient(step);
+    StretchState& stretch = doc.Stretch();
+    stretch.PercentMin = percentMin;
+    stretch.PercentMax = percentMax;
+    bool ok;
+    if (autoStretch) {
+        ok = doc.AutoStretch(StretchMode::Automatic);
+    } else {
+        ok = doc.StretchAfterLoad(StretchMode::DontRemember);
+        doc.SetLimitToFullScale();
+        doc.SetUpperLimit(upper);
+        doc.SetLowerLimit(lower);
+    }
+    if (!ok || !doc.Recompute(settings)) {
         std::fprintf(stderr, "render: %s holds no picture to show\n", input.c_str());
         return 1;
     }
+    // The picture at its own size is written from the document's memory.
+    DisplayBitmap reduced;
+    ReduceTimings reduction;
+    const DisplayBitmap* picture = &doc.Shown();
+    if (width != 0 && width != picture->Width()) {
+        if (!doc.ReduceToWidth(width, reduced, &reduction)) {
+            std::fputs("render: not enough memory for the reduced picture\n", stderr);
+            return 1;
+        }
+        picture = &reduced;
+    }
     const std::int64_t t2 = MonotonicUs();
-    const PictureView view{picture.Bytes(), picture.Width(), picture.Height(), picture.BytesPerLine()};
+    const PictureView view{picture->Bytes(), picture->Width(), picture->Height(), picture->BytesPerLine()};
     if (!WritePictureFile(output, view, quality)) {
         std::fprintf(stderr, "render: cannot write %s (the name must end in .jpg, .jpeg or .png)\n", output.c_str());
         return 1;
     }
     const std::int64_t t3 = MonotonicUs();
-    if (timings)
+    if (timings) {
+        const DocumentTimings& t = doc.Timings();
         std::fprintf(stderr,
                      "load %.1f ms, histogram+stretch %.1f ms, recompute %.1f ms, average %.1f ms, lanczos %.1f ms, "
                      "write %.1f ms; limits %.0f..%.0f; %ux%u\n",
-                     double(t1 - t0) / 1000, t.HistogramMs, t.RecomputeMs, t.AverageMs, t.LanczosMs,
-                     double(t3 - t2) / 1000, stretch.Limits.Lower, stretch.Limits.Upper, picture.Width(),
-                     picture.Height());
+                     t.LoadMs, t.HistogramMs, t.RecomputeMs, reduction.AverageMs, reduction.LanczosMs,
+                     double(t3 - t2) / 1000, stretch.Limits.Lower, stretch.Limits.Upper, picture->Width(),
+                     picture->Height());
+    }
     // The pools stop their threads on destruction; nothing else to release.
     return 0;
 }

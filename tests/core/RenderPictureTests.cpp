@@ -93,72 +93,113 @@ TEST(RenderPicture, NavigatorPicture) {
 
 }  // namespace
 
-#include "processing/DebayerWorker.h"
-#include "view/RenderChain.h"
 #include "RecomputeTestSupport.h"
+#include "view/ImageDocument.h"
 
 namespace {
 
-TEST(RenderChain, GivenLimitsAndReductionToAWidth) {
+TEST(ImageDocument, GivenLimitsAndReductionToAWidth) {
     // 300 x 200 16-bit image: left half 1000, right half 3000; limits 1000..3000.
     std::vector<std::uint16_t> s(300 * 200);
     for (std::size_t i = 0; i < s.size(); ++i) s[i] = (i % 300) < 150 ? 1000 : 3000;
-    LoadedImage im = test::MakeImage(dkU16, 300, 200, s);
     RecomputePool recompute("spust", "PrepocetDokoncen", 2);
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
-    RenderOptions o;
-    o.AutoStretch = false;
-    o.Lower = 1000;
-    o.Upper = 3000;
-    o.Width = 70;  // average by 4 to 75 x 50, then Lanczos to 70 x 47
-    StretchState st;
-    HistogramState hist;
+    ImageDocument doc(recompute, averaging);
+    doc.Adopt(test::MakeImage(dkU16, 300, 200, s));
+    ASSERT_TRUE(doc.StretchAfterLoad(StretchMode::DontRemember));
+    doc.SetUpperLimit(3000);
+    doc.SetLowerLimit(1000);
+    DisplaySettings settings;
+    ASSERT_TRUE(doc.Recompute(settings));
     DisplayBitmap out;
-    RenderTimings t;
-    ASSERT_TRUE(RenderImage(recompute, averaging, im, o, st, hist, out, &t));
+    ReduceTimings t;
+    ASSERT_TRUE(doc.ReduceToWidth(70, out, &t));  // average by 4 to 75 x 50, then Lanczos to 70 x 47
     EXPECT_EQ(out.Width(), 70u);
     EXPECT_EQ(out.Height(), 47u);
     EXPECT_EQ(out.At(0, 0), 0x00000000u);
     EXPECT_EQ(out.At(69, 46), 0x00FFFFFFu);
-    EXPECT_EQ(hist.Display[0][0], 30000u);
-    EXPECT_EQ(hist.Display[0][255], 30000u);
+    EXPECT_EQ(doc.Histograms().Display[0][0], 30000u);
+    EXPECT_EQ(doc.Histograms().Display[0][255], 30000u);
     // Inverted, automatic: still a two-tone picture, now dark on the right.
-    o.AutoStretch = true;
-    o.Inverted = true;
-    o.Width = 0;
-    ASSERT_TRUE(RenderImage(recompute, averaging, im, o, st, hist, out));
-    EXPECT_EQ(out.Width(), 300u);
-    EXPECT_GT(out.At(0, 0) & 0xFF, out.At(299, 0) & 0xFF);
+    settings.Inverted = true;
+    ASSERT_TRUE(doc.AutoStretch(StretchMode::Automatic));
+    ASSERT_TRUE(doc.Recompute(settings));
+    const DisplayBitmap& shown = doc.Shown();
+    EXPECT_EQ(shown.Width(), 300u);
+    EXPECT_GT(shown.At(0, 0) & 0xFF, shown.At(299, 0) & 0xFF);
 }
 
-TEST(RenderChain, SuperpixelOfAMosaicKeepsItsColours) {
+TEST(ImageDocument, SuperpixelOfAMosaicKeepsItsColoursAndFollowsATurn) {
     // A flat orange field seen through an RGGB mosaic: R 3000, G 2000, B 1000.
     const std::uint32_t w = 40, h = 30;
     std::vector<std::uint16_t> s(w * h);
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x)
             s[y * w + x] = (y % 2 == 0) ? (x % 2 == 0 ? 3000 : 2000) : (x % 2 == 0 ? 2000 : 1000);
-    LoadedImage im = test::MakeImage(dkU16, w, h, s);
     RecomputePool recompute("spust", "PrepocetDokoncen", 3);
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 3);
-    RenderOptions o;
-    o.AutoStretch = false;
-    o.Lower = 0;
-    o.Upper = 4000;
-    o.Mosaic.MosaicPattern = 1;
-    o.Mosaic.Debayer = &DebayerWorkerSlice;
-    o.Superpixel = true;
-    StretchState st;
-    HistogramState hist;
-    DisplayBitmap out;
-    ASSERT_TRUE(RenderImage(recompute, averaging, im, o, st, hist, out));
-    EXPECT_EQ(out.Width(), w / 2);
-    EXPECT_EQ(out.Height(), h / 2);
-    const std::uint32_t p = out.At(10, 7);
-    const int b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
-    EXPECT_GT(r, g);
-    EXPECT_GT(g, b);
-    EXPECT_GT(b, 0);
+    ImageDocument doc(recompute, averaging);
+    doc.Adopt(test::MakeImage(dkU16, w, h, s));
+    ASSERT_TRUE(doc.StretchAfterLoad(StretchMode::DontRemember));
+    doc.SetUpperLimit(4000);
+    DisplaySettings settings;
+    settings.BayerPattern = 1;
+    settings.Superpixel = true;
+    auto expectOrange = [&](std::uint32_t width, std::uint32_t height) {
+        ASSERT_TRUE(doc.Recompute(settings));
+        ASSERT_TRUE(doc.SuperpixelShown());
+        const DisplayBitmap& out = doc.Shown();
+        EXPECT_EQ(out.Width(), width);
+        EXPECT_EQ(out.Height(), height);
+        const std::uint32_t p = out.At(width / 2, height / 2);
+        const int b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+        EXPECT_GT(r, g);
+        EXPECT_GT(g, b);
+        EXPECT_GT(b, 0);
+    };
+    expectOrange(w / 2, h / 2);
+    // Turned right, the pattern of the file's samples still gives orange.
+    ASSERT_TRUE(doc.Orient(TOrientationStep::RotateRight));
+    expectOrange(h / 2, w / 2);
+    // The superpixel view off: the display picture is shown again.
+    settings.Superpixel = false;
+    ASSERT_TRUE(doc.Recompute(settings));
+    EXPECT_FALSE(doc.SuperpixelShown());
+    EXPECT_EQ(doc.Shown().Width(), h);
+}
+
+TEST(ImageDocument, LimitsFollowTheRangeClassAndFailedLoadsHoldNothing) {
+    RecomputePool recompute("spust", "PrepocetDokoncen", 2);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
+    ImageDocument doc(recompute, averaging);
+    DisplaySettings settings;
+    // Nothing loaded: no picture, and limits are entered on the 16-bit scale.
+    EXPECT_FALSE(doc.Recompute(settings));
+    EXPECT_EQ(doc.RangeClassForLimits(), 1);
+
+    std::vector<std::uint16_t> s(64 * 64, 2000);
+    doc.Adopt(test::MakeImage(dkU16, 64, 64, s));
+    ASSERT_TRUE(doc.StretchAfterLoad(StretchMode::Remember));
+    doc.SetUpperLimit(9000);
+    ASSERT_TRUE(doc.Recompute(settings));
+    // A float frame next: the remembered limits are carried into its units.
+    std::vector<float> f(64 * 64, 1e6f);
+    doc.Adopt(test::MakeImage(dkF32, 64, 64, f));
+    ASSERT_TRUE(doc.StretchAfterLoad(StretchMode::Remember));
+    EXPECT_EQ(doc.LimitsRangeClass(), 2);
+    EXPECT_EQ(doc.Stretch().Limits.UpperMax, 4294967295.0);
+    EXPECT_EQ(doc.Stretch().Limits.Upper, 9000.0 * 65535);
+    ASSERT_TRUE(doc.Recompute(settings));
+
+    // A file that is not there: error 3, no samples, no header, no picture after Free.
+    test::TempDir dir;
+    EXPECT_EQ(doc.Load(dir.Path() + "missing.fits", LoadOptions{}), leCannotRead);
+    EXPECT_FALSE(doc.HasImage());
+    EXPECT_TRUE(doc.Header().empty());
+    EXPECT_FALSE(doc.Recompute(settings));
+    doc.Free(true);
+    EXPECT_FALSE(doc.HasPicture());
+    EXPECT_TRUE(doc.Shown().Empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The language of the windows (at start and switched at run time) and the
 // settings file as the main window reads and writes it.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -18,10 +19,12 @@
 #include "WindowSession.h"
 #include "app/IniFile.h"
 #include "app/SettingsFile.h"
+#include "app/jazyk.h"
 #include "app/okno_dialog.h"
 #include "processing/okno_limit.h"
 #include "image/Synth.h"
 #include "support/TempDir.h"
+#include "browse/FileListPanel.h"
 #include "view/pbVystup.h"
 
 using namespace nebulka;
@@ -51,40 +54,43 @@ public:
     std::unique_ptr<test::WindowSession> windows;
 };
 
-/// Captions that follow the language: what is shown and its text number.
+/// Captions that follow the language: the object (of the main window, or of
+/// another window) and the text number it shows.
 struct Caption {
-    const char* what;
-    std::function<QString()> shown;
+    const char* name;
     int index;
 };
 
-std::vector<Caption> Captions(Tfrm_hlavni& w) {
-    return {
-        {"tl_Otevri", [&] { return w.tl_Otevri->text(); }, 9},
-        {"rbPamatovat", [&] { return w.rbPamatovat->text(); }, 11},
-        {"tl_AutoHist", [&] { return w.tl_AutoHist->text(); }, 13},
-        {"cbInverze", [&] { return w.cbInverze->text(); }, 15},
-        {"tl_Informace", [&] { return w.tl_Informace->text(); }, 17},
-        {"rbCas", [&] { return w.rbCas->text(); }, 19},
-        {"mi_IntAuto", [&] { return w.mi_IntAuto->text(); }, 32},
-        {"MenuItem11", [&] { return w.MenuItem11->title(); }, 138},
-        {"MenuItem15", [&] { return w.MenuItem15->text(); }, 57},
-        {"hint of tl_znovu_nacti", [&] { return w.tl_znovu_nacti->toolTip(); }, 139},
-        {"dialog tl_ANO", [] { return frm_dialog->tl_ANO->text(); }, 90},
-        {"dialog tl_NE", [] { return frm_dialog->tl_NE->text(); }, 91},
-        {"dialog tl_ZRUSIT", [] { return frm_dialog->tl_ZRUSIT->text(); }, 92},
-        {"limit dialog", [] { return frm_limit->windowTitle(); }, 43},
-        {"sort-order dialog", [] { return frm_razeni->windowTitle(); }, 60},
-        {"header editor", [] { return frm_editor->windowTitle(); }, 109},
-        {"batch move", [] { return frm_HromadneMazani->windowTitle(); }, 149},
-    };
+/// What an object shows: a button's, action's or label's text, a menu's
+/// title, or a window's caption.
+QString Shown(const QObject& o) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(&o)) return b->text();
+    if (auto* a = qobject_cast<const QAction*>(&o)) return a->text();
+    if (auto* m = qobject_cast<const QMenu*>(&o)) return m->title();
+    if (auto* w = qobject_cast<const QWidget*>(&o); w && w->isWindow()) return w->windowTitle();
+    return QString();
 }
 
 void ExpectLanguage(Tfrm_hlavni& w, int language) {
-    QCOMPARE(w.Language, language);
-    for (const Caption& c : Captions(w))
-        QVERIFY2(c.shown() == Txt(language, c.index),
-                 qPrintable(QString("%1 shows \"%2\"").arg(c.what, c.shown())));
+    QCOMPARE(w.Language(), language);
+    const Caption inMain[] = {{"tl_Otevri", 9},  {"rbPamatovat", 11}, {"tl_AutoHist", 13}, {"cbInverze", 15},
+                              {"tl_Informace", 17}, {"rbCas", 19},    {"mi_IntAuto", 32},  {"MenuItem11", 138},
+                              {"MenuItem15", 57}};
+    for (const Caption& c : inMain) {
+        const QString shown = Shown(*test::Find<QObject>(w, c.name));
+        QVERIFY2(shown == Txt(language, c.index), qPrintable(QString("%1 shows \"%2\"").arg(c.name, shown)));
+    }
+    QCOMPARE(test::Find<QToolButton>(w, "tl_znovu_nacti")->toolTip(), Txt(language, 139));
+    const std::pair<QWidget*, Caption> inOthers[] = {
+        {frm_dialog, {"tl_ANO", 90}},       {frm_dialog, {"tl_NE", 91}},         {frm_dialog, {"tl_ZRUSIT", 92}},
+        {frm_limit, {nullptr, 43}},         {frm_razeni, {nullptr, 60}},         {frm_editor, {nullptr, 109}},
+        {frm_HromadneMazani, {nullptr, 149}}};
+    for (const auto& [window, c] : inOthers) {
+        const QObject& o = c.name ? *test::Find<QObject>(*window, c.name) : *window;
+        const QString shown = Shown(o);
+        QVERIFY2(shown == Txt(language, c.index),
+                 qPrintable(QString("%1 %2 shows \"%3\"").arg(window->objectName(), c.name, shown)));
+    }
     QVERIFY(w.windowTitle().startsWith("Nebulka - "));
     QCOMPARE(w.StatusText(4), Txt(language, 8) + Txt(language, 34));  // smooth redraw after a click
 }
@@ -131,10 +137,12 @@ private slots:
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path() + "a.fits"));
         ExpectLanguage(w, kEnglish);
+        auto* czech = test::Find<QAction>(w, "mi_JazykCesky");
+        auto* english = test::Find<QAction>(w, "mi_JazykAnglicky");
         QCOMPARE(w.StatusText(1), QString("Number of files: 2"));
         QCOMPARE(w.StatusText(2), Txt(kEnglish, 7) + QString::fromUtf8(" 640 × 480 (0.3 Mpix)"));
 
-        w.mi_JazykCesky->trigger();
+        czech->trigger();
         ExpectLanguage(w, kCzech);
         QCOMPARE(w.StatusText(1), Txt(kCzech, 80) + ": 2");
         QCOMPARE(w.StatusText(2), Txt(kCzech, 7) + QString::fromUtf8(" 640 × 480 (0.3 Mpix)"));
@@ -143,16 +151,16 @@ private slots:
 
         // A load error follows the language too, in the status bar and in the view.
         std::remove((dir.Path() + "b.fits").c_str());
-        w.SeznamSouboru->setCurrentRow(1);
-        QCOMPARE(w.LastLoadError, std::uint8_t(3));
+        test::Find<QListWidget>(w, "SeznamSouboru")->setCurrentRow(1);
+        QCOMPARE(s.windows->Image().LastLoadError(), std::uint8_t(3));
         QCOMPARE(w.StatusText(2), Txt(kCzech, 5));
-        w.mi_JazykAnglicky->trigger();
+        english->trigger();
         ExpectLanguage(w, kEnglish);
         QCOMPARE(w.StatusText(2), Txt(kEnglish, 5));
-        QCOMPARE(w.pbVystup->ErrorText(), Txt(kEnglish, 5));
+        QCOMPARE(test::Find<TPbVystup>(w, "pbVystup")->ErrorText(), Txt(kEnglish, 5));
 
         // The language is stored at close, not at the switch.
-        w.mi_JazykCesky->trigger();
+        czech->trigger();
         QVERIFY(!QFile::exists(QString::fromStdString(s.SettingsFile())));
         QVERIFY(s.Close());
         QCOMPARE(LoadSettings(s.SettingsFile(), "en_US.UTF-8").language, int(kCzech));
@@ -172,26 +180,30 @@ private slots:
 
         QCOMPARE(w.normalGeometry(), QRect(130, 120, 1200, 700));
         QVERIFY(!w.isMaximized());
-        QCOMPARE(w.Rozdelovac->sizes()[0], ScaledWidth(300, w.UiScale));
-        QVERIFY(w.pnl_Informace->isVisible());
-        QCOMPARE(w.pnl_Informace->width(), ScaledWidth(250, w.UiScale));
-        QCOMPARE(w.fseGamma->value(), 1.5);
-        QVERIFY(w.cbGammaKorekce->isChecked());
-        QVERIFY(w.rbNepamatovat->isChecked());
-        QVERIFY(w.cbSkalovani->isChecked());
-        QVERIFY(w.cbInverze->isChecked());
-        QVERIFY(w.rbCas->isChecked());
-        QVERIFY(!w.SortAscending);
-        QVERIFY(w.mi_IntAuto->isChecked());
-        QVERIFY(w.MenuItem14->isChecked());
-        QCOMPARE(w.Stretch.PercentMin, 0.5);
+        auto* splitter = test::Find<QSplitter>(w, "Rozdelovac");
+        auto* column = test::Find<QWidget>(w, "pnl_Informace");
+        auto* gamma = test::Find<QDoubleSpinBox>(w, "fseGamma");
+        auto* inverted = test::Find<QCheckBox>(w, "cbInverze");
+        QCOMPARE(splitter->sizes()[0], ScaledWidth(300, w.UiScale()));
+        QVERIFY(column->isVisible());
+        QCOMPARE(column->width(), ScaledWidth(250, w.UiScale()));
+        QCOMPARE(gamma->value(), 1.5);
+        QVERIFY(test::Find<QCheckBox>(w, "cbGammaKorekce")->isChecked());
+        QVERIFY(test::Find<QRadioButton>(w, "rbNepamatovat")->isChecked());
+        QVERIFY(test::Find<QCheckBox>(w, "cbSkalovani")->isChecked());
+        QVERIFY(inverted->isChecked());
+        QVERIFY(test::Find<QRadioButton>(w, "rbCas")->isChecked());
+        QVERIFY(!test::Find<FileListPanel>(w, "FileListPanel")->SortAscending());
+        QVERIFY(test::Find<QAction>(w, "mi_IntAuto")->isChecked());
+        QVERIFY(test::Find<QAction>(w, "MenuItem14")->isChecked());
+        QCOMPARE(s.windows->Image().Stretch().PercentMin, 0.5);
 
         // Change a few things; the rest must come back as it was.
-        w.rbPamatovat->setChecked(true);
-        w.fseGamma->setValue(3.0);
-        w.cbInverze->setChecked(false);
-        w.mi_IntVyp->trigger();
-        w.Rozdelovac->setSizes({ScaledWidth(320, w.UiScale), 400, ScaledWidth(250, w.UiScale)});
+        test::Find<QRadioButton>(w, "rbPamatovat")->setChecked(true);
+        gamma->setValue(3.0);
+        inverted->setChecked(false);
+        test::Find<QAction>(w, "mi_IntVyp")->trigger();
+        splitter->setSizes({ScaledWidth(320, w.UiScale()), 400, ScaledWidth(250, w.UiScale())});
         QVERIFY(s.Close());
 
         const Settings back = LoadSettings(s.SettingsFile(), "");
@@ -251,10 +263,10 @@ private slots:
         Session s;
         Tfrm_hlavni& w = s.Window();
         w.PrvotniSpusteni();
-        QVERIFY(w.rbPamatovat->isChecked());
-        QVERIFY(w.MenuItem15->isChecked());
-        QVERIFY(w.mi_IntKlik->isChecked());
-        QCOMPARE(w.fseGamma->value(), 2.2);
+        QVERIFY(test::Find<QRadioButton>(w, "rbPamatovat")->isChecked());
+        QVERIFY(test::Find<QAction>(w, "MenuItem15")->isChecked());
+        QVERIFY(test::Find<QAction>(w, "mi_IntKlik")->isChecked());
+        QCOMPARE(test::Find<QDoubleSpinBox>(w, "fseGamma")->value(), 2.2);
         QVERIFY(s.Close());
         QCOMPARE(LoadSettings(s.SettingsFile(), "en_US.UTF-8"), Settings{});
     }

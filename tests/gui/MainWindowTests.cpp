@@ -45,8 +45,8 @@ private slots:
         const int result = dialog.Ask("Question?", "Caption", mode);
         QCOMPARE(result, expected);
         QCOMPARE(dialog.windowTitle(), QString("Caption"));
-        QCOMPARE(dialog.tl_OK->isHidden(), mode == 1);
-        QCOMPARE(dialog.tl_ANO->isHidden(), mode != 1);
+        QCOMPARE(dialog.findChild<QPushButton*>("tl_OK")->isHidden(), mode == 1);
+        QCOMPARE(dialog.findChild<QPushButton*>("tl_ANO")->isHidden(), mode != 1);
     }
 
     void startsOnFolderAndShowsListAndStatus() {
@@ -63,10 +63,11 @@ private slots:
         test::WindowSession s(2);
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path() + "b.fits"));
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
 
-        QCOMPARE(w.SeznamSouboru->count(), 3);
-        QCOMPARE(w.SeznamSouboru->item(0)->text(), QString("a.fit"));
-        QCOMPARE(w.SeznamSouboru->currentItem()->text(), QString("b.fits"));
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(0)->text(), QString("a.fit"));
+        QCOMPARE(list->currentItem()->text(), QString("b.fits"));
         QCOMPARE(w.StatusText(0), QString("v.20240404"));
         QCOMPARE(w.StatusText(1), QString("Number of files: 3"));
         QVERIFY(w.windowTitle().endsWith(QString::fromStdString(dir.Path())));
@@ -74,18 +75,19 @@ private slots:
         // A file that vanished between listing and selecting: load error 3,
         // shown in the status bar and painted in the view; the next file loads.
         std::remove((dir.Path() + "gone.fits").c_str());
-        w.SeznamSouboru->setCurrentRow(2);
-        QCOMPARE(w.LastLoadError, std::uint8_t(3));
+        list->setCurrentRow(2);
+        QCOMPARE(s.Image().LastLoadError(), std::uint8_t(3));
         QCOMPARE(w.StatusText(2), QString("Cannot read file"));
-        QCOMPARE(w.pbVystup->ErrorText(), QString("Cannot read file"));
-        w.SeznamSouboru->setCurrentRow(0);
-        QVERIFY(w.LastLoadError != 3);
-        QVERIFY(!w.Loading);
+        QCOMPARE(test::Find<TPbVystup>(w, "pbVystup")->ErrorText(), QString("Cannot read file"));
 
         // Closing is refused while a load runs, and allowed afterwards.
-        w.Loading = true;
-        QVERIFY(!w.FormCloseQuery());
-        w.Loading = false;
+        int refusals = 0;
+        const auto probe = connect(&s.Image(), &ImageController::LoadStarted, [&] { refusals += !w.FormCloseQuery(); });
+        list->setCurrentRow(0);
+        disconnect(probe);
+        QCOMPARE(refusals, 1);
+        QVERIFY(s.Image().LastLoadError() != 3);
+        QVERIFY(!s.Image().Loading());
         QElapsedTimer t;
         t.start();
         QVERIFY(s.Close());
@@ -97,9 +99,9 @@ private slots:
         test::WindowSession s(1);
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path()));
-        QCOMPARE(w.SeznamSouboru->count(), 0);
+        QCOMPARE(test::Find<QListWidget>(w, "SeznamSouboru")->count(), 0);
         QCOMPARE(w.StatusText(1), QString("Number of files: 0"));
-        QVERIFY(!w.tl_Limity->isEnabled());
+        QVERIFY(!test::Find<QPushButton>(w, "tl_Limity")->isEnabled());
         QVERIFY(s.Close());
     }
 

@@ -1,4 +1,5 @@
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <cmath>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include "processing/okno_limit.h"
 #include "support/TempDir.h"
 #include "view/HistogramPanel.h"
+#include "view/ImageDocument.h"
+#include "view/PictureOf.h"
 #include "view/RozsahSlider.h"
 
 using namespace nebulka;
@@ -64,8 +67,8 @@ private slots:
         Tfrm_limit dialog;
         bool stayedOpen = false;
         QTimer::singleShot(30, &dialog, [&] {
-            dialog.ZadanyLimit->setText(text);
-            dialog.tl_OK->click();
+            dialog.findChild<QLineEdit*>("ZadanyLimit")->setText(text);
+            dialog.findChild<QPushButton*>("tl_OK")->click();
             // A refused entry keeps the dialog open; close it then.
             if (dialog.isVisible()) {
                 stayedOpen = true;
@@ -87,45 +90,53 @@ private slots:
         test::WindowSession s(3);
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path() + "frame.fits"));
-        QCOMPARE(w.LastLoadError, std::uint8_t(0));
-        QCOMPARE(w.VystupniBitmapa.size(), QSize(160, 121));
+        const ImageDocument& doc = s.Document();
+        QCOMPARE(s.Image().LastLoadError(), std::uint8_t(0));
+        QCOMPARE(doc.Display().Width(), 160u);
+        QCOMPARE(doc.Display().Height(), 121u);
 
         // Every card of the header, in file order, under the title row.
-        QCOMPARE(w.vlParametry->horizontalHeaderItem(0)->text(), QString("Feature"));
-        QVERIFY(w.vlParametry->rowCount() >= 6);
+        auto* cards = test::Find<QTableWidget>(w, "vlParametry");
+        QCOMPARE(cards->horizontalHeaderItem(0)->text(), QString("Feature"));
+        QVERIFY(cards->rowCount() >= 6);
         const char* firstKeys[] = {"SIMPLE", "BITPIX", "NAXIS", "NAXIS1", "NAXIS2", "BZERO"};
-        for (int i = 0; i < 6; ++i) QCOMPARE(w.vlParametry->item(i, 0)->text(), QString(firstKeys[i]));
-        QCOMPARE(w.vlParametry->item(3, 1)->text(), QString("160"));
+        for (int i = 0; i < 6; ++i) QCOMPARE(cards->item(i, 0)->text(), QString(firstKeys[i]));
+        QCOMPARE(cards->item(3, 1)->text(), QString("160"));
 
-        const QImage before = w.VystupniBitmapa.copy();
-        const auto histBefore = w.BmpHst.Pixels;
+        const QImage before = PictureOf(doc.Display()).copy();
+        const auto histBefore = doc.StretchedHistogram().Pixels;
         // Pull the upper limit down close to the sky: the picture brightens.
-        w.HorniHranice->SetPosition(9000);
-        QTRY_VERIFY(w.Stretch.Limits.Upper == 9000);
-        QTRY_VERIFY(w.VystupniBitmapa != before);
-        QVERIFY(w.BmpHst.Pixels != histBefore);
-        QCOMPARE(w.lbl_Horni->text(), QString("9000"));
+        auto* upper = test::Find<TRozsahSlider>(w, "HorniHranice");
+        auto* lower = test::Find<TRozsahSlider>(w, "SpodniHranice");
+        upper->SetPosition(9000);
+        QTRY_VERIFY(doc.Stretch().Limits.Upper == 9000);
+        QTRY_VERIFY(PictureOf(doc.Display()) != before);
+        QVERIFY(doc.StretchedHistogram().Pixels != histBefore);
+        QCOMPARE(test::Find<QLabel>(w, "lbl_Horni")->text(), QString("9000"));
 
         // Onto the lower slider: the upper stays one above it.
-        w.SpodniHranice->SetPosition(5000);
-        w.HorniHranice->SetPosition(100);
-        QCOMPARE(w.Stretch.Limits.Upper, 5001.0);
-        QCOMPARE(w.HorniHranice->Position(), 5001.0);
+        lower->SetPosition(5000);
+        upper->SetPosition(100);
+        QCOMPARE(doc.Stretch().Limits.Upper, 5001.0);
+        QCOMPARE(upper->Position(), 5001.0);
 
         // The information column opens with a usable width and closes again.
-        const bool shown = !w.pnl_Informace->isHidden();
-        w.tl_InformaceClick();
+        auto* column = test::Find<QWidget>(w, "pnl_Informace");
+        auto* columnButton = test::Find<QPushButton>(w, "tl_Informace");
+        const bool shown = !column->isHidden();
+        columnButton->click();
         if (!shown) {
-            QVERIFY(!w.pnl_Informace->isHidden());
-            QTRY_VERIFY(w.pnl_Informace->width() >= 200);
-            w.tl_InformaceClick();
+            QVERIFY(!column->isHidden());
+            QTRY_VERIFY(column->width() >= 200);
+            columnButton->click();
         }
-        QVERIFY(w.pnl_Informace->isHidden());
+        QVERIFY(column->isHidden());
 
         // A click on the histogram panel switches the histogram shown.
-        const bool stretched = w.pnl_histogram->ShowStretched;
-        QTest::mouseClick(w.pnl_histogram, Qt::LeftButton);
-        QCOMPARE(w.pnl_histogram->ShowStretched, !stretched);
+        auto* histogram = test::Find<THistogramPanel>(w, "pnl_histogram");
+        const bool stretched = histogram->ShowsStretched();
+        QTest::mouseClick(histogram, Qt::LeftButton);
+        QCOMPARE(histogram->ShowsStretched(), !stretched);
 
         QVERIFY(s.Close());
     }
@@ -144,16 +155,17 @@ private slots:
         test::WindowSession s(2);
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path() + "a16.fits"));
-        w.HorniHranice->SetPosition(9000);
-        const double upper16 = w.Stretch.Limits.Upper;
+        const ImageDocument& doc = s.Document();
+        test::Find<TRozsahSlider>(w, "HorniHranice")->SetPosition(9000);
+        const double upper16 = doc.Stretch().Limits.Upper;
         QCOMPARE(upper16, 9000.0);
-        w.SeznamSouboru->setCurrentRow(1);
-        QCOMPARE(w.Image.RangeClass, 2);
-        QCOMPARE(w.Stretch.Limits.UpperMax, 4294967295.0);
-        QCOMPARE(w.Stretch.Limits.Upper, std::trunc(upper16 * 65535));
+        test::Find<QListWidget>(w, "SeznamSouboru")->setCurrentRow(1);
+        QCOMPARE(doc.Image().RangeClass, 2);
+        QCOMPARE(doc.Stretch().Limits.UpperMax, 4294967295.0);
+        QCOMPARE(doc.Stretch().Limits.Upper, std::trunc(upper16 * 65535));
         int white = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) white += (w.VystupniBitmapa.pixel(x, y) & 0xffffff) == 0xffffff;
+        for (std::uint32_t y = 0; y < 64; ++y)
+            for (std::uint32_t x = 0; x < 64; ++x) white += (doc.Display().At(x, y) & 0xffffff) == 0xffffff;
         QVERIFY2(white < 64 * 64 / 10, qPrintable(QString("%1 white pixels").arg(white)));
         QVERIFY(s.Close());
     }

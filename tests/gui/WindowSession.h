@@ -2,6 +2,7 @@
 // The program's windows for one test: worker threads of their own, the
 // windows created as the program creates them, and at the end closed (unless
 // the test closed them) and destroyed, also when a check stops the test early.
+// Tests reach the window's pieces by their object names (Find).
 #include <QTest>
 #include <atomic>
 #include <string>
@@ -9,8 +10,20 @@
 #include "app/Workers.h"
 #include "app/hlavni.h"
 #include "app/okna.h"
+#include "image/ImageController.h"
 
 namespace nebulka::test {
+
+/// The child of `root` named `name` (searched in the whole tree); a missing
+/// one ends the test program with the name, since every later check would
+/// be meaningless.
+template <class T>
+T* Find(const QObject& root, const char* name) {
+    T* found = root.findChild<T*>(QString::fromUtf8(name));
+    if (!found) qFatal("no %s named %s under %s", T::staticMetaObject.className(), name,
+                       qPrintable(root.objectName()));
+    return found;
+}
 
 class WindowSession {
 public:
@@ -23,11 +36,14 @@ public:
     WindowSession& operator=(const WindowSession&) = delete;
 
     Tfrm_hlavni& Window() { return *frm_hlavni; }
+    /// The image of the window: its document, load state and stretch.
+    ImageController& Image() { return *Find<ImageController>(Window(), "ImageController"); }
+    const ImageDocument& Document() { return Image().Document(); }
     /// Starts the main window on `path` (a file, a folder, or "" for the
     /// program's folder) and shows it; true when it is on the screen.
     bool Open(const std::string& path) {
         Tfrm_hlavni& w = Window();
-        w.StartPath = QString::fromStdString(path);
+        w.SetStartPath(QString::fromStdString(path));
         w.PrvotniSpusteni();
         w.show();
         return QTest::qWaitForWindowExposed(&w);

@@ -7,7 +7,8 @@ target_sources(nebulka_core PRIVATE
   processing/Lanczos.cpp
   view/PictureWriter.cpp
   view/Navigator.cpp
-  view/RenderChain.cpp
+  view/Reduction.cpp
+  view/ImageDocument.cpp
 )
 target_link_libraries(nebulka_core PUBLIC PkgConfig::TURBOJPEG PkgConfig::PNG)
 # The float pixel loops are vectorised, with single min/max instructions for

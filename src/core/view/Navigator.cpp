@@ -18,14 +18,14 @@ void StretchNearest(const std::uint32_t* source, std::uint32_t sw, std::uint32_t
     }
 }
 
-bool ReduceByStep(AveragingPool& averaging, SkippingPool& skipping, RedrawMethod method, const DisplayBitmap& source,
+bool ReduceByStep(AveragingPool& averaging, SkippingPool* skipping, RedrawMethod method, const DisplayBitmap& source,
                   int step, DisplayBitmap& output) {
     step = std::clamp(step, 1, 255);
     const std::uint32_t w = source.Width() / std::uint32_t(step), h = source.Height() / std::uint32_t(step);
     if (!output.Resize(w, h)) return false;
     if (w == 0 || h == 0) return true;
-    if (method == RedrawMethod::SkipPixels)
-        ResampleSkipping(skipping, output.Bytes(), source.Bytes(), int(h), int(w), step, int(source.Width()));
+    if (method == RedrawMethod::SkipPixels && skipping)
+        ResampleSkipping(*skipping, output.Bytes(), source.Bytes(), int(h), int(w), step, int(source.Width()));
     else
         ResampleAveraging(averaging, output.Bytes(), source.Bytes(), int(h), int(w), step, int(source.Width()));
     // The resamplers leave the fourth byte alone; give it a defined value.

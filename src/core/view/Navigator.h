@@ -23,9 +23,10 @@ void StretchNearest(const std::uint32_t* source, std::uint32_t sourceWidth, std:
                     std::uint32_t outputHeight, std::size_t outputStride);
 
 /// Reduces `source` by the integer step n (>= 1) with the chosen resampler
-/// into `output`, sized (source width div n) x (source height div n). Method 0
-/// is treated as averaging. False when the output memory is not available.
-bool ReduceByStep(AveragingPool& averaging, SkippingPool& skipping, RedrawMethod method,
+/// into `output`, sized (source width div n) x (source height div n). Method 0,
+/// and skipping without a skipping pool, average. False when the output
+/// memory is not available.
+bool ReduceByStep(AveragingPool& averaging, SkippingPool* skipping, RedrawMethod method,
                   const DisplayBitmap& source, int step, DisplayBitmap& output);
 
 /// The navigator picture: f = max(source width / box width, source height /

@@ -1,43 +1,37 @@
 #include "app/hlavni.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QWheelEvent>
-#include <QLabel>
-#include <QListWidget>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "app/Resources.h"
+#include "app/StatusBar.h"
+#include "app/UiText.h"
 #include "app/Workers.h"
+#include "app/okno_dialog.h"
 #include "browse/FileList.h"
+#include "browse/FileListPanel.h"
 #include "image/Extensions.h"
+#include "image/ImageController.h"
 #include "image/UkazatelPrubehu.h"
 #include "platform/System.h"
-#include "view/HistogramPanel.h"
-#include "view/LimitSteps.h"
-#include "view/RozsahSlider.h"
-#include "view/pbVystup.h"
+#include "processing/OrientationMenu.h"
+#include "processing/StretchPanel.h"
+#include "processing/okno_limit.h"
+#include "view/ImageView.h"
+#include "view/InfoPanel.h"
 
 namespace nebulka {
 
@@ -51,19 +45,6 @@ QString VersionText() {
     return "v." + digits;
 }
 
-}  // namespace
-
-/// A status-bar panel: as wide as its text asks for when the window has room,
-/// narrower (text cut) when it has not, so the panels never push the window wider.
-QSize TStatusPanel::sizeHint() const { return {PreferredWidth, QLabel::sizeHint().height()}; }
-QSize TStatusPanel::minimumSizeHint() const { return {16, QLabel::minimumSizeHint().height()}; }
-
-namespace {
-QImage HistogramPicture(const HistogramBitmap& b) {
-    return QImage(reinterpret_cast<const uchar*>(b.Pixels.data()), HistogramBitmap::Width, HistogramBitmap::Height,
-                  HistogramBitmap::Width * 4, QImage::Format_RGB32);
-}
-
 QWidget* BlackPanel(const char* name, QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setObjectName(name);
@@ -73,13 +54,24 @@ QWidget* BlackPanel(const char* name, QWidget* parent) {
     w->setPalette(pal);
     return w;
 }
+
+template <class T>
+T* Named(T* w, const char* name) {
+    w->setObjectName(name);
+    return w;
+}
 }  // namespace
 
 Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidget* parent)
     : QMainWindow(parent), workers_(workers), closing_(closing) {
     setObjectName("frm_hlavni");
+    controller_ = new ImageController(workers, this);
     BuildLayout();
-    FormCreate();
+    Wire();
+    // The interface scale factor: how much larger than the design size text and buttons are.
+    QFontMetrics fm(font());
+    uiScale_ = std::max(fm.horizontalAdvance(QString::fromUtf8("Áy")) / 15.0, fm.height() / 18.0);
+    uiScale_ = std::max(uiScale_, tl_Otevri->sizeHint().height() / 32.0);
 }
 
 Tfrm_hlavni::~Tfrm_hlavni() {
@@ -87,194 +79,67 @@ Tfrm_hlavni::~Tfrm_hlavni() {
 }
 
 void Tfrm_hlavni::BuildLayout() {
-    // Top bar.
-    pnl_horni = new QWidget(this);
-    pnl_horni->setObjectName("pnl_horni");
-    auto* top = new QHBoxLayout(pnl_horni);
-    top->setContentsMargins(4, 2, 4, 2);
-    tl_Otevri = new QPushButton(pnl_horni);
-    tl_Otevri->setObjectName("tl_Otevri");
-    tl_znovu_nacti = new QToolButton(pnl_horni);
-    tl_znovu_nacti->setObjectName("tl_znovu_nacti");
-    tl_rotace_obrazu = new QToolButton(pnl_horni);
-    tl_rotace_obrazu->setObjectName("tl_rotace_obrazu");
-    tl_Priblizeni = new QPushButton("100 %", pnl_horni);
-    tl_Priblizeni->setObjectName("tl_Priblizeni");
-    tl_Nastaveni = new QToolButton(pnl_horni);
-    tl_Nastaveni->setObjectName("tl_Nastaveni");
-    kont_nastaveni = new QMenu(this);
-    kont_nastaveni->setObjectName("kont_nastaveni");
-    mi_JazykCesky = kont_nastaveni->addAction("Česky");
-    mi_JazykCesky->setObjectName("mi_JazykCesky");
-    mi_JazykAnglicky = kont_nastaveni->addAction("English");
-    mi_JazykAnglicky->setObjectName("mi_JazykAnglicky");
-    top->addWidget(tl_Otevri);
-    top->addWidget(tl_znovu_nacti);
-    top->addSpacing(12);
-    top->addWidget(tl_Priblizeni);
-    top->addWidget(tl_rotace_obrazu);
-    top->addStretch(1);
-    tl_Informace = new QPushButton(pnl_horni);
-    tl_Informace->setObjectName("tl_Informace");
-    tl_Informace->setCheckable(true);
-    top->addWidget(tl_Informace);
-    top->addWidget(tl_Nastaveni);
-
-    // Left column: file list, sort order, histogram and limits.
-    auto* left = new QWidget(this);
-    left->setObjectName("pnl_levy");
+    // Left column: file list, then the stretch controls.
+    auto* left = Named(new QWidget(this), "pnl_levy");
+    files_ = new FileListPanel(closing_, left);
+    stretch_ = new StretchPanel(left);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(4, 4, 4, 4);
-    SeznamSouboru = new QListWidget(left);
-    SeznamSouboru->setObjectName("SeznamSouboru");
-    SeznamSouboru->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    SeznamSouboru->installEventFilter(this);
-    auto* sortRow = new QHBoxLayout;
-    rbNazev = new QRadioButton(left);
-    rbNazev->setObjectName("rbNazev");
-    rbCas = new QRadioButton(left);
-    rbCas->setObjectName("rbCas");
-    tl_Razeni = new QToolButton(left);
-    tl_Razeni->setObjectName("tl_Razeni");
-    sortRow->addWidget(rbNazev);
-    sortRow->addWidget(rbCas);
-    sortRow->addStretch(1);
-    sortRow->addWidget(tl_Razeni);
-    pnl_histogram = new THistogramPanel(left);
-    pnl_histogram->Stretched = [this] { return HistogramPicture(BmpHst); };
-    pnl_histogram->Original = [this] { return HistogramPicture(BmpHstPuvodni); };
-    pnl_histogram->Busy = [this] { return Recomputing; };
-    rbNepamatovat = new QRadioButton(left);
-    rbNepamatovat->setObjectName("rbNepamatovat");
-    rbPamatovat = new QRadioButton(left);
-    rbPamatovat->setObjectName("rbPamatovat");
-    rbAutomaticky = new QRadioButton(left);
-    rbAutomaticky->setObjectName("rbAutomaticky");
-    tl_AutoHist = new QPushButton(left);
-    tl_AutoHist->setObjectName("tl_AutoHist");
-    cbSkalovani = new QCheckBox(left);
-    cbSkalovani->setObjectName("cbSkalovani");
-    cbInverze = new QCheckBox(left);
-    cbInverze->setObjectName("cbInverze");
-    cbSuperpixel = new QCheckBox("Superpixel CFA (q)", left);
-    cbSuperpixel->setObjectName("cbSuperpixel");
-    auto makeSlider = [left](const char* name, double max, double pos) {
-        auto* s = new TRozsahSlider(left);
-        s->setObjectName(name);
-        s->SetRange(0, max);
-        s->SetPosition(pos);
-        return s;
-    };
-    HorniHranice = makeSlider("HorniHranice", 65535, 65535);
-    SpodniHranice = makeSlider("SpodniHranice", 65534, 0);
-    auto makeArrow = [left](const char* name, Qt::ArrowType dir) {
-        auto* b = new QToolButton(left);
-        b->setObjectName(name);
-        b->setArrowType(dir);
-        b->setFixedSize(20, 20);
-        b->setAutoRaise(true);
-        return b;
-    };
-    Arrow3 = makeArrow("Arrow3", Qt::LeftArrow);
-    Arrow4 = makeArrow("Arrow4", Qt::RightArrow);
-    Arrow2 = makeArrow("Arrow2", Qt::LeftArrow);
-    Arrow1 = makeArrow("Arrow1", Qt::RightArrow);
-    lbl_Spodni = new QLabel("0", left);
-    lbl_Spodni->setObjectName("lbl_Spodni");
-    lbl_Horni = new QLabel("65535", left);
-    lbl_Horni->setObjectName("lbl_Horni");
-    tl_Limity = new QPushButton("65535", left);
-    cbGammaKorekce = new QCheckBox("Gamma", left);
-    cbGammaKorekce->setObjectName("cbGammaKorekce");
-    fseGamma = new QDoubleSpinBox(left);
-    fseGamma->setObjectName("fseGamma");
-    fseGamma->setRange(0.1, 9.9);
-    fseGamma->setSingleStep(0.1);
-    fseGamma->setDecimals(2);
-    fseGamma->setValue(2.2);
-    tl_Limity->setObjectName("tl_Limity");
-    auto* modes = new QButtonGroup(left);
-    for (auto* rb : {rbNepamatovat, rbPamatovat, rbAutomaticky}) modes->addButton(rb);
-    auto* sortGroup = new QButtonGroup(left);
-    sortGroup->addButton(rbNazev);
-    sortGroup->addButton(rbCas);
-    rbNazev->setChecked(true);
-    rbAutomaticky->setChecked(true);
-    lv->addWidget(SeznamSouboru, 1);
-    lv->addLayout(sortRow);
-    auto sliderRow = [](QToolButton* a, TRozsahSlider* s, QToolButton* b) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(2);
-        row->addWidget(a);
-        row->addWidget(s, 1);
-        row->addWidget(b);
-        return row;
-    };
-    lv->addLayout(sliderRow(Arrow3, HorniHranice, Arrow4));
-    auto* upperRow = new QHBoxLayout;
-    upperRow->addWidget(lbl_Horni, 1);
-    upperRow->addWidget(tl_Limity);
-    lv->addLayout(upperRow);
-    lv->addWidget(pnl_histogram);
-    lv->addLayout(sliderRow(Arrow2, SpodniHranice, Arrow1));
-    lv->addWidget(lbl_Spodni);
-    for (QWidget* w : std::initializer_list<QWidget*>{rbNepamatovat, rbPamatovat, rbAutomaticky, tl_AutoHist,
-                                                      cbSkalovani, cbInverze, cbSuperpixel})
-        lv->addWidget(w);
-    auto* gammaRow = new QHBoxLayout;
-    gammaRow->addWidget(cbGammaKorekce);
-    gammaRow->addWidget(fseGamma);
-    lv->addLayout(gammaRow);
+    lv->addWidget(files_, 1);
+    lv->addWidget(stretch_);
 
     // Centre: the progress strip above the image view.
     auto* centre = new QWidget(this);
-    auto* cv = new QVBoxLayout(centre);
-    cv->setContentsMargins(0, 0, 0, 0);
-    cv->setSpacing(0);
+    view_ = new ImageView(controller_->Document(), centre);
+    orientation_ = new OrientationMenu(this);
+    stretch_->PlaceViewOptions(view_->ScaleToWindowBox(), orientation_->SuperpixelBox());
+    view_->ContextMenu()->addMenu(orientation_->BayerMenu());
+    view_->ContextMenu()->addAction(orientation_->SuperpixelItem());
     pnl_ukazatel = BlackPanel("pnl_ukazatel", centre);
     pnl_ukazatel->setFixedHeight(7);
-    Prubeh = new TUkazatelPrubehu(pnl_ukazatel);
-    Prubeh->setObjectName("Prubeh");
+    Prubeh = Named(new TUkazatelPrubehu(pnl_ukazatel), "Prubeh");
     auto* pl = new QVBoxLayout(pnl_ukazatel);
     pl->setContentsMargins(1, 1, 1, 1);
     pl->addWidget(Prubeh);
-    HlavniScrollBox = new QScrollArea(centre);
-    HlavniScrollBox->setObjectName("HlavniScrollBox");
-    HlavniScrollBox->setFrameShape(QFrame::NoFrame);
-    HlavniScrollBox->setBackgroundRole(QPalette::Dark);
-    HlavniScrollBox->setWidgetResizable(true);
-    pbVystup = new TPbVystup;
-    HlavniScrollBox->setWidget(pbVystup);
-    PanelNahledu = BlackPanel("PanelNahledu", centre);
+    QWidget* PanelNahledu = BlackPanel("PanelNahledu", centre);
     PanelNahledu->hide();
+    auto* cv = new QVBoxLayout(centre);
+    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setSpacing(0);
     cv->addWidget(pnl_ukazatel);
-    cv->addWidget(HlavniScrollBox, 1);
+    cv->addWidget(view_->ScrollBox(), 1);
     cv->addWidget(PanelNahledu, 1);
 
     // Right: the information column.
-    pnl_Informace = new QWidget(this);
-    pnl_Informace->setObjectName("pnl_Informace");
-    auto* iv = new QVBoxLayout(pnl_Informace);
-    iv->setContentsMargins(4, 4, 4, 4);
-    pbNavigace = new QWidget(pnl_Informace);
-    pbNavigace->setObjectName("pbNavigace");
-    pbNavigace->setFixedHeight(200);
-    pbNavigace->setAttribute(Qt::WA_OpaquePaintEvent);
-    pbNavigace->installEventFilter(this);
-    vlParametry = new QTableWidget(0, 2, pnl_Informace);
-    vlParametry->setObjectName("vlParametry");
-    vlParametry->verticalHeader()->hide();
-    vlParametry->horizontalHeader()->setStretchLastSection(true);
-    vlParametry->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vlParametry->setSelectionBehavior(QAbstractItemView::SelectRows);
-    iv->addWidget(pbNavigace);
-    iv->addWidget(vlParametry, 1);
+    info_ = new InfoPanel(controller_->Document(), this);
 
-    Rozdelovac = new QSplitter(Qt::Horizontal, this);
-    Rozdelovac->setObjectName("Rozdelovac");
+    // Top bar.
+    auto* pnl_horni = Named(new QWidget(this), "pnl_horni");
+    tl_Otevri = Named(new QPushButton(pnl_horni), "tl_Otevri");
+    tl_znovu_nacti = Named(new QToolButton(pnl_horni), "tl_znovu_nacti");
+    tl_Nastaveni = Named(new QToolButton(pnl_horni), "tl_Nastaveni");
+    tl_Informace = Named(new QPushButton(pnl_horni), "tl_Informace");
+    tl_Informace->setCheckable(true);
+    kont_nastaveni = Named(new QMenu(this), "kont_nastaveni");
+    mi_JazykCesky = Named(kont_nastaveni->addAction("Česky"), "mi_JazykCesky");
+    mi_JazykAnglicky = Named(kont_nastaveni->addAction("English"), "mi_JazykAnglicky");
+    kont_nastaveni->addSeparator();
+    kont_nastaveni->addMenu(view_->RedrawMethodMenu());
+    auto* top = new QHBoxLayout(pnl_horni);
+    top->setContentsMargins(4, 2, 4, 2);
+    top->addWidget(tl_Otevri);
+    top->addWidget(tl_znovu_nacti);
+    top->addSpacing(12);
+    top->addWidget(view_->ZoomButton());
+    top->addWidget(orientation_->RotateButton());
+    top->addStretch(1);
+    top->addWidget(tl_Informace);
+    top->addWidget(tl_Nastaveni);
+
+    Rozdelovac = Named(new QSplitter(Qt::Horizontal, this), "Rozdelovac");
     Rozdelovac->addWidget(left);
     Rozdelovac->addWidget(centre);
-    Rozdelovac->addWidget(pnl_Informace);
+    Rozdelovac->addWidget(info_);
     Rozdelovac->setStretchFactor(0, 0);
     Rozdelovac->setStretchFactor(1, 1);
     Rozdelovac->setStretchFactor(2, 0);
@@ -287,114 +152,96 @@ void Tfrm_hlavni::BuildLayout() {
     bv->addWidget(pnl_horni);
     bv->addWidget(Rozdelovac, 1);
     setCentralWidget(body);
+    status_ = new StatusPanels(*statusBar());
+}
 
-    // Status bar with six panels: version, file count, resolution or load
-    // error, data kind, interpolation mode, timing line.
-    const int widths[6] = {100, 150, 250, 200, 200, 200};
-    for (int i = 0; i < 6; ++i) {
-        auto* panel = new TStatusPanel(this);
-        panel->setObjectName(QString("StavovyRadek%1").arg(i));
-        panel->PreferredWidth = widths[i];
-        panel->setFrameShape(QFrame::StyledPanel);
-        if (i == 5) panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        statusBar()->addWidget(panel, i == 5 ? 1 : 0);
-        StatusPanels[i] = panel;
-    }
-
-    kont_limit = new QMenu(this);
-    kont_limit->setObjectName("kont_limit");
-    mi_Maximum = kont_limit->addAction("Maximum");
-    mi_ZadejLimit = kont_limit->addAction(QString());
-    mi_Kroky = kont_limit->addMenu(QString());
-    connect(mi_Maximum, &QAction::triggered, this, [this] { NastavLimitHistogramu(10); });
-    connect(mi_ZadejLimit, &QAction::triggered, this, [this] { NastavLimitHistogramu(20); });
-    auto* steps = new QActionGroup(this);
-    for (int i = 0; i < 10; ++i) {
-        StepItems[i] = mi_Kroky->addAction(QString::number(kLimitSteps[std::size_t(i)], 'f', 0));
-        StepItems[i]->setCheckable(true);
-        steps->addAction(StepItems[i]);
-        connect(StepItems[i], &QAction::triggered, this, [this, i] { ZmenVelikostKroku(i * 10); });
-    }
-    StepItems[2]->setChecked(true);
-    BuildView();
-    BuildOrientationControls();
-    connect(tl_Informace, &QPushButton::clicked, this, &Tfrm_hlavni::tl_InformaceClick);
+void Tfrm_hlavni::Wire() {
+    ImageController* c = controller_;
+    // The shell's own buttons and menu.
     connect(tl_Otevri, &QPushButton::clicked, this, &Tfrm_hlavni::tl_OtevriClick);
-    connect(tl_znovu_nacti, &QToolButton::clicked, this, &Tfrm_hlavni::tl_obnovitClick);
-    connect(SeznamSouboru, &QListWidget::itemSelectionChanged, this, &Tfrm_hlavni::SeznamSouboruClick);
+    connect(tl_znovu_nacti, &QToolButton::clicked, files_, &FileListPanel::Reload);
+    connect(tl_Informace, &QPushButton::clicked, this, &Tfrm_hlavni::tl_InformaceClick);
     connect(tl_Nastaveni, &QToolButton::clicked, this, [this] {
         kont_nastaveni->popup(tl_Nastaveni->mapToGlobal(QPoint(0, tl_Nastaveni->height())));
     });
     connect(mi_JazykCesky, &QAction::triggered, this, [this] { mi_ZmenajazykaClick(0); });
     connect(mi_JazykAnglicky, &QAction::triggered, this, [this] { mi_ZmenajazykaClick(1); });
+
+    // File list -> loading.
+    connect(files_, &FileListPanel::FolderOpened, this, &Tfrm_hlavni::OnFolderOpened);
+    connect(files_, &FileListPanel::FileChosen, c, [c](const QString& path) { c->LoadAndShow(path.toStdString()); });
+
+    // Loading -> progress strip, status bar, information column, view.
+    connect(c, &ImageController::LoadStarted, this, [this] {
+        Prubeh->SetPosition(0);
+        pnl_ukazatel->setVisible(true);
+    });
+    connect(c, &ImageController::LoadProgress, Prubeh, &TUkazatelPrubehu::SetPosition);
+    connect(c, &ImageController::Loaded, this, &Tfrm_hlavni::OnLoaded);
+    connect(c, &ImageController::LoadFinished, this, [this, c] {
+        orientation_->SetBayerMenuEnabled(!IsColourKind(c->Document().Image().DataKind));
+        pnl_ukazatel->setVisible(false);
+    });
+    connect(c, &ImageController::SizeChanged, this,
+            [this] { SetStatusText(StatusPanels::Resolution, ResolutionText(controller_->Document(), language_)); });
+    connect(c, &ImageController::PictureChanged, this, [this, c] {
+        stretch_->ShowLimits(c->Document().Stretch().Limits);
+        stretch_->ShowHistograms(c->Document().StretchedHistogram(), c->Document().OriginalHistogram());
+        info_->RebuildNavigator();
+        view_->ShowPicture();
+        ShowTimingLine();
+    });
+    connect(c, &ImageController::LimitsChanged, this, [this, c] {
+        stretch_->ShowLimits(c->Document().Stretch().Limits);
+        view_->LimitsMoved();
+    });
+
+    // Stretch controls -> the image.
+    connect(stretch_, &StretchPanel::UpperMoved, c, &ImageController::SetUpperLimit);
+    connect(stretch_, &StretchPanel::LowerMoved, c, &ImageController::SetLowerLimit);
+    connect(stretch_, &StretchPanel::FullScaleChosen, c, &ImageController::SetLimitToFullScale);
+    connect(stretch_, &StretchPanel::CustomLimitChosen, c, &ImageController::SetCustomLimit);
+    connect(stretch_, &StretchPanel::AutoStretchRequested, c, &ImageController::AutoStretch);
+    connect(stretch_, &StretchPanel::ModeChanged, c, &ImageController::SetStretchMode);
+    connect(stretch_, &StretchPanel::OptionsChanged, c, &ImageController::SetStretchOptions);
+    connect(stretch_, &StretchPanel::DraggingChanged, view_, &ImageView::SetSliderDragging);
+
+    // Orientation and mosaic -> the image.
+    connect(orientation_, &OrientationMenu::StepChosen, c, &ImageController::Orient);
+    connect(orientation_, &OrientationMenu::MosaicChanged, c, &ImageController::SetMosaic);
+    connect(orientation_, &OrientationMenu::OnLoadChanged, c, &ImageController::SetOrientationOnLoad);
+
+    // View -> status bar.
+    connect(view_, &ImageView::InterpolationModeChanged, this,
+            [this] { SetStatusText(StatusPanels::Interpolation, view_->InterpolationText()); });
+    connect(view_, &ImageView::Redrawn, this, &Tfrm_hlavni::ShowTimingLine);
+
+    // Every piece translates itself.
+    connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, stretch_, &StretchPanel::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, orientation_, &OrientationMenu::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, view_, &ImageView::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, info_, &InfoPanel::Retranslate);
 }
 
-void Tfrm_hlavni::FormCreate() {
-    QFontMetrics fm(font());
-    const double w = fm.horizontalAdvance(QString::fromUtf8("Áy"));
-    const double h = fm.height();
-    UiScale = std::max(w / 15.0, h / 18.0);
-    const double buttonScale = tl_Otevri->sizeHint().height() / 32.0;
-    if (buttonScale > UiScale) UiScale = buttonScale;
+void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
+    stretch_->SetLimitDialog(windows.Limit);
+    if (windows.Limit) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Limit, &Tfrm_limit::Retranslate);
+    if (windows.Dialog) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Dialog, &Tfrm_dialog::Retranslate);
+    for (QWidget* w : windows.Followers)
+        connect(this, SIGNAL(LanguageChanged(int)), w, SLOT(Retranslate(int)));
 }
 
 void Tfrm_hlavni::PrvotniSpusteni() {
-    SetStatusText(0, VersionText());
-    Image.SourceKind = 0;
-    Image.PixelCount = 0;
-    Image.DataKind = dkU16;
-    ZoomPercent = 100;
-    UpdateZoomCaption();
+    SetStatusText(StatusPanels::Version, VersionText());
     setWindowTitle(T(0));
-
     ReadSettings();
-
-    Prubeh->Min = 0;
-    Prubeh->Max = 100;
     Prubeh->SetPosition(0);
     pnl_ukazatel->setVisible(true);
-
     tl_znovu_nacti->setIcon(ResourcePicture("ZNOVUNACIST"));
     tl_Nastaveni->setIcon(ResourcePicture("NASTAVENI"));
     mi_JazykCesky->setIcon(ResourcePicture("JAZ_CZ"));
     mi_JazykAnglicky->setIcon(ResourcePicture("JAZ_UK"));
-    UpdateSortArrow();
-    connect(tl_Razeni, &QToolButton::clicked, this, [this] {
-        SortAscending = !SortAscending;
-        UpdateSortArrow();
-        FillFileList(CurrentRowName());
-    });
-    connect(HorniHranice, &TRozsahSlider::Changed, this, [this] { ZmenaRozsahuHistogramu(true); });
-    connect(SpodniHranice, &TRozsahSlider::Changed, this, [this] { ZmenaRozsahuHistogramu(false); });
-    for (TRozsahSlider* sl : {HorniHranice, SpodniHranice}) {
-        connect(sl, &TRozsahSlider::DragStarted, this, [this] { SliderDragging = true; });
-        connect(sl, &TRozsahSlider::DragEnded, this, [this] {
-            SliderDragging = false;
-            RecomputeView = true;
-            pbVystup->update();
-        });
-    }
-    connect(Arrow4, &QToolButton::clicked, this, [this] { HorniHranice->SetPosition(HorniHranice->Position() + HorniHranice->StepSize); });
-    connect(Arrow3, &QToolButton::clicked, this, [this] { HorniHranice->SetPosition(HorniHranice->Position() - HorniHranice->StepSize); });
-    connect(Arrow1, &QToolButton::clicked, this, [this] { SpodniHranice->SetPosition(SpodniHranice->Position() + SpodniHranice->StepSize); });
-    connect(Arrow2, &QToolButton::clicked, this, [this] { SpodniHranice->SetPosition(SpodniHranice->Position() - SpodniHranice->StepSize); });
-    connect(tl_Limity, &QPushButton::clicked, this,
-            [this] { kont_limit->popup(tl_Limity->mapToGlobal(QPoint(0, tl_Limity->height()))); });
-    connect(tl_AutoHist, &QPushButton::clicked, this, &Tfrm_hlavni::tl_AutoHistClick);
-    connect(cbInverze, &QCheckBox::toggled, this, [this] { RequestRecompute(); });
-    connect(cbGammaKorekce, &QCheckBox::toggled, this, [this] { RequestRecompute(); });
-    connect(fseGamma, &QDoubleSpinBox::valueChanged, this, [this] {
-        if (cbGammaKorekce->isChecked()) RequestRecompute();
-    });
-    connect(rbAutomaticky, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) tl_AutoHistClick();
-    });
-    connect(rbNazev, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) FillFileList(CurrentRowName());
-    });
-    connect(rbCas, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) FillFileList(CurrentRowName());
-    });
 }
 
 void Tfrm_hlavni::showEvent(QShowEvent* e) {
@@ -407,12 +254,12 @@ void Tfrm_hlavni::showEvent(QShowEvent* e) {
 
 void Tfrm_hlavni::FormShow() {
     std::string folder, name;
-    if (StartPath.isEmpty()) {
+    if (startPath_.isEmpty()) {
         folder = ExecutableFolder();
     } else {
-        SplitStartPath(StartPath.toStdString(), folder, name);
+        SplitStartPath(startPath_.toStdString(), folder, name);
     }
-    ScanFolder(folder, name);
+    files_->ScanFolder(folder, name);
 }
 
 void Tfrm_hlavni::tl_OtevriClick() {
@@ -421,20 +268,83 @@ void Tfrm_hlavni::tl_OtevriClick() {
     const QStringList parts = QString::fromUtf8(OpenDialogFilter().c_str()).split('|');
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    const QString file = QFileDialog::getOpenFileName(this, T(42), QString::fromStdString(CurrentFolder),
-                                                      filters.join(";;"), &filters.last(),
-                                                      QFileDialog::DontUseNativeDialog);
+    const QString file =
+        QFileDialog::getOpenFileName(this, T(42), QString::fromStdString(files_->CurrentFolder()), filters.join(";;"),
+                                     &filters.last(), QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
     std::string folder, name;
     SplitStartPath(file.toStdString(), folder, name);
-    ScanFolder(folder, name);
+    files_->ScanFolder(folder, name);
+}
+
+void Tfrm_hlavni::tl_InformaceClick() {
+    const int wanted = std::max(200, info_->width());
+    info_->setVisible(info_->isHidden());
+    if (!info_->isHidden()) {
+        // A column hidden since start has no width in the splitter yet: give it
+        // its own width, taken from the image area.
+        QList<int> sizes = Rozdelovac->sizes();
+        if (sizes.size() == 3 && sizes[2] < 50) {
+            sizes[1] = std::max(1, sizes[1] + sizes[2] - wanted);
+            sizes[2] = wanted;
+            Rozdelovac->setSizes(sizes);
+        }
+    }
+    tl_Informace->setChecked(!info_->isHidden());
+    info_->RebuildNavigator();
+    view_->Relayout();
+}
+
+void Tfrm_hlavni::OnFolderOpened(int fileCount) {
+    setWindowTitle(T(0) + " - " + QString::fromStdString(files_->CurrentFolder()));
+    if (fileCount == 0) {
+        ShowNoFile();
+    } else {
+        stretch_->SetLimitsEnabled(true);
+        view_->ScaleToWindowBox()->setEnabled(true);
+    }
+    SetStatusText(StatusPanels::FileCount, FileCountText(files_->FileCount(), language_));
+    view_->ScrollBox()->setFocus();
+}
+
+void Tfrm_hlavni::ShowNoFile() {
+    stretch_->SetLimitsEnabled(false);
+    view_->ScaleToWindowBox()->setEnabled(false);
+    controller_->FreeImage(true);
+    view_->ShowNothing();
+    SetStatusText(StatusPanels::Resolution, QString());
+    SetStatusText(StatusPanels::DataKind, QString());
+    SetStatusText(StatusPanels::Timing, QString());
+    info_->ClearHeader();
+}
+
+void Tfrm_hlavni::OnLoaded(std::uint8_t code) {
+    const ImageDocument& doc = controller_->Document();
+    stretch_->SetRangeClass(doc.RangeClassForLimits());
+    if (code == 0) {
+        ShowImageStatus();
+        info_->ShowHeader(doc.Header());
+        stretch_->EnableStepItems(doc.Image().RangeClass);
+    } else {
+        SetStatusText(StatusPanels::Resolution, T(LoadErrorTextIndex(code)));
+        SetStatusText(StatusPanels::DataKind, QString());
+        SetStatusText(StatusPanels::Timing, QString());
+        info_->ClearHeader();
+    }
+    view_->OnLoaded(code);
+}
+
+void Tfrm_hlavni::ShowImageStatus() {
+    const ImageDocument& doc = controller_->Document();
+    SetStatusText(StatusPanels::Resolution, ResolutionText(doc, language_));
+    SetStatusText(StatusPanels::DataKind, QString::fromStdString(DataKindText(doc.Image().DataKind, language_)));
 }
 
 bool Tfrm_hlavni::FormCloseQuery() {
-    if (Loading || LayoutBusy) return false;
+    if (controller_->Loading() || view_->Busy()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     closing_ = true;
-    FreeImage(true);
+    controller_->FreeImage(true);
     workers_.Stop(1000, [] { QCoreApplication::processEvents(); });
     workersStopped_ = true;
     WriteSettings();
@@ -450,50 +360,40 @@ void Tfrm_hlavni::closeEvent(QCloseEvent* e) {
     }
 }
 
-bool Tfrm_hlavni::eventFilter(QObject* watched, QEvent* event) {
-    // The letters F, I, Q and S are the window's shortcuts, never the list's type-to-find.
-    if (watched == SeznamSouboru && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key() & 0xff;
-        if (key == 70 || key == 73 || key == 81 || key == 83 || key == 102 || key == 105 || key == 113 || key == 115)
-            return true;
-    }
-    if (watched == HlavniScrollBox->viewport() && event->type() == QEvent::Wheel) {
-        auto* we = static_cast<QWheelEvent*>(event);
-        if (we->modifiers() & Qt::ControlModifier) {
-            if (we->angleDelta().y() != 0) ZoomByWheel(we->angleDelta().y() > 0);
-            return true;
-        }
-    }
-    if (watched == HlavniScrollBox && event->type() == QEvent::Resize) HlavniScrollBoxResize();
-    if (watched == pbNavigace && event->type() == QEvent::Paint) {
-        QPainter p(pbNavigace);
-        p.fillRect(pbNavigace->rect(), Qt::black);
-        if (!Navigator.Empty() && !VystupniBitmapa.isNull()) {
-            const QImage n = PictureOf(Navigator);
-            p.drawImage(QPoint((pbNavigace->width() - n.width()) / 2, (pbNavigace->height() - n.height()) / 2), n);
-        }
-        return true;
-    }
-    if (watched == pbNavigace && event->type() == QEvent::Resize) BuildNavigator();
-    return QMainWindow::eventFilter(watched, event);
+QString Tfrm_hlavni::T(int index) const { return UiText(language_, index); }
+
+void Tfrm_hlavni::ApplyLanguage(int language) {
+    language_ = language == kCzech ? kCzech : kEnglish;
+    QApplication::setApplicationName(T(0));
+    setWindowTitle(T(0) + " - " + QString::fromStdString(files_->CurrentFolder()));
+    tl_Otevri->setText(T(9));
+    tl_Informace->setText(T(17));
+    tl_znovu_nacti->setToolTip(T(139));
+    emit LanguageChanged(language_);
+    SetStatusText(StatusPanels::FileCount, FileCountText(files_->FileCount(), language_));
 }
 
-void Tfrm_hlavni::SetStatusText(int panel, const QString& text) {
-    if (panel < 0 || panel > 5) return;
-    TStatusPanel* l = StatusPanels[panel];
-    l->setText(text);
-    l->PreferredWidth = l->fontMetrics().horizontalAdvance(text) + int(std::lround(50 * UiScale));
-    l->updateGeometry();
+void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
+    ApplyLanguage(tag == 1 ? kEnglish : kCzech);
+    const std::uint8_t error = controller_->LastLoadError();
+    if (error >= 1 && error <= 4) {
+        SetStatusText(StatusPanels::Resolution, T(LoadErrorTextIndex(error)));
+    } else if (controller_->Document().Image().SourceKind != 0) {
+        ShowImageStatus();
+        ShowTimingLine();
+    }
 }
 
-QString Tfrm_hlavni::StatusText(int panel) const {
-    return panel >= 0 && panel <= 5 ? StatusPanels[panel]->text() : QString();
-}
+void Tfrm_hlavni::SetStatusText(int panel, const QString& text) { status_->Set(panel, text, uiScale_); }
+
+QString Tfrm_hlavni::StatusText(int panel) const { return status_->Text(panel); }
 
 void Tfrm_hlavni::ShowTimingLine() {
-    StatusPanels[5]->setText(QString::asprintf("%s: %.2f ms  %s: %.2f ms  %s: %.2f ms", T(51).toUtf8().constData(),
-                                               double(LoadMs), T(50).toUtf8().constData(), double(ProcessMs),
-                                               T(58).toUtf8().constData(), double(RedrawMs)));
+    const DocumentTimings& t = controller_->Document().Timings();
+    status_->SetText(StatusPanels::Timing,
+                     QString::asprintf("%s: %.2f ms  %s: %.2f ms  %s: %.2f ms", T(51).toUtf8().constData(), t.LoadMs,
+                                       T(50).toUtf8().constData(), t.RecomputeMs, T(58).toUtf8().constData(),
+                                       double(view_->RedrawMs())));
 }
 
 }  // namespace nebulka

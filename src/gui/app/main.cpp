@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     auto* workers = new AppWorkers(ConfiguredProcessorCount(), closing);
 
     CreateWindows(*workers, closing);
-    if (argc > 1) frm_hlavni->StartPath = QString::fromLocal8Bit(argv[1]);
+    if (argc > 1) frm_hlavni->SetStartPath(QString::fromLocal8Bit(argv[1]));
     frm_hlavni->PrvotniSpusteni();
     frm_hlavni->show();
     const int rc = app.exec();

@@ -2,6 +2,7 @@
 
 #include "app/hlavni.h"
 #include "app/okno_dialog.h"
+#include "app/UiText.h"
 
 namespace nebulka {
 
@@ -16,9 +17,15 @@ Tfrm_barevna_schemata* frm_barevna_schemata = nullptr;
 Tfrm_oprogramu* frm_oprogramu = nullptr;
 Tfrm_HromadneMazani* frm_HromadneMazani = nullptr;
 
-TShellWindow::TShellWindow(const char* objectName, QWidget* parent) : QDialog(parent) {
+TShellWindow::TShellWindow(const char* objectName, int captionIndex, QWidget* parent)
+    : QDialog(parent), captionIndex_(captionIndex) {
     setObjectName(objectName);
     setModal(true);
+}
+
+void TShellWindow::Retranslate(int language) {
+    if (captionIndex_ >= 0) setWindowTitle(UiText(language, captionIndex_));
+    else if (captionIndex_ == -1) setWindowTitle(QString::fromUtf8("Nastavení pro ukládání"));
 }
 
 void CreateWindows(AppWorkers& workers, std::atomic<bool>& closing) {
@@ -32,6 +39,9 @@ void CreateWindows(AppWorkers& workers, std::atomic<bool>& closing) {
     frm_barevna_schemata = new Tfrm_barevna_schemata(frm_hlavni);
     frm_oprogramu = new Tfrm_oprogramu(frm_hlavni);
     frm_HromadneMazani = new Tfrm_HromadneMazani(frm_hlavni);
+    frm_hlavni->AttachWindows({frm_limit, frm_dialog,
+                               {frm_razeni, frm_editor, frm_editace, frm_nastaveni_ukladani, frm_barevna_schemata,
+                                frm_oprogramu, frm_HromadneMazani}});
 }
 
 void DestroyWindows() {

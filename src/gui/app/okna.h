@@ -10,43 +10,51 @@ namespace nebulka {
 class TShellWindow : public QDialog {
     Q_OBJECT
 public:
-    TShellWindow(const char* objectName, QWidget* parent);
+    /// `captionIndex`: the text of the caption; -1 keeps the Czech caption
+    /// "Nastavení pro ukládání" in both languages.
+    TShellWindow(const char* objectName, int captionIndex, QWidget* parent);
+
+public slots:
+    void Retranslate(int language);
+
+private:
+    int captionIndex_;
 };
 
 class Tfrm_razeni : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_razeni(QWidget* parent = nullptr) : TShellWindow("frm_razeni", parent) {}
+    explicit Tfrm_razeni(QWidget* parent = nullptr) : TShellWindow("frm_razeni", 60, parent) {}
 };
 class Tfrm_editor : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_editor(QWidget* parent = nullptr) : TShellWindow("frm_editor", parent) {}
+    explicit Tfrm_editor(QWidget* parent = nullptr) : TShellWindow("frm_editor", 109, parent) {}
 };
 class Tfrm_editace : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_editace(QWidget* parent = nullptr) : TShellWindow("frm_editace", parent) {}
+    explicit Tfrm_editace(QWidget* parent = nullptr) : TShellWindow("frm_editace", 108, parent) {}
 };
 class Tfrm_nastaveni_ukladani : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_nastaveni_ukladani(QWidget* parent = nullptr) : TShellWindow("frm_nastaveni_ukladani", parent) {}
+    explicit Tfrm_nastaveni_ukladani(QWidget* parent = nullptr) : TShellWindow("frm_nastaveni_ukladani", -1, parent) {}
 };
 class Tfrm_barevna_schemata : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_barevna_schemata(QWidget* parent = nullptr) : TShellWindow("frm_barevna_schemata", parent) {}
+    explicit Tfrm_barevna_schemata(QWidget* parent = nullptr) : TShellWindow("frm_barevna_schemata", 143, parent) {}
 };
 class Tfrm_oprogramu : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_oprogramu(QWidget* parent = nullptr) : TShellWindow("frm_oprogramu", parent) {}
+    explicit Tfrm_oprogramu(QWidget* parent = nullptr) : TShellWindow("frm_oprogramu", -2, parent) {}
 };
 class Tfrm_HromadneMazani : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_HromadneMazani(QWidget* parent = nullptr) : TShellWindow("frm_HromadneMazani", parent) {}
+    explicit Tfrm_HromadneMazani(QWidget* parent = nullptr) : TShellWindow("frm_HromadneMazani", 149, parent) {}
 };
 
 }  // namespace nebulka

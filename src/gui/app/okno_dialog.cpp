@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/UiText.h"
+
 namespace nebulka {
 
 Tfrm_dialog::Tfrm_dialog(QWidget* parent) : QDialog(parent) {
@@ -40,6 +42,12 @@ Tfrm_dialog::Tfrm_dialog(QWidget* parent) : QDialog(parent) {
     auto* v = new QVBoxLayout(this);
     v->addLayout(top, 1);
     v->addLayout(buttons);
+}
+
+void Tfrm_dialog::Retranslate(int language) {
+    tl_ANO->setText(UiText(language, 90));
+    tl_NE->setText(UiText(language, 91));
+    tl_ZRUSIT->setText(UiText(language, 92));
 }
 
 int Tfrm_dialog::Ask(const QString& text, const QString& caption, int mode) {

@@ -15,7 +15,10 @@ public:
     /// Mode 1: Yes (6), No (7), Cancel (2, also Escape and the close box).
     /// Any other mode: OK (1); the close box gives 2.
     int Ask(const QString& text, const QString& caption, int mode);
+    /// The button captions in `language`.
+    void Retranslate(int language);
 
+private:
     QLabel* Label1;
     QLabel* Ikona;
     QPushButton* tl_ANO;

@@ -9,11 +9,6 @@ class TUkazatelPrubehu : public QWidget {
 public:
     explicit TUkazatelPrubehu(QWidget* parent = nullptr);
 
-    int Min = 0;
-    int Max = 100;
-    int Position = 0;
-    int BarWidth = 0;   ///< width in pixels of the filled part
-
     /// Clamps v to [Min, Max]; repaints only when the filled width changes.
     void SetPosition(int v);
 
@@ -23,6 +18,10 @@ protected:
 
 private:
     int ComputeBarWidth() const;
+    int Min = 0;
+    int Max = 100;
+    int Position = 0;
+    int BarWidth = 0;   ///< width in pixels of the filled part
 };
 
 }  // namespace nebulka

@@ -1,5 +1,7 @@
 #include "processing/okno_limit.h"
 
+#include "app/UiText.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +39,8 @@ Tfrm_limit::Tfrm_limit(QWidget* parent) : QDialog(parent) {
     connect(ZadanyLimit, &QLineEdit::returnPressed, this, &Tfrm_limit::tl_OKClick);
 }
 
-void Tfrm_limit::SetCaptions(const QString& caption) {
+void Tfrm_limit::Retranslate(int language) {
+    const QString caption = UiText(language, 43);
     setWindowTitle(caption);
     Label1->setText(caption + ":");
 }

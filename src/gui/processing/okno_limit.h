@@ -19,17 +19,19 @@ public:
     std::uint64_t ShowLimitDialog(int rangeClass, const QPoint& where);
     /// The OK button: empty text cancels, a valid limit accepts, anything else keeps the dialog open.
     void tl_OKClick();
-    void SetCaptions(const QString& caption);
+    /// The captions in `language` (text "Limit").
+    void Retranslate(int language);
 
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
     int LimitRangeClass = 1;
     std::uint64_t EnteredLimit = 0;
     QLabel* Label1;
     QLabel* Label2;
     QLineEdit* ZadanyLimit;
     QPushButton* tl_OK;
-
-protected:
-    void changeEvent(QEvent* e) override;
 };
 
 }  // namespace nebulka

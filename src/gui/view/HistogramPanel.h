@@ -1,7 +1,6 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
-#include <functional>
 
 namespace nebulka {
 
@@ -13,13 +12,13 @@ class THistogramPanel : public QWidget {
 public:
     explicit THistogramPanel(QWidget* parent = nullptr);
 
-    bool ShowStretched = true;       ///< ShowStretchedHistogram
-    QString OriginalLabel = "Original";
-    QString StretchedLabel = "Stretched";
-    /// The pictures to show; called at every paint (they wrap live memory).
-    std::function<QImage()> Stretched, Original;
-    /// Painting is skipped while this says so (a recompute runs).
-    std::function<bool()> Busy;
+    /// The pictures to show. They may wrap memory that changes later (the
+    /// histogram bitmaps of the image); the panel paints what they hold then.
+    void SetPictures(const QImage& stretched, const QImage& original);
+    void SetLabels(const QString& original, const QString& stretched);
+    /// ShowStretchedHistogram: the stretched picture is shown (else the source one).
+    bool ShowsStretched() const { return showStretched_; }
+    void SetShowStretched(bool on);
 
 signals:
     void Toggled();
@@ -27,6 +26,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    bool showStretched_ = true;
+    QString originalLabel_ = "Original";
+    QString stretchedLabel_ = "Stretched";
+    QImage stretched_, original_;
 };
 
 }  // namespace nebulka

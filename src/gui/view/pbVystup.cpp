@@ -1,6 +1,5 @@
 #include "view/pbVystup.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -17,7 +16,8 @@ void TPbVystup::SetErrorText(const QString& text) {
     update();
 }
 
-void TPbVystup::PaintEmpty(QPainter& p) {
+void TPbVystup::paintEvent(QPaintEvent*) {
+    QPainter p(this);
     p.fillRect(rect(), Qt::black);
     if (error_.isEmpty()) return;
     QFont f = font();
@@ -25,24 +25,6 @@ void TPbVystup::PaintEmpty(QPainter& p) {
     p.setFont(f);
     p.setPen(Qt::red);
     p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, error_);
-}
-
-void TPbVystup::paintEvent(QPaintEvent* e) {
-    QPainter p(this);
-    if (!OnPaint || !OnPaint(p, e->rect())) PaintEmpty(p);
-}
-
-void TPbVystup::mousePressEvent(QMouseEvent* e) {
-    if (OnMouseDown) OnMouseDown(e);
-}
-void TPbVystup::mouseMoveEvent(QMouseEvent* e) {
-    if (OnMouseMove) OnMouseMove(e);
-}
-void TPbVystup::mouseReleaseEvent(QMouseEvent* e) {
-    if (OnMouseUp) OnMouseUp(e);
-}
-void TPbVystup::resizeEvent(QResizeEvent*) {
-    if (OnResize) OnResize();
 }
 
 }  // namespace nebulka

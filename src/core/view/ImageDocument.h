@@ -1,0 +1,175 @@
+#pragma once
+// The one shown image and everything made from it: the samples and header
+// cards, the stretch and histogram state, the orientation, the display
+// pictures and the range class the limits are counted in. The window and
+// `nebulka-cli render` both drive a document, so a frame travels one way:
+// reader -> document -> display picture -> view.
+//
+// Typical use (one thread; the pools do the pixel work):
+//   ImageDocument doc(recompute, averaging, &skipping);
+//   if (doc.Load(path, {}) == leNone) {
+//       doc.OrientAfterLoad(applyToAll, exifChecked, 0);
+//       doc.StretchAfterLoad(mode);
+//       doc.Recompute(settings);       // doc.Shown() is the picture
+//   }
+//   doc.SetUpperLimit(9000); doc.Recompute(settings);   // after every change
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/ImageModel.h"
+#include "image/Loader.h"
+#include "processing/Histograms.h"
+#include "processing/Orientation.h"
+#include "processing/Recompute.h"
+#include "processing/Resamplers.h"
+#include "processing/Stretch.h"
+#include "view/Navigator.h"
+#include "view/Reduction.h"
+
+namespace nebulka {
+
+/// What the display picture depends on besides the limits.
+struct DisplaySettings {
+    bool Inverted = false;
+    bool GammaEnabled = false;
+    double Gamma = 2.2;             ///< 0.1 .. 9.9
+    std::int32_t BayerPattern = 0;  ///< as selected for the file's samples: 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR
+    bool Superpixel = false;        ///< show the half-size superpixel picture
+
+    bool operator==(const DisplaySettings&) const = default;
+};
+
+/// Milliseconds of the stages of the last load and recompute.
+struct DocumentTimings {
+    double LoadMs = 0;       ///< reading the file (Load only)
+    double HistogramMs = 0;  ///< histogram pass and automatic stretch of the last stretch call
+    double RecomputeMs = 0;  ///< the last Recompute, superpixel included
+};
+
+class ImageDocument {
+public:
+    /// The pools must outlive the document. Without a skipping pool the
+    /// reductions by skipping average instead.
+    ImageDocument(RecomputePool& recompute, AveragingPool& averaging, SkippingPool* skipping = nullptr);
+    ImageDocument(const ImageDocument&) = delete;
+    ImageDocument& operator=(const ImageDocument&) = delete;
+
+    // ---- the image -------------------------------------------------------------
+
+    /// Frees the previous samples (the pictures stay until the next
+    /// recompute) and loads `path` with the reader its extension names.
+    /// Returns the load error code (TLoadError); after an error the document
+    /// holds no samples and no header. The histogram state is reset.
+    std::uint8_t Load(const std::string& path, const LoadOptions& options);
+    /// Takes an image already in memory (generated frames, tests) as Load would.
+    void Adopt(LoadedImage&& image, std::vector<TFitHeaderLine> header = {});
+    /// Frees the samples; with `pictures` also the display and histogram pictures.
+    void Free(bool pictures);
+    /// True while Load runs (its progress callback may let other work run):
+    /// recomputes and orientation changes are refused meanwhile.
+    bool Loading() const { return loading_; }
+
+    bool HasImage() const { return image_.PixelCount != 0; }
+    const LoadedImage& Image() const { return image_; }
+    const std::vector<TFitHeaderLine>& Header() const { return header_; }
+    std::uint32_t Width() const { return image_.ImageWidth; }
+    std::uint32_t Height() const { return image_.ImageHeight; }
+
+    // ---- orientation -------------------------------------------------------------
+
+    /// After a load: the remembered orientation applied again (applyToAll,
+    /// not for SER videos) or reset, then the EXIF turn when asked for
+    /// (see OrientationOnLoad). True when the samples were rearranged.
+    bool OrientAfterLoad(bool applyToAll, bool exifRotationChecked, std::uint8_t exifOrientation);
+    /// Turns or flips the samples and records it. False (nothing done) without
+    /// an image, while loading, or when the memory for a quarter turn is missing.
+    bool Orient(TOrientationStep step);
+    const TOrientation& Orientation() const { return orientation_; }
+
+    // ---- stretch ---------------------------------------------------------------------
+
+    /// The stretch state: limits, percentiles, mode, gamma. Changes take
+    /// effect at the next Recompute.
+    StretchState& Stretch() { return stretch_; }
+    const StretchState& Stretch() const { return stretch_; }
+    /// The range class the limits are counted in (0 8-bit, 1 16-bit, 2 wide);
+    /// that of the last image, 16-bit before the first.
+    int LimitsRangeClass() const { return limitsRangeClass_; }
+    void SetLimitsRangeClass(int rangeClass);
+    /// The range class a limit entered now is checked against: the image's,
+    /// or 16-bit without an image.
+    int RangeClassForLimits() const { return HasImage() ? image_.RangeClass : 1; }
+
+    /// After a load: the limits are brought from the units of the previous
+    /// range class into the new image's (AdoptRange), then the automatic
+    /// stretch runs (mode Automatic) or the histogram pass. False without an image.
+    bool StretchAfterLoad(StretchMode mode);
+    /// The automatic stretch: histogram pass when needed, full scale, limits
+    /// from the percentiles. False without an image or while loading.
+    bool AutoStretch(StretchMode mode);
+    /// The upper (lower) limit moved to `position`: held within its scale and
+    /// kept above (below) the other limit.
+    void SetUpperLimit(double position);
+    void SetLowerLimit(double position);
+    /// The scale of the limits back to the full range of the image's class.
+    void SetLimitToFullScale();
+    /// The scale of the limits set to an entered maximum (0: nothing entered, no change).
+    bool SetCustomLimit(std::uint64_t limit);
+
+    // ---- the pictures ----------------------------------------------------------------
+
+    /// Maps every sample into the display picture with the stretch state and
+    /// `settings` (debayering, superpixel picture), and draws the histogram
+    /// pictures. False (no picture) without an image, while loading or for a
+    /// kind without samples.
+    bool Recompute(const DisplaySettings& settings);
+    /// True after a successful recompute of the image held now.
+    bool HasPicture() const { return hasPicture_; }
+    /// The full-size display picture (32-bit pixels B, G, R, X).
+    const DisplayBitmap& Display() const { return display_; }
+    /// What the view shows: the superpixel picture when that is on, else the
+    /// display picture (empty without a picture).
+    const DisplayBitmap& Shown() const { return superpixel_.Empty() ? display_ : superpixel_; }
+    bool SuperpixelShown() const { return !superpixel_.Empty(); }
+    const HistogramState& Histograms() const { return hist_; }
+    const HistogramBitmap& StretchedHistogram() const { return stretchedHistogram_; }
+    const HistogramBitmap& OriginalHistogram() const { return originalHistogram_; }
+    const DocumentTimings& Timings() const { return timings_; }
+
+    // ---- reductions of the shown picture ------------------------------------------
+
+    /// Smooth (averaging, then Lanczos) reduction to width x height.
+    bool SmoothReduce(std::uint32_t width, std::uint32_t height, DisplayBitmap& output) const;
+    /// Reduction by the integer step with the redraw method's resampler.
+    bool ReduceByStep(RedrawMethod method, int step, DisplayBitmap& output) const;
+    /// The shown picture reduced (smoothly) to a width, aspect kept; 0 or its
+    /// own width: a copy.
+    bool ReduceToWidth(std::uint32_t width, DisplayBitmap& output, ReduceTimings* timings = nullptr) const;
+    /// The navigator picture of the display picture for a box of the given size.
+    bool BuildNavigator(int boxWidth, int boxHeight, DisplayBitmap& output) const;
+
+private:
+    RecomputeOptions MosaicOptions(std::int32_t selectedPattern) const;
+
+    RecomputePool& recompute_;
+    AveragingPool& averaging_;
+    SkippingPool* skipping_;
+
+    LoadedImage image_;
+    std::vector<TFitHeaderLine> header_;
+    TOrientation orientation_;
+    SampleBuffer rotationSpare_;   // the other block of quarter turns
+    StretchState stretch_;
+    int limitsRangeClass_ = 1;
+    HistogramState hist_;
+    DisplayBitmap display_;
+    DisplayBitmap superpixel_;
+    HistogramBitmap stretchedHistogram_, originalHistogram_;
+    bool hasPicture_ = false;
+    bool loading_ = false;
+    bool recomputing_ = false;
+    DocumentTimings timings_;
+};
+
+}  // namespace nebulka

@@ -1,0 +1,53 @@
+#include "app/StatusBar.h"
+
+#include <QStatusBar>
+#include <cmath>
+
+#include "app/UiText.h"
+#include "view/ImageDocument.h"
+
+namespace nebulka {
+
+void TStatusPanel::SetPreferredWidth(int width) {
+    preferredWidth_ = width;
+    updateGeometry();
+}
+QSize TStatusPanel::sizeHint() const { return {preferredWidth_, QLabel::sizeHint().height()}; }
+QSize TStatusPanel::minimumSizeHint() const { return {16, QLabel::minimumSizeHint().height()}; }
+
+StatusPanels::StatusPanels(QStatusBar& bar) {
+    const int widths[6] = {100, 150, 250, 200, 200, 200};
+    for (int i = 0; i < 6; ++i) {
+        auto* panel = new TStatusPanel(&bar);
+        panel->setObjectName(QString("StavovyRadek%1").arg(i));
+        panel->SetPreferredWidth(widths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        if (i == Timing) panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        bar.addWidget(panel, i == Timing ? 1 : 0);
+        panels_[i] = panel;
+    }
+}
+
+void StatusPanels::Set(int panel, const QString& text, double uiScale) {
+    if (panel < 0 || panel > 5) return;
+    TStatusPanel* l = panels_[panel];
+    l->setText(text);
+    l->SetPreferredWidth(l->fontMetrics().horizontalAdvance(text) + int(std::lround(50 * uiScale)));
+}
+
+void StatusPanels::SetText(int panel, const QString& text) {
+    if (panel >= 0 && panel <= 5) panels_[panel]->setText(text);
+}
+
+QString StatusPanels::Text(int panel) const { return panel >= 0 && panel <= 5 ? panels_[panel]->text() : QString(); }
+
+QString ResolutionText(const ImageDocument& document, int language) {
+    return QString::asprintf("%s %u × %u (%.1f Mpix)", UiText(language, 7).toUtf8().constData(), document.Width(),
+                             document.Height(), double(document.Width()) * double(document.Height()) * 0.000001);
+}
+
+QString FileCountText(std::int64_t count, int language) {
+    return QString("%1: %2").arg(UiText(language, 80)).arg(count);
+}
+
+}  // namespace nebulka

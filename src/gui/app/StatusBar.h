@@ -1,0 +1,54 @@
+#pragma once
+#include <QLabel>
+#include <QString>
+#include <cstdint>
+
+class QStatusBar;
+
+namespace nebulka {
+
+/// A status-bar panel: as wide as its text asks for when the window has room,
+/// narrower (text cut) when it has not, so the panels never push the window wider.
+class TStatusPanel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void SetPreferredWidth(int width);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int preferredWidth_ = 100;
+};
+
+/// The six panels of the status bar: 0 version, 1 number of files,
+/// 2 resolution or load error, 3 data kind, 4 smooth-interpolation mode,
+/// 5 timing line.
+class StatusPanels {
+public:
+    enum Panel { Version = 0, FileCount = 1, Resolution = 2, DataKind = 3, Interpolation = 4, Timing = 5 };
+
+    explicit StatusPanels(QStatusBar& bar);
+    /// Sets a panel's text; the panel asks for the text's width plus a margin of
+    /// 50 × `uiScale` pixels.
+    void Set(int panel, const QString& text, double uiScale);
+    /// Only the text, the width asked for stays (the often changing timing line).
+    void SetText(int panel, const QString& text);
+    QString Text(int panel) const;
+
+private:
+    TStatusPanel* panels_[6];
+};
+
+}  // namespace nebulka
+
+namespace nebulka {
+
+class ImageDocument;
+
+/// "Resolution W × H (M Mpix)" of the shown image, in `language`.
+QString ResolutionText(const ImageDocument& document, int language);
+/// "Number of files: N" in `language`.
+QString FileCountText(std::int64_t count, int language);
+
+}  // namespace nebulka

@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+#include "app/jazyk.h"
+
+namespace nebulka {
+
+/// Text number `index` of the language tables in `language`, for a widget.
+inline QString UiText(int language, int index) { return QString::fromUtf8(Text(language, index)); }
+
+}  // namespace nebulka

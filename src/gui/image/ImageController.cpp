@@ -1,0 +1,121 @@
+#include "image/ImageController.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/Workers.h"
+
+namespace nebulka {
+
+ImageController::ImageController(AppWorkers& workers, QObject* parent)
+    : QObject(parent), doc_(*workers.Recompute, *workers.Averaging, workers.Skipping.get()) {
+    setObjectName("ImageController");
+}
+
+void ImageController::LoadAndShow(const std::string& path) {
+    if (loading_) return;
+    loading_ = true;
+    lastLoadError_ = 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    emit LoadStarted();
+    // The reader reports its progress; the window stays alive meanwhile, and
+    // loading_ keeps a second load from starting.
+    LoadOptions options;
+    options.Progress = [this](int percent) {
+        emit LoadProgress(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const std::uint8_t code = doc_.Load(path, options);
+    lastLoadError_ = code;
+    emit Loaded(code);
+    QApplication::restoreOverrideCursor();
+    if (code == leNone) {
+        if (doc_.OrientAfterLoad(applyToAll_, exifRotation_, 0)) emit SizeChanged();
+        StretchAfterLoad();
+    } else {
+        FreeImage(true);
+    }
+    emit LoadFinished();
+    loading_ = false;
+}
+
+void ImageController::FreeImage(bool pictures) {
+    doc_.Free(pictures);
+    if (pictures) emit PictureChanged();
+}
+
+void ImageController::StretchAfterLoad() {
+    doc_.StretchAfterLoad(mode_);
+    Recompute();
+}
+
+void ImageController::AutoStretch() {
+    if (!doc_.AutoStretch(mode_)) return;
+    Recompute();
+}
+
+void ImageController::Recompute() {
+    if (doc_.Loading() || doc_.Width() == 0 || doc_.Height() == 0) return;
+    doc_.Recompute(settings_);
+    emit PictureChanged();
+}
+
+void ImageController::RequestRecompute() {
+    if (recomputePending_) return;
+    recomputePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        recomputePending_ = false;
+        Recompute();
+    });
+}
+
+void ImageController::SetUpperLimit(double position) {
+    doc_.SetUpperLimit(position);
+    emit LimitsChanged();
+    RequestRecompute();
+}
+
+void ImageController::SetLowerLimit(double position) {
+    doc_.SetLowerLimit(position);
+    emit LimitsChanged();
+    RequestRecompute();
+}
+
+void ImageController::SetLimitToFullScale() {
+    doc_.SetLimitToFullScale();
+    SetUpperLimit(doc_.Stretch().Limits.Upper);
+}
+
+void ImageController::SetCustomLimit(std::uint64_t limit) {
+    doc_.SetCustomLimit(limit);
+    SetUpperLimit(doc_.Stretch().Limits.Upper);
+}
+
+void ImageController::SetStretchOptions(bool inverted, bool gammaEnabled, double gamma) {
+    // A new gamma value while gamma is off changes no pixel.
+    const bool changed =
+        inverted != settings_.Inverted || gammaEnabled != settings_.GammaEnabled || (gammaEnabled && gamma != settings_.Gamma);
+    settings_.Inverted = inverted;
+    settings_.GammaEnabled = gammaEnabled;
+    settings_.Gamma = gamma;
+    if (changed) RequestRecompute();
+}
+
+void ImageController::SetMosaic(int pattern, bool superpixel) {
+    settings_.BayerPattern = pattern;
+    settings_.Superpixel = superpixel;
+    if (doc_.HasPicture()) Recompute();
+}
+
+void ImageController::SetOrientationOnLoad(bool applyToAll, bool exifRotation) {
+    applyToAll_ = applyToAll;
+    exifRotation_ = exifRotation;
+}
+
+void ImageController::Orient(TOrientationStep step) {
+    if (loading_ || !doc_.Orient(step)) return;
+    emit SizeChanged();
+    Recompute();
+}
+
+}  // namespace nebulka

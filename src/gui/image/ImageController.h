@@ -1,0 +1,90 @@
+#pragma once
+// The window's face of the core image document: it runs loads and
+// recomputes on the main thread, refuses re-entry while either runs, and
+// tells the rest of the window through signals what changed.
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "processing/Orientation.h"
+#include "processing/Stretch.h"
+#include "view/ImageDocument.h"
+
+namespace nebulka {
+
+class AppWorkers;
+
+class ImageController : public QObject {
+    Q_OBJECT
+public:
+    ImageController(AppWorkers& workers, QObject* parent = nullptr);
+
+    const ImageDocument& Document() const { return doc_; }
+    /// The stretch state, for reading and writing the stored settings.
+    StretchState& Stretch() { return doc_.Stretch(); }
+    /// LoadAndShow runs: no second load, no closing, no turning.
+    bool Loading() const { return loading_; }
+    /// The error code of the last load (0 after a successful one).
+    std::uint8_t LastLoadError() const { return lastLoadError_; }
+    const DisplaySettings& Settings() const { return settings_; }
+
+    /// LoadAndShow: frees the previous image, loads the file and, when that
+    /// succeeds, orients, stretches and recomputes it. Signals Loaded first,
+    /// then the picture's signals.
+    void LoadAndShow(const std::string& path);
+    /// FreeImage: the samples go; with `pictures` also the pictures (PictureChanged).
+    void FreeImage(bool pictures);
+
+    /// Maps the samples into the display picture now.
+    void Recompute();
+    /// Runs a recompute soon, once, however many changes arrive before it
+    /// (slider drags stay live on large frames).
+    void RequestRecompute();
+    /// The automatic stretch with the stretch mode, then a recompute.
+    void AutoStretch();
+
+    // Changes that end in a recompute.
+    void SetStretchMode(StretchMode mode) { mode_ = mode; }
+    void SetUpperLimit(double position);
+    void SetLowerLimit(double position);
+    void SetLimitToFullScale();
+    void SetCustomLimit(std::uint64_t limit);
+    void SetStretchOptions(bool inverted, bool gammaEnabled, double gamma);
+    /// The selected pattern and the superpixel view; recomputes at once when
+    /// a picture is shown.
+    void SetMosaic(int pattern, bool superpixel);
+    /// The orientation kept for the next loads ("apply to all", EXIF turn).
+    void SetOrientationOnLoad(bool applyToAll, bool exifRotation);
+    void Orient(TOrientationStep step);
+
+signals:
+    /// A load begins; its progress in percent follows.
+    void LoadStarted();
+    void LoadProgress(int percent);
+    /// The file was read (code 0) or not (the load error code). Sent before
+    /// the picture is made.
+    void Loaded(std::uint8_t code);
+    /// The load is over, picture made or not.
+    void LoadFinished();
+    /// The size of the shown samples changed (a turn).
+    void SizeChanged();
+    /// The display picture, the histogram pictures and the limits are new.
+    void PictureChanged();
+    /// The limits changed without a recompute yet.
+    void LimitsChanged();
+
+private:
+    void StretchAfterLoad();
+
+    ImageDocument doc_;
+    DisplaySettings settings_;
+    StretchMode mode_ = StretchMode::Remember;
+    bool applyToAll_ = false;
+    bool exifRotation_ = false;
+    bool loading_ = false;
+    bool recomputePending_ = false;
+    std::uint8_t lastLoadError_ = 0;
+};
+
+}  // namespace nebulka

@@ -1,0 +1,117 @@
+#include "processing/OrientationMenu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QMenu>
+#include <QToolButton>
+
+#include "app/Resources.h"
+#include "app/Settings.h"
+#include "app/UiText.h"
+
+namespace nebulka {
+
+OrientationMenu::OrientationMenu(QWidget* parent) : QObject(parent) {
+    setObjectName("OrientationMenu");
+    tl_rotace_obrazu = new QToolButton(parent);
+    tl_rotace_obrazu->setObjectName("tl_rotace_obrazu");
+    cbSuperpixel = new QCheckBox("Superpixel CFA (q)", parent);
+    cbSuperpixel->setObjectName("cbSuperpixel");
+
+    // Bayer pattern of one-plane mosaic images.
+    MenuItem10 = new QMenu("Bayer", parent);
+    MenuItem10->setObjectName("MenuItem10");
+    auto* patterns = new QActionGroup(this);
+    const char* names[5] = {"", "RGGB", "GRBG", "GBRG", "BGGR"};
+    const char* objectNames[5] = {"mi_b_zadny", "mi_b_rggb", "mi_b_grbg", "mi_b_gbrg", "mi_b_bggr"};
+    for (int i = 0; i < 5; ++i) {
+        BayerItems[i] = MenuItem10->addAction(names[i]);
+        BayerItems[i]->setObjectName(objectNames[i]);
+        BayerItems[i]->setCheckable(true);
+        patterns->addAction(BayerItems[i]);
+        connect(BayerItems[i], &QAction::triggered, this, &OrientationMenu::EmitMosaic);
+    }
+    BayerItems[0]->setIcon(ResourcePicture("SKRYJ"));
+    BayerItems[0]->setChecked(true);
+    mi_SuperpixelCFA = new QAction("Superpixel CFA (q)", parent);
+    mi_SuperpixelCFA->setObjectName("mi_SuperpixelCFA");
+    mi_SuperpixelCFA->setCheckable(true);
+    connect(mi_SuperpixelCFA, &QAction::triggered, this, [this](bool on) { cbSuperpixel->setChecked(on); });
+    connect(cbSuperpixel, &QCheckBox::toggled, this, [this](bool on) {
+        mi_SuperpixelCFA->setChecked(on);
+        EmitMosaic();
+    });
+
+    // Rotation and flips.
+    kont_rotace_obrazu = new QMenu(parent);
+    kont_rotace_obrazu->setObjectName("kont_rotace_obrazu");
+    auto item = [this](const char* name, const char* picture, TOrientationStep step) {
+        QAction* a = kont_rotace_obrazu->addAction(ResourcePicture(picture), QString());
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, step] { emit StepChosen(step); });
+        return a;
+    };
+    mi_doleva = item("mi_doleva", "ROTLEVA", TOrientationStep::RotateLeft);
+    mi_doprava = item("mi_doprava", "ROTPRAVA", TOrientationStep::RotateRight);
+    mi_otoc_180 = item("mi_otoc_180", "ROT180", TOrientationStep::Rotate180);
+    kont_rotace_obrazu->addSeparator();
+    mi_horizontalne = item("mi_horizontalne", "PREVRAT_HORIZONTALNE", TOrientationStep::FlipHorizontal);
+    mi_vertikalne = item("mi_vertikalne", "PREVRAT_VERTIKALNE", TOrientationStep::FlipVertical);
+    kont_rotace_obrazu->addSeparator();
+    mi_aplikuj_na_vsechny = kont_rotace_obrazu->addAction(QString());
+    mi_aplikuj_na_vsechny->setObjectName("mi_aplikuj_na_vsechny");
+    mi_aplikuj_na_vsechny->setCheckable(true);
+    mi_ignoruj_otaceni_z_exifu = kont_rotace_obrazu->addAction(QString());
+    mi_ignoruj_otaceni_z_exifu->setObjectName("mi_ignoruj_otaceni_z_exifu");
+    mi_ignoruj_otaceni_z_exifu->setCheckable(true);
+    connect(mi_aplikuj_na_vsechny, &QAction::toggled, this, [this](bool on) {
+        mi_ignoruj_otaceni_z_exifu->setEnabled(ExifItemEnabled(on));
+        EmitOnLoad();
+    });
+    connect(mi_ignoruj_otaceni_z_exifu, &QAction::toggled, this, &OrientationMenu::EmitOnLoad);
+    connect(tl_rotace_obrazu, &QToolButton::clicked, this, [this] {
+        kont_rotace_obrazu->popup(tl_rotace_obrazu->mapToGlobal(QPoint(0, tl_rotace_obrazu->height())));
+    });
+    tl_rotace_obrazu->setIcon(ResourcePicture("PREVRAT_HORIZONTALNE"));
+}
+
+int OrientationMenu::SelectedBayerPattern() const {
+    for (int i = 1; i < 5; ++i)
+        if (BayerItems[i]->isChecked()) return i;
+    return 0;
+}
+
+bool OrientationMenu::SuperpixelOn() const { return cbSuperpixel->isChecked(); }
+
+void OrientationMenu::SetBayerMenuEnabled(bool on) { MenuItem10->setEnabled(on); }
+
+void OrientationMenu::EmitMosaic() { emit MosaicChanged(SelectedBayerPattern(), SuperpixelOn()); }
+
+void OrientationMenu::EmitOnLoad() {
+    emit OnLoadChanged(mi_aplikuj_na_vsechny->isChecked(), mi_ignoruj_otaceni_z_exifu->isChecked());
+}
+
+void OrientationMenu::ApplySettings(const Settings& s) {
+    mi_ignoruj_otaceni_z_exifu->setChecked(s.ignoreExifRotation);
+    BayerItems[s.bayer >= 0 && s.bayer <= 4 ? s.bayer : 0]->setChecked(true);
+    EmitMosaic();
+    EmitOnLoad();
+}
+
+void OrientationMenu::StoreSettings(Settings& s) const {
+    s.ignoreExifRotation = mi_ignoruj_otaceni_z_exifu->isChecked();
+    s.bayer = SelectedBayerPattern();
+}
+
+void OrientationMenu::Retranslate(int language) {
+    mi_doleva->setText(UiText(language, 119));
+    mi_doprava->setText(UiText(language, 118));
+    mi_otoc_180->setText(UiText(language, 122));
+    mi_horizontalne->setText(UiText(language, 120));
+    mi_vertikalne->setText(UiText(language, 121));
+    mi_aplikuj_na_vsechny->setText(UiText(language, 123));
+    mi_ignoruj_otaceni_z_exifu->setText(UiText(language, 124));
+}
+
+}  // namespace nebulka

@@ -1,0 +1,62 @@
+#pragma once
+// Rotation and flipping (the rotate button and its menu), the Bayer pattern
+// of mosaic images and the superpixel view.
+#include <QObject>
+
+#include "processing/Orientation.h"
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QToolButton;
+class QWidget;
+
+namespace nebulka {
+
+struct Settings;
+
+class OrientationMenu : public QObject {
+    Q_OBJECT
+public:
+    /// The widgets are created with `parent`; the window places them.
+    explicit OrientationMenu(QWidget* parent);
+
+    QToolButton* RotateButton() const { return tl_rotace_obrazu; }
+    /// The Bayer submenu and the superpixel item, for the view's context menu.
+    QMenu* BayerMenu() const { return MenuItem10; }
+    QAction* SuperpixelItem() const { return mi_SuperpixelCFA; }
+    /// The superpixel check box of the left column.
+    QCheckBox* SuperpixelBox() const { return cbSuperpixel; }
+
+    /// 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR.
+    int SelectedBayerPattern() const;
+    bool SuperpixelOn() const;
+    /// The Bayer menu is offered for one-plane images only.
+    void SetBayerMenuEnabled(bool on);
+
+    void ApplySettings(const Settings& s);
+    void StoreSettings(Settings& s) const;
+    void Retranslate(int language);
+
+signals:
+    void StepChosen(TOrientationStep step);
+    /// The pattern or the superpixel view changed.
+    void MosaicChanged(int pattern, bool superpixel);
+    /// "Apply to all images" or the EXIF item changed.
+    void OnLoadChanged(bool applyToAll, bool exifRotation);
+
+private:
+    void EmitMosaic();
+    void EmitOnLoad();
+
+    QToolButton* tl_rotace_obrazu;
+    QMenu* kont_rotace_obrazu;
+    QAction *mi_doleva, *mi_doprava, *mi_otoc_180, *mi_horizontalne, *mi_vertikalne;
+    QAction *mi_aplikuj_na_vsechny, *mi_ignoruj_otaceni_z_exifu;
+    QMenu* MenuItem10;
+    QAction* BayerItems[5];  // mi_b_zadny, mi_b_rggb, mi_b_grbg, mi_b_gbrg, mi_b_bggr
+    QAction* mi_SuperpixelCFA;
+    QCheckBox* cbSuperpixel;
+};
+
+}  // namespace nebulka

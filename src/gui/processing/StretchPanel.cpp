@@ -1,0 +1,238 @@
+#include "processing/StretchPanel.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/Settings.h"
+#include "app/UiText.h"
+#include "processing/Histograms.h"
+#include "processing/okno_limit.h"
+#include "view/HistogramPanel.h"
+#include "view/LimitSteps.h"
+#include "view/RozsahSlider.h"
+
+namespace nebulka {
+
+namespace {
+QImage HistogramPicture(const HistogramBitmap& b) {
+    return QImage(reinterpret_cast<const uchar*>(b.Pixels.data()), HistogramBitmap::Width, HistogramBitmap::Height,
+                  HistogramBitmap::Width * 4, QImage::Format_RGB32);
+}
+
+QToolButton* ArrowButton(const char* name, Qt::ArrowType dir, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setArrowType(dir);
+    b->setFixedSize(20, 20);
+    b->setAutoRaise(true);
+    return b;
+}
+
+TRozsahSlider* LimitSlider(const char* name, double max, double pos, QWidget* parent) {
+    auto* s = new TRozsahSlider(parent);
+    s->setObjectName(name);
+    s->SetRange(0, max);
+    s->SetPosition(pos);
+    return s;
+}
+
+QHBoxLayout* SliderRow(QToolButton* a, TRozsahSlider* s, QToolButton* b) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(a);
+    row->addWidget(s, 1);
+    row->addWidget(b);
+    return row;
+}
+
+template <class T>
+T* Named(T* w, const char* name) {
+    w->setObjectName(name);
+    return w;
+}
+}  // namespace
+
+StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName("StretchPanel");
+    pnl_histogram = new THistogramPanel(this);
+    HorniHranice = LimitSlider("HorniHranice", 65535, 65535, this);
+    SpodniHranice = LimitSlider("SpodniHranice", 65534, 0, this);
+    Arrow3 = ArrowButton("Arrow3", Qt::LeftArrow, this);
+    Arrow4 = ArrowButton("Arrow4", Qt::RightArrow, this);
+    Arrow2 = ArrowButton("Arrow2", Qt::LeftArrow, this);
+    Arrow1 = ArrowButton("Arrow1", Qt::RightArrow, this);
+    lbl_Spodni = Named(new QLabel("0", this), "lbl_Spodni");
+    lbl_Horni = Named(new QLabel("65535", this), "lbl_Horni");
+    tl_Limity = Named(new QPushButton("65535", this), "tl_Limity");
+    rbNepamatovat = Named(new QRadioButton(this), "rbNepamatovat");
+    rbPamatovat = Named(new QRadioButton(this), "rbPamatovat");
+    rbAutomaticky = Named(new QRadioButton(this), "rbAutomaticky");
+    tl_AutoHist = Named(new QPushButton(this), "tl_AutoHist");
+    cbInverze = Named(new QCheckBox(this), "cbInverze");
+    cbGammaKorekce = Named(new QCheckBox("Gamma", this), "cbGammaKorekce");
+    fseGamma = Named(new QDoubleSpinBox(this), "fseGamma");
+    fseGamma->setRange(0.1, 9.9);
+    fseGamma->setSingleStep(0.1);
+    fseGamma->setDecimals(2);
+    fseGamma->setValue(2.2);
+    auto* modes = new QButtonGroup(this);
+    for (auto* rb : {rbNepamatovat, rbPamatovat, rbAutomaticky}) modes->addButton(rb);
+    rbAutomaticky->setChecked(true);
+
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->addLayout(SliderRow(Arrow3, HorniHranice, Arrow4));
+    auto* upperRow = new QHBoxLayout;
+    upperRow->addWidget(lbl_Horni, 1);
+    upperRow->addWidget(tl_Limity);
+    layout_->addLayout(upperRow);
+    layout_->addWidget(pnl_histogram);
+    layout_->addLayout(SliderRow(Arrow2, SpodniHranice, Arrow1));
+    layout_->addWidget(lbl_Spodni);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbNepamatovat, rbPamatovat, rbAutomaticky, tl_AutoHist, cbInverze})
+        layout_->addWidget(w);
+    auto* gammaRow = new QHBoxLayout;
+    gammaRow->addWidget(cbGammaKorekce);
+    gammaRow->addWidget(fseGamma);
+    layout_->addLayout(gammaRow);
+
+    // The limit menu: full scale, an entered limit, and the step of the arrows and keys.
+    kont_limit = new QMenu(this);
+    kont_limit->setObjectName("kont_limit");
+    mi_Maximum = kont_limit->addAction("Maximum");
+    mi_ZadejLimit = kont_limit->addAction(QString());
+    mi_Kroky = kont_limit->addMenu(QString());
+    auto* steps = new QActionGroup(this);
+    for (int i = 0; i < 10; ++i) {
+        StepItems[i] = mi_Kroky->addAction(QString::number(kLimitSteps[std::size_t(i)], 'f', 0));
+        StepItems[i]->setCheckable(true);
+        steps->addAction(StepItems[i]);
+        connect(StepItems[i], &QAction::triggered, this, [this, i] { SelectStep(ChosenStep(i * 10, rangeClass_)); });
+    }
+    StepItems[2]->setChecked(true);
+    connect(mi_Maximum, &QAction::triggered, this, &StretchPanel::FullScaleChosen);
+    connect(mi_ZadejLimit, &QAction::triggered, this, [this] {
+        const std::uint64_t limit =
+            limitDialog_ ? limitDialog_->ShowLimitDialog(rangeClass_, tl_Limity->mapToGlobal(QPoint(0, 0))) : 0;
+        emit CustomLimitChosen(limit);
+    });
+    connect(tl_Limity, &QPushButton::clicked, this,
+            [this] { kont_limit->popup(tl_Limity->mapToGlobal(QPoint(0, tl_Limity->height()))); });
+
+    connect(HorniHranice, &TRozsahSlider::Changed, this, [this] { emit UpperMoved(HorniHranice->Position()); });
+    connect(SpodniHranice, &TRozsahSlider::Changed, this, [this] { emit LowerMoved(SpodniHranice->Position()); });
+    for (TRozsahSlider* sl : {HorniHranice, SpodniHranice}) {
+        connect(sl, &TRozsahSlider::DragStarted, this, [this] { emit DraggingChanged(true); });
+        connect(sl, &TRozsahSlider::DragEnded, this, [this] { emit DraggingChanged(false); });
+    }
+    auto moveBy = [this](QToolButton* arrow, TRozsahSlider* slider, double sign) {
+        connect(arrow, &QToolButton::clicked, this,
+                [slider, sign] { slider->SetPosition(slider->Position() + sign * slider->StepSize); });
+    };
+    moveBy(Arrow4, HorniHranice, +1);
+    moveBy(Arrow3, HorniHranice, -1);
+    moveBy(Arrow1, SpodniHranice, +1);
+    moveBy(Arrow2, SpodniHranice, -1);
+
+    connect(tl_AutoHist, &QPushButton::clicked, this, &StretchPanel::AutoStretchRequested);
+    for (QRadioButton* rb : {rbNepamatovat, rbPamatovat, rbAutomaticky})
+        connect(rb, &QRadioButton::toggled, this, [this, rb](bool on) {
+            if (!on) return;
+            emit ModeChanged(SelectedStretchMode());
+            if (rb == rbAutomaticky) emit AutoStretchRequested();
+        });
+    connect(cbInverze, &QCheckBox::toggled, this, &StretchPanel::EmitOptions);
+    connect(cbGammaKorekce, &QCheckBox::toggled, this, &StretchPanel::EmitOptions);
+    connect(fseGamma, &QDoubleSpinBox::valueChanged, this, &StretchPanel::EmitOptions);
+}
+
+void StretchPanel::PlaceViewOptions(QWidget* scaleToWindow, QWidget* superpixel) {
+    const int inversion = layout_->indexOf(cbInverze);
+    layout_->insertWidget(inversion + 1, superpixel);
+    layout_->insertWidget(inversion, scaleToWindow);
+}
+
+StretchMode StretchPanel::SelectedStretchMode() const {
+    if (rbNepamatovat->isChecked()) return StretchMode::DontRemember;
+    if (rbAutomaticky->isChecked()) return StretchMode::Automatic;
+    return StretchMode::Remember;
+}
+
+bool StretchPanel::Inverted() const { return cbInverze->isChecked(); }
+bool StretchPanel::GammaEnabled() const { return cbGammaKorekce->isChecked(); }
+double StretchPanel::Gamma() const { return fseGamma->value(); }
+
+void StretchPanel::EmitOptions() { emit OptionsChanged(Inverted(), GammaEnabled(), Gamma()); }
+
+void StretchPanel::ShowLimits(const LimitState& l) {
+    {
+        const QSignalBlocker a(SpodniHranice), b(HorniHranice);
+        HorniHranice->SetRange(0, l.UpperMax);
+        SpodniHranice->SetRange(0, l.LowerMax);
+        HorniHranice->SetPosition(l.Upper);
+        SpodniHranice->SetPosition(l.Lower);
+    }
+    lbl_Horni->setText(QString::number(std::trunc(l.Upper), 'f', 0));
+    lbl_Spodni->setText(QString::number(std::trunc(l.Lower), 'f', 0));
+    tl_Limity->setText(QString::number(std::trunc(l.UpperMax), 'f', 0));
+}
+
+void StretchPanel::ShowHistograms(const HistogramBitmap& stretched, const HistogramBitmap& original) {
+    pnl_histogram->SetPictures(HistogramPicture(stretched), HistogramPicture(original));
+}
+
+void StretchPanel::SelectStep(double step) {
+    for (int i = 0; i < 10; ++i)
+        if (kLimitSteps[std::size_t(i)] == step) StepItems[i]->setChecked(true);
+    HorniHranice->StepSize = SpodniHranice->StepSize = step;
+}
+
+void StretchPanel::EnableStepItems(int rangeClass) {
+    for (int i = 0; i < 10; ++i) StepItems[i]->setEnabled(StepEnabled(kLimitSteps[std::size_t(i)], rangeClass));
+    SelectStep(StepAfterLoad(HorniHranice->StepSize, rangeClass));
+}
+
+void StretchPanel::SetLimitsEnabled(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{SpodniHranice, HorniHranice, tl_Limity}) w->setEnabled(on);
+}
+
+void StretchPanel::ApplySettings(const Settings& s) {
+    fseGamma->setValue(s.gamma);
+    cbGammaKorekce->setChecked(s.gammaCorrection);
+    (s.rememberMode == 1 ? rbNepamatovat : s.rememberMode == 3 ? rbAutomaticky : rbPamatovat)->setChecked(true);
+    cbInverze->setChecked(s.inverted);
+    // The options as read, also when no box changed.
+    emit ModeChanged(SelectedStretchMode());
+    EmitOptions();
+}
+
+void StretchPanel::StoreSettings(Settings& s) const {
+    s.gammaCorrection = cbGammaKorekce->isChecked();
+    s.gamma = fseGamma->value();
+    s.rememberMode = rbNepamatovat->isChecked() ? 1 : rbPamatovat->isChecked() ? 2 : 3;
+    s.inverted = cbInverze->isChecked();
+}
+
+void StretchPanel::Retranslate(int language) {
+    rbNepamatovat->setText(UiText(language, 10));
+    rbPamatovat->setText(UiText(language, 11));
+    rbAutomaticky->setText(UiText(language, 12));
+    tl_AutoHist->setText(UiText(language, 13));
+    cbInverze->setText(UiText(language, 15));
+    mi_ZadejLimit->setText(UiText(language, 26));
+    mi_Kroky->setTitle(UiText(language, 27));
+    pnl_histogram->SetLabels(UiText(language, 137), UiText(language, 136));
+}
+
+}  // namespace nebulka

@@ -1,0 +1,100 @@
+#pragma once
+// The stretch controls of the left column: the two limit sliders with their
+// arrows and the limit menu, the histogram panel between them, the limit
+// modes, the automatic stretch, inversion and gamma.
+#include <QWidget>
+#include <cstdint>
+
+#include "processing/Stretch.h"
+
+class QAction;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace nebulka {
+
+struct HistogramBitmap;
+struct Settings;
+class THistogramPanel;
+class TRozsahSlider;
+class Tfrm_limit;
+
+class StretchPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit StretchPanel(QWidget* parent = nullptr);
+
+    /// The dialog of the item "Set limit".
+    void SetLimitDialog(Tfrm_limit* dialog) { limitDialog_ = dialog; }
+    /// Puts the view's scale-to-window box and the superpixel box among the
+    /// panel's check boxes (before and after the inversion).
+    void PlaceViewOptions(QWidget* scaleToWindow, QWidget* superpixel);
+
+    /// The stretch mode of the checked limit-mode button.
+    StretchMode SelectedStretchMode() const;
+    bool Inverted() const;
+    bool GammaEnabled() const;
+    double Gamma() const;
+
+    /// The sliders, their labels and the limit button show the limits.
+    void ShowLimits(const LimitState& limits);
+    /// The histogram pictures (wrapped, not copied; they must outlive the panel's use).
+    void ShowHistograms(const HistogramBitmap& stretched, const HistogramBitmap& original);
+    /// The range class the limit dialog and the step menu work in.
+    void SetRangeClass(int rangeClass) { rangeClass_ = rangeClass; }
+    /// After a load: the step items above the class's largest step are
+    /// disabled, and a larger step is reduced to it.
+    void EnableStepItems(int rangeClass);
+    /// The limit controls usable (a folder with files) or not.
+    void SetLimitsEnabled(bool on);
+
+    void ApplySettings(const Settings& s);
+    void StoreSettings(Settings& s) const;
+    void Retranslate(int language);
+
+signals:
+    void UpperMoved(double position);
+    void LowerMoved(double position);
+    /// A slider is dragged (true) or let go (false).
+    void DraggingChanged(bool dragging);
+    void FullScaleChosen();
+    void CustomLimitChosen(std::uint64_t limit);
+    void AutoStretchRequested();
+    void ModeChanged(StretchMode mode);
+    void OptionsChanged(bool inverted, bool gammaEnabled, double gamma);
+
+private:
+    void SelectStep(double step);
+    void EmitOptions();
+
+    Tfrm_limit* limitDialog_ = nullptr;
+    int rangeClass_ = 1;
+    QVBoxLayout* layout_;
+    THistogramPanel* pnl_histogram;
+    TRozsahSlider* SpodniHranice;
+    TRozsahSlider* HorniHranice;
+    QToolButton *Arrow1, *Arrow2, *Arrow3, *Arrow4;
+    QLabel* lbl_Spodni;
+    QLabel* lbl_Horni;
+    QPushButton* tl_Limity;
+    QMenu* kont_limit;
+    QAction* mi_Maximum;
+    QAction* mi_ZadejLimit;
+    QMenu* mi_Kroky;
+    QAction* StepItems[10];
+    QRadioButton* rbNepamatovat;
+    QRadioButton* rbPamatovat;
+    QRadioButton* rbAutomaticky;
+    QPushButton* tl_AutoHist;
+    QCheckBox* cbInverze;
+    QCheckBox* cbGammaKorekce;
+    QDoubleSpinBox* fseGamma;
+};
+
+}  // namespace nebulka

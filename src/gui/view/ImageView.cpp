@@ -1,0 +1,472 @@
+#include "view/ImageView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "app/Settings.h"
+#include "image/ImageModel.h"  // LoadErrorTextIndex
+#include "app/UiText.h"
+#include "view/ImageDocument.h"
+#include "view/PictureOf.h"
+#include "view/ZoomRules.h"
+#include "view/pbVystup.h"
+
+namespace nebulka {
+
+ImageView::ImageView(const ImageDocument& document, QWidget* parent) : QObject(parent), doc_(document) {
+    setObjectName("ImageView");
+    HlavniScrollBox = new QScrollArea(parent);
+    HlavniScrollBox->setObjectName("HlavniScrollBox");
+    HlavniScrollBox->setFrameShape(QFrame::NoFrame);
+    HlavniScrollBox->setBackgroundRole(QPalette::Dark);
+    HlavniScrollBox->setWidgetResizable(true);
+    pbVystup = new TPbVystup;
+    HlavniScrollBox->setWidget(pbVystup);
+    HlavniScrollBox->horizontalScrollBar()->setSingleStep(15);
+    HlavniScrollBox->verticalScrollBar()->setSingleStep(11);
+    HlavniScrollBox->viewport()->installEventFilter(this);
+    HlavniScrollBox->installEventFilter(this);
+    pbVystup->installEventFilter(this);
+    QPalette pal = HlavniScrollBox->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::Dark, Qt::black);
+    HlavniScrollBox->setPalette(pal);
+    HlavniScrollBox->viewport()->setPalette(pal);
+    HlavniScrollBox->viewport()->setAutoFillBackground(true);
+
+    tl_Priblizeni = new QPushButton("100 %", parent);
+    tl_Priblizeni->setObjectName("tl_Priblizeni");
+    cbSkalovani = new QCheckBox(parent);
+    cbSkalovani->setObjectName("cbSkalovani");
+    connect(cbSkalovani, &QCheckBox::toggled, this, [this](bool) { Relayout(); });
+
+    CasovacInterpolace = new QTimer(this);
+    CasovacInterpolace->setObjectName("CasovacInterpolace");
+    CasovacInterpolace->setInterval(2000);
+    CasovacInterpolace->setSingleShot(false);
+    connect(CasovacInterpolace, &QTimer::timeout, this, &ImageView::RedrawSmoothly);
+
+    lbl_Souradnice = new QLabel(pbVystup);
+    lbl_Souradnice->setObjectName("lbl_Souradnice");
+    lbl_Souradnice->setStyleSheet("color: white; background: black;");
+    lbl_Souradnice->hide();
+    lbl_Souradnice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    BuildMenus(parent);
+}
+
+void ImageView::BuildMenus(QWidget* parent) {
+    kont_priblizeni = new QMenu(parent);
+    kont_priblizeni->setObjectName("kont_priblizeni");
+    for (int tag : {100, 75, 50, 25, 10}) {
+        QAction* a = kont_priblizeni->addAction(QString::number(tag) + "%");
+        a->setObjectName(QString("mi_Priblizeni%1").arg(tag));
+        connect(a, &QAction::triggered, this, [this, tag] { NastavPriblizeni(tag); });
+    }
+    connect(tl_Priblizeni, &QPushButton::clicked, this,
+            [this] { kont_priblizeni->popup(tl_Priblizeni->mapToGlobal(QPoint(0, tl_Priblizeni->height()))); });
+
+    kont_vystup = new QMenu(parent);
+    kont_vystup->setObjectName("kont_vystup");
+    mi_Skalovani = kont_vystup->addAction(QString());
+    mi_Skalovani->setObjectName("mi_Skalovani");
+    mi_Skalovani->setCheckable(true);
+    connect(mi_Skalovani, &QAction::triggered, this, [this](bool on) { SetScaleToWindow(on); });
+    MenuItem3 = kont_vystup->addMenu(QString());
+    MenuItem3->setObjectName("MenuItem3");
+    auto* interp = new QActionGroup(this);
+    mi_IntVyp = MenuItem3->addAction(QString());
+    mi_IntKlik = MenuItem3->addAction(QString());
+    mi_IntAuto = MenuItem3->addAction(QString());
+    const char* interpNames[3] = {"mi_IntVyp", "mi_IntKlik", "mi_IntAuto"};
+    int mode = 0;
+    for (QAction* a : {mi_IntVyp, mi_IntKlik, mi_IntAuto}) {
+        a->setObjectName(interpNames[mode]);
+        a->setCheckable(true);
+        interp->addAction(a);
+        connect(a, &QAction::triggered, this, [this, mode] { SetInterpolationMode(mode); });
+        ++mode;
+    }
+    mi_IntKlik->setChecked(true);
+    mi_SouradniceVeSnimku = kont_vystup->addAction(QString());
+    mi_SouradniceVeSnimku->setObjectName("mi_SouradniceVeSnimku");
+    mi_SouradniceVeSnimku->setCheckable(true);
+    mi_SouradniceVeSnimku->setChecked(true);
+    connect(mi_SouradniceVeSnimku, &QAction::toggled, this, [this](bool on) {
+        if (!on) lbl_Souradnice->hide();
+    });
+    HlavniScrollBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(HlavniScrollBox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { kont_vystup->popup(HlavniScrollBox->mapToGlobal(p)); });
+
+    MenuItem11 = new QMenu(parent);
+    MenuItem11->setObjectName("MenuItem11");
+    auto* methods = new QActionGroup(this);
+    MenuItem13 = MenuItem11->addAction(QString());
+    MenuItem14 = MenuItem11->addAction(QString());
+    MenuItem15 = MenuItem11->addAction(QString());
+    const char* methodNames[3] = {"MenuItem13", "MenuItem14", "MenuItem15"};
+    int i = 0;
+    for (QAction* a : {MenuItem13, MenuItem14, MenuItem15}) {
+        a->setObjectName(methodNames[i++]);
+        a->setCheckable(true);
+        methods->addAction(a);
+        connect(a, &QAction::triggered, this, &ImageView::ZmenaMetodyPrekresleni);
+    }
+    MenuItem15->setChecked(true);
+}
+
+int ImageView::RedrawMethod() const {
+    if (MenuItem13->isChecked()) return 0;
+    if (MenuItem14->isChecked()) return 1;
+    return 2;
+}
+
+void ImageView::UpdateZoomCaption() { tl_Priblizeni->setText(QString::number(zoom_) + " %"); }
+
+void ImageView::OnLoaded(std::uint8_t code) {
+    lastError_ = code;
+    if (code == 0) {
+        zoom_ = RaiseZoomForSmallImage(zoom_, doc_.Width(), doc_.Height());
+        UpdateZoomCaption();
+        pbVystup->SetErrorText(QString());
+        recomputeView_ = true;
+        smoothShown_ = false;
+    } else {
+        HlavniScrollBox->setWidgetResizable(true);
+        pbVystup->setMinimumSize(1, 1);
+        lbl_Souradnice->hide();
+        pbVystup->SetErrorText(UiText(language_, LoadErrorTextIndex(code)));
+    }
+}
+
+void ImageView::ShowPicture() {
+    if (doc_.HasPicture()) {
+        // The pictures wrap the document's memory: nothing is copied.
+        display_ = PictureOf(doc_.Display());
+        source_ = PictureOf(doc_.Shown());
+    } else {
+        display_ = source_ = viewBitmap_ = QImage();
+    }
+    recomputeView_ = true;
+    smoothShown_ = false;
+    Relayout();
+}
+
+void ImageView::ShowNothing() {
+    lastError_ = 0;
+    HlavniScrollBox->setWidgetResizable(true);
+    lbl_Souradnice->hide();
+    pbVystup->SetErrorText(QString());
+}
+
+void ImageView::LimitsMoved() {
+    CasovacInterpolace->stop();
+    if (!doc_.HasImage()) return;
+    recomputeView_ = true;
+    smoothShown_ = false;
+    if (!dragging_ && zoom_ < 100 && mi_IntAuto->isChecked()) CasovacInterpolace->start();
+}
+
+void ImageView::SetSliderDragging(bool dragging) {
+    dragging_ = dragging;
+    if (dragging) return;
+    recomputeView_ = true;
+    pbVystup->update();
+}
+
+void ImageView::Relayout() {
+    const QImage& src = source_;
+    if (src.isNull()) {
+        pbVystup->update();
+        return;
+    }
+    savedScrollX_ = HlavniScrollBox->horizontalScrollBar()->value();
+    savedScrollY_ = HlavniScrollBox->verticalScrollBar()->value();
+    CasovacInterpolace->stop();
+    layoutBusy_ = true;
+    const QSize client = HlavniScrollBox->maximumViewportSize();
+    if (!cbSkalovani->isChecked()) {
+        HlavniScrollBox->setWidgetResizable(false);
+        pbVystup->setMinimumSize(1, 1);
+        pbVystup->resize(int(qint64(src.width()) * zoom_ / 100), int(qint64(src.height()) * zoom_ / 100));
+        pbVystup->setCursor(Qt::CrossCursor);
+    } else {
+        if (src.width() < client.width() && src.height() < client.height()) {
+            HlavniScrollBox->setWidgetResizable(false);
+            pbVystup->resize(src.size());
+        } else {
+            HlavniScrollBox->setWidgetResizable(true);
+            pbVystup->setMinimumSize(1, 1);
+            pbVystup->resize(client);
+        }
+        pbVystup->setCursor(Qt::ArrowCursor);
+        zoom_ = FittedZoom(pbVystup->width(), pbVystup->height(), src.width(), src.height());
+        if (zoom_ > 100 || (src.width() < client.width() && src.height() < client.height())) zoom_ = 100;
+        UpdateZoomCaption();
+        if (mi_IntAuto->isChecked()) CasovacInterpolace->start();
+    }
+    mi_Skalovani->setChecked(cbSkalovani->isChecked());
+    HlavniScrollBox->horizontalScrollBar()->setValue(savedScrollX_);
+    HlavniScrollBox->verticalScrollBar()->setValue(savedScrollY_);
+    layoutBusy_ = false;
+    recomputeView_ = true;
+    smoothShown_ = false;
+    pbVystup->update();
+    if (mi_SouradniceVeSnimku->isChecked()) lbl_Souradnice->hide();
+}
+
+void ImageView::SetScaleToWindow(bool on) {
+    {
+        const QSignalBlocker b(cbSkalovani);
+        cbSkalovani->setChecked(on);
+    }
+    Relayout();
+}
+
+void ImageView::NastavPriblizeni(int tag) {
+    zoom_ = MenuZoom(tag, doc_.Width(), doc_.Height());
+    smoothShown_ = false;
+    SetScaleToWindow(false);
+    UpdateZoomCaption();
+}
+
+void ImageView::ZoomByWheel(bool up) {
+    if (layoutBusy_ || painting_) return;
+    const int before = zoom_;
+    zoom_ = up ? WheelZoomIn(zoom_) : WheelZoomOut(zoom_, doc_.Width(), doc_.Height());
+    if (zoom_ != before || cbSkalovani->isChecked()) {
+        smoothShown_ = false;
+        SetScaleToWindow(false);
+    }
+    UpdateZoomCaption();
+}
+
+void ImageView::ScrollBoxResized() {
+    recomputeView_ = true;
+    if (cbSkalovani->isChecked() && !source_.isNull()) Relayout();
+}
+
+void ImageView::CanvasResized() {
+    CasovacInterpolace->stop();
+    recomputeView_ = true;
+    smoothShown_ = false;
+    if (cbSkalovani->isChecked() && mi_IntAuto->isChecked()) CasovacInterpolace->start();
+}
+
+void ImageView::SetInterpolationMode(int mode) {
+    interpolation_ = mode;
+    (mode == 0 ? mi_IntVyp : mode == 1 ? mi_IntKlik : mi_IntAuto)->setChecked(true);
+    emit InterpolationModeChanged();
+    if (mode != 2) {
+        CasovacInterpolace->stop();
+    } else if (!smoothShown_) {
+        smoothRequested_ = true;
+        recomputeView_ = true;
+        pbVystup->update();
+    }
+}
+
+QString ImageView::InterpolationText() const {
+    const QString words[3] = {UiText(language_, 35), UiText(language_, 34), UiText(language_, 33)};
+    return UiText(language_, 8) + words[std::clamp(interpolation_, 0, 2)];
+}
+
+void ImageView::ZmenaMetodyPrekresleni() {
+    recomputeView_ = true;
+    smoothShown_ = false;
+    pbVystup->update();
+}
+
+void ImageView::RedrawSmoothly() {
+    CasovacInterpolace->stop();
+    smoothRequested_ = true;
+    recomputeView_ = true;
+    smoothShown_ = false;
+    pbVystup->update();
+}
+
+void ImageView::RebuildViewBitmap() {
+    const QImage& src = source_;
+    const QSize box = pbVystup->size();
+    double f = 1.0;
+    if (box.width() < src.width() || box.height() < src.height())
+        f = std::min(double(box.width()) / src.width(), double(box.height()) / src.height());
+    const int vw = std::max(1, int(src.width() * f)), vh = std::max(1, int(src.height() * f));
+    if (smoothRequested_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        CasovacInterpolace->stop();
+        // Lanczos of the core over the display memory; the view wraps the result.
+        if (doc_.SmoothReduce(std::uint32_t(vw), std::uint32_t(vh), smoothPicture_)) {
+            viewBitmap_ = PictureOf(smoothPicture_);
+        } else {
+            viewBitmap_ = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        QApplication::restoreOverrideCursor();
+        smoothRequested_ = false;
+        smoothShown_ = true;
+    } else if (RedrawMethod() == 0 || f > 0.5) {
+        viewBitmap_ = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    } else {
+        const int step = std::clamp(int(1.0 / f), 1, 255);
+        if (doc_.ReduceByStep(static_cast<nebulka::RedrawMethod>(RedrawMethod()), step, reducedPicture_) &&
+            !reducedPicture_.Empty()) {
+            viewBitmap_ = PictureOf(reducedPicture_).scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        } else {
+            viewBitmap_ = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+    }
+    recomputeView_ = false;
+}
+
+bool ImageView::Paint(const QRect& area) {
+    const QImage& src = source_;
+    if (src.isNull()) return false;
+    if (layoutBusy_) return true;
+    painting_ = true;
+    QElapsedTimer t;
+    t.start();
+    QPainter p(pbVystup);
+    if (zoom_ == 100 && pbVystup->size() == src.size()) {
+        // Only the exposed part is copied from the display picture, which
+        // covers the whole box: nothing to clear under it.
+        p.drawImage(area.topLeft(), src, area);
+    } else {
+        if (recomputeView_ || viewBitmap_.isNull()) RebuildViewBitmap();
+        p.fillRect(area, Qt::black);
+        p.drawImage(QPoint(0, 0), viewBitmap_);
+    }
+    redrawMs_ = float(double(t.nsecsElapsed()) / 1e6);
+    painting_ = false;
+    emit Redrawn();
+    return true;
+}
+
+void ImageView::MouseDown(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || source_.isNull()) return;
+    mouseMoved_ = false;
+    panning_ = true;
+    panStart_ = e->position().toPoint();
+}
+
+void ImageView::MouseMove(QMouseEvent* e) {
+    const QPoint pt = e->position().toPoint();
+    if (panning_) {
+        mouseMoved_ = true;
+        auto* h = HlavniScrollBox->horizontalScrollBar();
+        auto* v = HlavniScrollBox->verticalScrollBar();
+        h->setValue(h->value() - (pt.x() - panStart_.x()));
+        v->setValue(v->value() - (pt.y() - panStart_.y()));
+        savedScrollX_ = h->value();
+        savedScrollY_ = v->value();
+        return;  // the box moved under the pointer; the label follows on the next move
+    }
+    if (!mi_SouradniceVeSnimku->isChecked() || display_.isNull()) return;
+    double s = 1.0;
+    if (pbVystup->width() < display_.width() || pbVystup->height() < display_.height())
+        s = std::min(double(pbVystup->width()) / display_.width(), double(pbVystup->height()) / display_.height());
+    else if (zoom_ != 100 && !cbSkalovani->isChecked())
+        s = zoom_ / 100.0;
+    const int imageX = int(pt.x() / s), imageY = int(pt.y() / s);
+    if (imageX < 0 || imageY < 0 || imageX >= display_.width() || imageY >= display_.height()) return;
+    lbl_Souradnice->setText(QString("  X = %1 Y = %2  ").arg(imageX).arg(imageY));
+    lbl_Souradnice->adjustSize();
+    const QRect visible = pbVystup->visibleRegion().boundingRect();
+    int x = pt.x() + 15, y = pt.y() + 5;
+    if (pt.x() > visible.center().x()) x = pt.x() - lbl_Souradnice->width() - 5;
+    if (pt.y() > visible.center().y()) y = pt.y() - lbl_Souradnice->height() - 5;
+    lbl_Souradnice->move(x, y);
+    lbl_Souradnice->show();
+}
+
+void ImageView::MouseUp(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        panning_ = false;
+        // A click on a reduced picture redraws it smoothly (not for SER videos).
+        if (!mouseMoved_ && mi_IntKlik->isChecked() && zoom_ != 100 && !smoothShown_ &&
+            doc_.Image().SourceKind != 3) {
+            smoothRequested_ = true;
+            recomputeView_ = true;
+            pbVystup->update();
+        }
+    }
+    HlavniScrollBox->setFocus();
+}
+
+bool ImageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pbVystup) {
+        switch (event->type()) {
+            case QEvent::Paint:
+                return Paint(static_cast<QPaintEvent*>(event)->rect());
+            case QEvent::MouseButtonPress:
+                MouseDown(static_cast<QMouseEvent*>(event));
+                break;
+            case QEvent::MouseMove:
+                MouseMove(static_cast<QMouseEvent*>(event));
+                break;
+            case QEvent::MouseButtonRelease:
+                MouseUp(static_cast<QMouseEvent*>(event));
+                break;
+            case QEvent::Resize:
+                CanvasResized();
+                break;
+            default:
+                break;
+        }
+    } else if (watched == HlavniScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        auto* we = static_cast<QWheelEvent*>(event);
+        if (we->modifiers() & Qt::ControlModifier) {
+            if (we->angleDelta().y() != 0) ZoomByWheel(we->angleDelta().y() > 0);
+            return true;
+        }
+    } else if (watched == HlavniScrollBox && event->type() == QEvent::Resize) {
+        ScrollBoxResized();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ImageView::ApplySettings(const Settings& s) {
+    cbSkalovani->setChecked(s.scaleToWindow);
+    mi_Skalovani->setChecked(s.scaleToWindow);
+    SetInterpolationMode(s.interpolation);
+    (s.redrawMethod == 0 ? MenuItem13 : s.redrawMethod == 1 ? MenuItem14 : MenuItem15)->setChecked(true);
+    viewMode_ = s.viewMode;
+}
+
+void ImageView::StoreSettings(Settings& s) const {
+    s.scaleToWindow = cbSkalovani->isChecked();
+    s.viewMode = viewMode_;
+    s.interpolation = mi_IntKlik->isChecked() ? 1 : mi_IntAuto->isChecked() ? 2 : 0;
+    s.redrawMethod = RedrawMethod();
+}
+
+void ImageView::Retranslate(int language) {
+    language_ = language;
+    cbSkalovani->setText(UiText(language, 14));
+    mi_Skalovani->setText(UiText(language, 14));
+    MenuItem3->setTitle(UiText(language, 29));
+    mi_IntVyp->setText(UiText(language, 30));
+    mi_IntKlik->setText(UiText(language, 31));
+    mi_IntAuto->setText(UiText(language, 32));
+    mi_SouradniceVeSnimku->setText(UiText(language, 41));
+    MenuItem11->setTitle(UiText(language, 138));
+    MenuItem13->setText(UiText(language, 55));
+    MenuItem14->setText(UiText(language, 56));
+    MenuItem15->setText(UiText(language, 57));
+    if (lastError_ != 0) pbVystup->SetErrorText(UiText(language, LoadErrorTextIndex(lastError_)));
+    emit InterpolationModeChanged();
+}
+
+}  // namespace nebulka

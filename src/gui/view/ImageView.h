@@ -1,0 +1,126 @@
+#pragma once
+// The main image view: the picture at 100 % with scrolling or reduced (zoom
+// menu, Ctrl + wheel, scale to window), the redraw methods, the smooth
+// redraw, panning and the coordinate label.
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <cstdint>
+
+#include "processing/Recompute.h"  // DisplayBitmap
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QWidget;
+
+namespace nebulka {
+
+class ImageDocument;
+class TPbVystup;
+struct Settings;
+
+class ImageView : public QObject {
+    Q_OBJECT
+public:
+    /// Shows the pictures of `document`; the widgets are created with `parent`
+    /// and placed by the window.
+    ImageView(const ImageDocument& document, QWidget* parent);
+
+    QScrollArea* ScrollBox() const { return HlavniScrollBox; }
+    QPushButton* ZoomButton() const { return tl_Priblizeni; }
+    QCheckBox* ScaleToWindowBox() const { return cbSkalovani; }
+    /// The view's context menu (the window adds the mosaic items to it).
+    QMenu* ContextMenu() const { return kont_vystup; }
+    /// The submenu of redraw methods, for the settings menu.
+    QMenu* RedrawMethodMenu() const { return MenuItem11; }
+
+    int ZoomPercent() const { return zoom_; }
+    float RedrawMs() const { return redrawMs_; }
+    /// A layout of the view runs: closing waits.
+    bool Busy() const { return layoutBusy_; }
+    /// The status-bar text of the smooth-interpolation mode.
+    QString InterpolationText() const;
+
+    /// A file was read (code 0) or not: the zoom of small images, or the error message.
+    void OnLoaded(std::uint8_t code);
+    /// The document's pictures changed: the view is laid out and drawn anew.
+    void ShowPicture();
+    /// No file in the folder: an empty black view.
+    void ShowNothing();
+    /// The limits moved: the reduced picture is redrawn, smoothly later when automatic.
+    void LimitsMoved();
+    void SetSliderDragging(bool dragging);
+    /// cbSkalovaniChange: lays the view out for the zoom or the window.
+    void Relayout();
+    /// The smooth redraw now (what the interpolation timer does).
+    void RedrawSmoothly();
+
+    void ApplySettings(const Settings& s);
+    void StoreSettings(Settings& s) const;
+    void Retranslate(int language);
+
+signals:
+    /// The view was painted (RedrawMs is new).
+    void Redrawn();
+    void InterpolationModeChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus(QWidget* parent);
+    void SetScaleToWindow(bool on);
+    void NastavPriblizeni(int tag);
+    void ZoomByWheel(bool up);
+    void UpdateZoomCaption();
+    void SetInterpolationMode(int mode);
+    void ZmenaMetodyPrekresleni();
+    int RedrawMethod() const;  ///< 0 system stretch, 1 skip pixels, 2 average pixels
+    void RebuildViewBitmap();
+    bool Paint(const QRect& area);
+    void MouseDown(QMouseEvent* e);
+    void MouseMove(QMouseEvent* e);
+    void MouseUp(QMouseEvent* e);
+    void CanvasResized();
+    void ScrollBoxResized();
+
+    const ImageDocument& doc_;
+    QScrollArea* HlavniScrollBox;
+    TPbVystup* pbVystup;
+    QLabel* lbl_Souradnice;
+    QPushButton* tl_Priblizeni;
+    QMenu* kont_priblizeni;
+    QMenu* kont_vystup;
+    QAction* mi_Skalovani;
+    QMenu* MenuItem3;
+    QAction *mi_IntVyp, *mi_IntKlik, *mi_IntAuto;
+    QAction* mi_SouradniceVeSnimku;
+    QMenu* MenuItem11;
+    QAction *MenuItem13, *MenuItem14, *MenuItem15;
+    QCheckBox* cbSkalovani;
+    QTimer* CasovacInterpolace;
+
+    QImage display_;     ///< VystupniBitmapa: the full-size display picture (wrapped)
+    QImage source_;      ///< what is shown: the superpixel picture when that view is on
+    QImage viewBitmap_;  ///< ViewBitmap: what is painted when the zoom is not 100 %
+    DisplayBitmap smoothPicture_, reducedPicture_;
+    int zoom_ = 100;
+    int interpolation_ = 1;
+    int viewMode_ = 0;
+    int language_ = 1;
+    std::uint8_t lastError_ = 0;
+    float redrawMs_ = 0;
+    bool recomputeView_ = true, smoothRequested_ = false, smoothShown_ = false;
+    bool layoutBusy_ = false, painting_ = false, dragging_ = false;
+    bool panning_ = false, mouseMoved_ = false;
+    QPoint panStart_;
+    int savedScrollX_ = 0, savedScrollY_ = 0;
+};
+
+}  // namespace nebulka

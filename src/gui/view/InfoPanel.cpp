@@ -1,0 +1,71 @@
+#include "view/InfoPanel.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QPainter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/UiText.h"
+#include "view/ImageDocument.h"
+#include "view/PictureOf.h"
+
+namespace nebulka {
+
+InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(parent), doc_(document) {
+    setObjectName("pnl_Informace");
+    auto* iv = new QVBoxLayout(this);
+    iv->setContentsMargins(4, 4, 4, 4);
+    pbNavigace = new QWidget(this);
+    pbNavigace->setObjectName("pbNavigace");
+    pbNavigace->setFixedHeight(200);
+    pbNavigace->setAttribute(Qt::WA_OpaquePaintEvent);
+    pbNavigace->installEventFilter(this);
+    vlParametry = new QTableWidget(0, 2, this);
+    vlParametry->setObjectName("vlParametry");
+    vlParametry->verticalHeader()->hide();
+    vlParametry->horizontalHeader()->setStretchLastSection(true);
+    vlParametry->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vlParametry->setSelectionBehavior(QAbstractItemView::SelectRows);
+    iv->addWidget(pbNavigace);
+    iv->addWidget(vlParametry, 1);
+}
+
+void InfoPanel::ShowHeader(const std::vector<TFitHeaderLine>& header) {
+    vlParametry->setRowCount(static_cast<int>(header.size()));
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        vlParametry->setItem(int(i), 0, new QTableWidgetItem(QString::fromStdString(header[i].Key)));
+        vlParametry->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(header[i].Value)));
+    }
+}
+
+void InfoPanel::ClearHeader() { vlParametry->setRowCount(0); }
+
+void InfoPanel::RebuildNavigator() {
+    if (isHidden()) {
+        navigator_.Clear();
+    } else {
+        doc_.BuildNavigator(pbNavigace->width(), pbNavigace->height(), navigator_);
+    }
+    pbNavigace->update();
+}
+
+void InfoPanel::Retranslate(int language) {
+    vlParametry->setHorizontalHeaderLabels({UiText(language, 20), UiText(language, 21)});
+}
+
+bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pbNavigace && event->type() == QEvent::Paint) {
+        QPainter p(pbNavigace);
+        p.fillRect(pbNavigace->rect(), Qt::black);
+        if (!navigator_.Empty() && doc_.HasPicture()) {
+            const QImage n = PictureOf(navigator_);
+            p.drawImage(QPoint((pbNavigace->width() - n.width()) / 2, (pbNavigace->height() - n.height()) / 2), n);
+        }
+        return true;
+    }
+    if (watched == pbNavigace && event->type() == QEvent::Resize) RebuildNavigator();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace nebulka

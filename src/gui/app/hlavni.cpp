@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/Named.h"
 #include "app/Resources.h"
 #include "app/StatusBar.h"
 #include "app/UiText.h"
@@ -55,11 +56,6 @@ QWidget* BlackPanel(const char* name, QWidget* parent) {
     return w;
 }
 
-template <class T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
 }  // namespace
 
 Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidget* parent)

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/Named.h"
 #include "app/Settings.h"
 #include "app/UiText.h"
 #include "processing/Histograms.h"
@@ -56,11 +57,6 @@ QHBoxLayout* SliderRow(QToolButton* a, TRozsahSlider* s, QToolButton* b) {
     return row;
 }
 
-template <class T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
 }  // namespace
 
 StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {

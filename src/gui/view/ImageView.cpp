@@ -1,7 +1,6 @@
 #include "view/ImageView.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -16,6 +15,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "app/Named.h"
 #include "app/Settings.h"
 #include "image/ImageModel.h"  // LoadErrorTextIndex
 #include "app/UiText.h"
@@ -86,19 +86,12 @@ void ImageView::BuildMenus(QWidget* parent) {
     connect(mi_Skalovani, &QAction::triggered, this, [this](bool on) { SetScaleToWindow(on); });
     MenuItem3 = kont_vystup->addMenu(QString());
     MenuItem3->setObjectName("MenuItem3");
-    auto* interp = new QActionGroup(this);
-    mi_IntVyp = MenuItem3->addAction(QString());
-    mi_IntKlik = MenuItem3->addAction(QString());
-    mi_IntAuto = MenuItem3->addAction(QString());
-    const char* interpNames[3] = {"mi_IntVyp", "mi_IntKlik", "mi_IntAuto"};
-    int mode = 0;
-    for (QAction* a : {mi_IntVyp, mi_IntKlik, mi_IntAuto}) {
-        a->setObjectName(interpNames[mode]);
-        a->setCheckable(true);
-        interp->addAction(a);
-        connect(a, &QAction::triggered, this, [this, mode] { SetInterpolationMode(mode); });
-        ++mode;
-    }
+    const auto interp = ExclusiveItems(MenuItem3, this, {"mi_IntVyp", "mi_IntKlik", "mi_IntAuto"});
+    mi_IntVyp = interp[0];
+    mi_IntKlik = interp[1];
+    mi_IntAuto = interp[2];
+    for (int mode = 0; mode < 3; ++mode)
+        connect(interp[std::size_t(mode)], &QAction::triggered, this, [this, mode] { SetInterpolationMode(mode); });
     mi_IntKlik->setChecked(true);
     mi_SouradniceVeSnimku = kont_vystup->addAction(QString());
     mi_SouradniceVeSnimku->setObjectName("mi_SouradniceVeSnimku");
@@ -113,18 +106,11 @@ void ImageView::BuildMenus(QWidget* parent) {
 
     MenuItem11 = new QMenu(parent);
     MenuItem11->setObjectName("MenuItem11");
-    auto* methods = new QActionGroup(this);
-    MenuItem13 = MenuItem11->addAction(QString());
-    MenuItem14 = MenuItem11->addAction(QString());
-    MenuItem15 = MenuItem11->addAction(QString());
-    const char* methodNames[3] = {"MenuItem13", "MenuItem14", "MenuItem15"};
-    int i = 0;
-    for (QAction* a : {MenuItem13, MenuItem14, MenuItem15}) {
-        a->setObjectName(methodNames[i++]);
-        a->setCheckable(true);
-        methods->addAction(a);
-        connect(a, &QAction::triggered, this, &ImageView::ZmenaMetodyPrekresleni);
-    }
+    const auto methods = ExclusiveItems(MenuItem11, this, {"MenuItem13", "MenuItem14", "MenuItem15"});
+    MenuItem13 = methods[0];
+    MenuItem14 = methods[1];
+    MenuItem15 = methods[2];
+    for (QAction* a : methods) connect(a, &QAction::triggered, this, &ImageView::ZmenaMetodyPrekresleni);
     MenuItem15->setChecked(true);
 }
 

@@ -523,6 +523,79 @@ void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, do
 
 int LoadThreads() { return std::min(ConfiguredProcessorCount(), 8); }
 
+TFitsImageReader::TFitsImageReader() = default;
+TFitsImageReader::~TFitsImageReader() = default;
+
+void TFitsImageReader::Close() { file_.reset(); }
+
+TLoadError TFitsImageReader::Open(const std::string& path, const ProgressCallback& progress) {
+    Close();
+    ResetDescription();
+    unsigned64_ = false;
+    progress_ = progress;
+
+    auto file = std::make_unique<TFitsReader>(path);
+    if (!file->IsOpen()) return leCannotRead;
+    if (!file->ReadHeader()) return file->HasExtend ? leExtendedData : leCorrupted;
+
+    // The held kind; for bytes the reader's 0 and 2 trade places.
+    std::int32_t kind = file->TypeCode;
+    if (kind == 0 || kind == 2) {
+        if (file->Bscale == 1.0 && file->Bzero == 0.0) kind = dkU8;
+        else if (file->Bscale == 1.0 && file->Bzero == -128.0) kind = dkU8FitsShifted;
+    }
+    kind_ = kind;
+    rangeClass_ = RangeClassOfKind(kind);
+    width_ = static_cast<std::uint32_t>(file->Naxis1);
+    height_ = static_cast<std::uint32_t>(file->Naxis2);
+    frameCount_ = 1;
+    unsigned64_ = kind == dkI64 && file->Unsigned64;
+    header_ = std::move(file->Header);
+    file_ = std::move(file);
+    return leNone;
+}
+
+TLoadError TFitsImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
+    out = TLoadResult{};  // frees the previous samples first; error 1 until the end
+    if (!file_ || index != 0) return leCorrupted;
+    TFitsReader& reader = *file_;
+    out.Bzero = reader.Bzero;
+    out.Bscale = reader.Bscale;
+
+    const std::int32_t kind = kind_;
+    out.Kind = kind;
+    if (kind == dkI64Special || kind == dkF80) return leCorrupted;  // no samples for these
+
+    // Nothing is allocated unless the file holds every byte the header promises.
+    if (!reader.DataInFile()) return leCorrupted;
+    const std::size_t bytes = reader.OutputBytes();
+    if (bytes == 0 || !out.Data.Allocate(bytes)) return leCorrupted;
+    reader.Threads = LoadThreads();
+
+    const ProgressCallback& progress = progress_;
+    const bool isFloat = kind == dkF32 || kind == dkF32Rgb;
+    ProgressCallback readProgress;
+    if (progress && isFloat) readProgress = [&progress](int p) { progress(p / 2); };
+    if (reader.ReadData(out.Data.Data(), bytes, isFloat ? readProgress : progress) == 0) {
+        out.Data.Free();
+        return leCorrupted;
+    }
+
+    const std::int64_t pixels = reader.Naxis1 * reader.Naxis2;
+    const int planes = reader.OutputPlanes();
+    if (isFloat)
+        RescaleFloatSamples(out.Data.As<float>(), pixels * planes, reader.MinValue, reader.MaxValue, progress,
+                            reader.ProgressIntervalMs, reader.Threads);
+
+    out.RangeClass = RangeClassOfKind(kind);
+    out.IsColour = IsColourKind(kind) ? 1 : 0;
+    out.PixelCount = pixels;
+    out.Width = width_;
+    out.Height = height_;
+    out.ErrorCode = leNone;
+    return leNone;
+}
+
 TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header,
                      bool* unsigned64) {
     TLoadResult r;
@@ -530,55 +603,15 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
     header.clear();
     if (unsigned64) *unsigned64 = false;
 
-    TFitsReader reader(path);
-    if (!reader.IsOpen()) {
-        r.ErrorCode = leCannotRead;
+    TFitsImageReader reader;
+    const TLoadError code = reader.Open(path, progress);
+    if (code != leNone) {
+        r.ErrorCode = code;
         return r;
     }
-    if (!reader.ReadHeader()) {
-        r.ErrorCode = reader.HasExtend ? leExtendedData : leCorrupted;
-        return r;
-    }
-    r.Bzero = reader.Bzero;
-    r.Bscale = reader.Bscale;
-
-    // The held kind; for bytes the reader's 0 and 2 trade places.
-    std::int32_t kind = reader.TypeCode;
-    if (kind == 0 || kind == 2) {
-        if (reader.Bscale == 1.0 && reader.Bzero == 0.0) kind = dkU8;
-        else if (reader.Bscale == 1.0 && reader.Bzero == -128.0) kind = dkU8FitsShifted;
-    }
-    r.Kind = kind;
-    if (kind == dkI64Special || kind == dkF80) return r;  // no samples for these
-
-    // Nothing is allocated unless the file holds every byte the header promises.
-    if (!reader.DataInFile()) return r;
-    const std::size_t bytes = reader.OutputBytes();
-    if (bytes == 0 || !r.Data.Allocate(bytes)) return r;
-    reader.Threads = LoadThreads();
-
-    const bool isFloat = kind == dkF32 || kind == dkF32Rgb;
-    ProgressCallback readProgress;
-    if (progress && isFloat) readProgress = [&progress](int p) { progress(p / 2); };
-    if (reader.ReadData(r.Data.Data(), bytes, isFloat ? readProgress : progress) == 0) {
-        r.Data.Free();
-        return r;
-    }
-
-    const std::int64_t pixels = reader.Naxis1 * reader.Naxis2;
-    const int planes = reader.OutputPlanes();
-    if (isFloat)
-        RescaleFloatSamples(r.Data.As<float>(), pixels * planes, reader.MinValue, reader.MaxValue, progress,
-                            reader.ProgressIntervalMs, reader.Threads);
-
-    r.RangeClass = RangeClassOfKind(kind);
-    r.IsColour = IsColourKind(kind) ? 1 : 0;
-    r.PixelCount = pixels;
-    r.Width = static_cast<std::uint32_t>(reader.Naxis1);
-    r.Height = static_cast<std::uint32_t>(reader.Naxis2);
-    header = std::move(reader.Header);
-    if (unsigned64) *unsigned64 = kind == dkI64 && reader.Unsigned64;
-    r.ErrorCode = leNone;
+    if (reader.ReadFrame(0, r) != leNone) return r;
+    header = reader.TakeHeader();
+    if (unsigned64) *unsigned64 = reader.Unsigned64();
     return r;
 }
 

@@ -81,6 +81,14 @@ struct TLoadResult {
     std::int64_t PixelCount = 0;
 };
 
+/// Where the loaded image came from (LoadedImage::SourceKind).
+enum TSourceKind : std::int32_t {
+    skNone = 0,  ///< nothing loaded, or a file of no supported kind
+    skFits = 1,
+    skRaw = 2,   ///< camera raw
+    skSer = 3,   ///< SER video
+};
+
 /// Progress of a long operation, in percent (0..100). May be empty.
 using ProgressCallback = std::function<void(int percent)>;
 
@@ -92,7 +100,7 @@ struct LoadedImage {
     std::uint32_t ImageHeight = 0;
     std::int32_t DataKind = dkU16;
     std::int32_t RangeClass = 0;
-    std::int32_t SourceKind = 0;   ///< 0 none, 1 FITS, 2 camera raw, 3 SER
+    std::int32_t SourceKind = skNone;  ///< a TSourceKind: skNone, skFits, skRaw, skSer
     std::int64_t SerFrameCount = 0;
     std::int64_t SerFrame = 0;
 

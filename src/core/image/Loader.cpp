@@ -8,10 +8,10 @@
 namespace nebulka {
 
 int SourceKindOfName(const std::string& fileName) {
-    if (IsFitsFile(fileName)) return 1;
-    if (IsSerFile(fileName)) return 3;
-    if (IsRawFile(fileName)) return 2;
-    return 0;
+    if (IsFitsFile(fileName)) return skFits;
+    if (IsSerFile(fileName)) return skSer;
+    if (IsRawFile(fileName)) return skRaw;
+    return skNone;
 }
 
 namespace {
@@ -49,18 +49,18 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
     std::uint8_t code = leCorrupted;
     const std::unique_ptr<TImageReader> reader = MakeImageReader(name, TImageReaderOptions{options.RawPreview});
     if (!reader) {
-        image.SourceKind = 0;
+        image.SourceKind = skNone;
     } else {
         // A FITS load always empties the card list first; the other readers
         // leave it alone unless they succeed.
-        if (source == 1) header.clear();
+        if (source == skFits) header.clear();
         code = reader->Open(path, options.Progress);
         TLoadResult r;
         if (code == leNone) code = reader->ReadFrame(0, r);  // SER: the first frame
         if (code == leNone) {
             code = AcceptLoadResult(r, source, image);
             header = reader->TakeHeader();
-            if (source == 3) {
+            if (source == skSer) {
                 image.SerFrameCount = reader->FrameCount();
                 image.SerFrame = 1;
             }

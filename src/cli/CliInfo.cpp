@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "Commands.h"
+#include "app/StatusTexts.h"
 #include "app/jazyk.h"
 #include "image/DataKindDispatch.h"
 #include "image/FitsReader.h"

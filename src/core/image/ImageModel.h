@@ -51,14 +51,6 @@ enum TLoadError : std::uint8_t {
     leExtendedData = 4,   ///< file contains extended data
 };
 
-/// The data-kind words of the status bar: "16 bit " + the language's word for
-/// integer or float samples ("celočíselný"/"integer", "desetinný"/"float");
-/// "???" for kind 18 and anything unknown.
-std::string DataKindText(std::int32_t kind, int language);
-
-/// Index of the language text that describes a load error (0 for none).
-int LoadErrorTextIndex(std::uint8_t code);
-
 /// One stored FITS card.
 /// A header card as the information list shows it. Readers keep Value without
 /// the blanks and control characters around it (the list shows it as it is).

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "app/StatusTexts.h"
 #include "app/hlavni.h"
 #include "app/okno_dialog.h"
 #include "app/okna.h"

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/Resources.h"
+#include "app/StatusTexts.h"
 #include "app/hlavni.h"
 #include "image/Extensions.h"
 #include "image/LoadSteps.h"

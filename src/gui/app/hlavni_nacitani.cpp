@@ -19,7 +19,7 @@
 #include "app/StatusTexts.h"
 #include "app/hlavni.h"
 #include "image/Extensions.h"
-#include "image/LoadSteps.h"
+#include "view/ZoomRules.h"
 #include "image/Loader.h"
 #include "image/SampleBuffer.h"
 #include "image/UkazatelPrubehu.h"

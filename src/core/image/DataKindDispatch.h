@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "image/ImageModel.h"
+#include "image/DataKind.h"
 
 namespace nebulka {
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "image/ImageModel.h"
+#include "image/DataKind.h"
 
 namespace nebulka {
 

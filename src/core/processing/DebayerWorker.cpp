@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "image/ImageModel.h"
+#include "image/DataKind.h"
 #include "processing/Debayer.h"
 #include "processing/SampleMapping.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "image/ImageModel.h"
+#include "image/DataKind.h"
 #include "processing/Debayer.h"
 #include "processing/SampleMapping.h"
 #include "processing/vlakna_prepocet_obrazu.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "image/ImageModel.h"
+#include "image/DataKind.h"
 
 namespace nebulka {
 

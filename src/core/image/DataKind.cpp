@@ -1,4 +1,4 @@
-#include "image/ImageModel.h"
+#include "image/DataKind.h"
 
 namespace nebulka {
 

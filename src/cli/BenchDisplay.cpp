@@ -87,7 +87,7 @@ void BuildFrame(const std::vector<float>& field, std::uint32_t w, std::uint32_t 
     image.ImageWidth = w;
     image.ImageHeight = h;
     image.PixelCount = std::int64_t(n);
-    image.SourceKind = 1;
+    image.SourceKind = skFits;
     image.RangeClass = bitpix == 16 ? 1 : 2;
     image.DataKind = bitpix == 16 ? dkU16Shifted : dkF32;
     image.Samples.Allocate(n * (bitpix == 16 ? 2 : 4));

@@ -51,7 +51,7 @@ int BenchOrientation(const Args& args) {
     img.ImageWidth = w;
     img.ImageHeight = h;
     img.DataKind = dkU16;
-    img.SourceKind = 1;
+    img.SourceKind = skFits;
     img.PixelCount = static_cast<std::int64_t>(pixels);
 
     const double mpix = pixels * 1e-6;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include "Commands.h"
+#include "app/StatusTexts.h"
 #include "app/jazyk.h"
+#include "image/DataKindDispatch.h"
 #include "image/FitsReader.h"
 #include "image/Loader.h"
 
@@ -35,9 +37,9 @@ std::string JsonString(const std::string& s) {
 namespace {
 const char* SourceName(int kind) {
     switch (kind) {
-        case 1: return "FITS";
-        case 2: return "RAW";
-        case 3: return "SER";
+        case skFits: return "FITS";
+        case skRaw: return "RAW";
+        case skSer: return "SER";
         default: return "unsupported";
     }
 }
@@ -90,16 +92,13 @@ std::vector<ChannelStats> ImageStats(const LoadedImage& im, bool unsigned64) {
     const int bytes = BytesPerSample(im.DataKind);
     if (bytes == 0 || im.Samples.Empty() || im.Samples.Size() < pixels * std::size_t(channels * bytes)) return {};
     const void* d = im.Samples.Data();
-    switch (im.DataKind) {
-        case 0: case 1: case 2: case 17: return Stats<std::uint8_t>(d, pixels, channels);
-        case 3: case 4: case 5: case 6: case 16: return Stats<std::uint16_t>(d, pixels, channels);
-        case 7: case 8: case 9: return Stats<std::uint32_t>(d, pixels, channels);
-        case 10: case 11: return Stats<float>(d, pixels, channels);
-        case 12:
-            return unsigned64 ? Stats<std::uint64_t>(d, pixels, channels) : Stats<std::int64_t>(d, pixels, channels);
-        case 14: return Stats<double>(d, pixels, channels);
-        default: return {};
-    }
+    return DispatchDataKind(im.DataKind, [&](auto kind) -> std::vector<ChannelStats> {
+        using T = typename decltype(kind)::Sample;
+        if constexpr (decltype(kind)::Kind == dkI64) {
+            if (unsigned64) return Stats<std::uint64_t>(d, pixels, channels);
+        }
+        return Stats<T>(d, pixels, channels);
+    });
 }
 
 std::string Number(long double v, bool integer) {
@@ -146,10 +145,10 @@ int RunInfo(const Args& args) {
     bool unsigned64 = false;
     double bzero = 0.0, bscale = 1.0;
     std::uint8_t code;
-    if (source == 1 && fileBytes >= 0 && S_ISREG(st.st_mode)) {
+    if (source == skFits && fileBytes >= 0 && S_ISREG(st.st_mode)) {
         // FITS directly, for its scaling values.
         TLoadResult r = LoadFits(path, {}, header, &unsigned64);
-        code = AcceptLoadResult(r, 1, image);
+        code = AcceptLoadResult(r, skFits, image);
         if (code == 0) {
             bzero = r.Bzero;
             bscale = r.Bscale;
@@ -167,7 +166,7 @@ int RunInfo(const Args& args) {
         if (code == 0) {
             std::printf(",\n  \"width\": %u,\n  \"height\": %u,\n  \"data_kind\": %d,\n  \"range_class\": %d",
                         image.ImageWidth, image.ImageHeight, image.DataKind, image.RangeClass);
-            if (source == 1) {
+            if (source == skFits) {
                 std::printf(",\n  \"bzero\": %.17g,\n  \"bscale\": %.17g", bzero, bscale);
                 if (image.DataKind == dkI64) std::printf(",\n  \"unsigned64\": %s", unsigned64 ? "true" : "false");
             }

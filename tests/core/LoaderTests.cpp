@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/StatusTexts.h"
 #include "image/ImageModel.h"
 #include "image/Loader.h"
 #include "support/TempDir.h"

@@ -19,7 +19,7 @@
 #include "WindowSession.h"
 #include "app/IniFile.h"
 #include "app/SettingsFile.h"
-#include "app/jazyk.h"
+#include "app/TextIds.h"
 #include "app/okno_dialog.h"
 #include "processing/okno_limit.h"
 #include "image/Synth.h"
@@ -73,18 +73,27 @@ QString Shown(const QObject& o) {
 
 void ExpectLanguage(Tfrm_hlavni& w, int language) {
     QCOMPARE(w.Language(), language);
-    const Caption inMain[] = {{"tl_Otevri", 9},  {"rbPamatovat", 11}, {"tl_AutoHist", 13}, {"cbInverze", 15},
-                              {"tl_Informace", 17}, {"rbCas", 19},    {"mi_IntAuto", 32},  {"MenuItem11", 138},
-                              {"MenuItem15", 57}};
+    const Caption inMain[] = {{"tl_Otevri", txOpenFolder},
+                              {"rbPamatovat", txRemember},
+                              {"tl_AutoHist", txStretchHistogram},
+                              {"cbInverze", txInvertedView},
+                              {"tl_Informace", txShowFitsInformation},
+                              {"rbCas", txByTime},
+                              {"mi_IntAuto", txDelayed},
+                              {"MenuItem11", txImageRedrawMethod},
+                              {"MenuItem15", txAveragePixels}};
     for (const Caption& c : inMain) {
         const QString shown = Shown(*test::Find<QObject>(w, c.name));
         QVERIFY2(shown == Txt(language, c.index), qPrintable(QString("%1 shows \"%2\"").arg(c.name, shown)));
     }
-    QCOMPARE(test::Find<QToolButton>(w, "tl_znovu_nacti")->toolTip(), Txt(language, 139));
-    const std::pair<QWidget*, Caption> inOthers[] = {
-        {frm_dialog, {"tl_ANO", 90}},       {frm_dialog, {"tl_NE", 91}},         {frm_dialog, {"tl_ZRUSIT", 92}},
-        {frm_limit, {nullptr, 43}},         {frm_razeni, {nullptr, 60}},         {frm_editor, {nullptr, 109}},
-        {frm_HromadneMazani, {nullptr, 149}}};
+    QCOMPARE(test::Find<QToolButton>(w, "tl_znovu_nacti")->toolTip(), Txt(language, txReloadFolder));
+    const std::pair<QWidget*, Caption> inOthers[] = {{frm_dialog, {"tl_ANO", txYes}},
+                                                      {frm_dialog, {"tl_NE", txNo}},
+                                                      {frm_dialog, {"tl_ZRUSIT", txCancel}},
+                                                      {frm_limit, {nullptr, txHistogramLimit}},
+                                                      {frm_razeni, {nullptr, txCustomizeOrder}},
+                                                      {frm_editor, {nullptr, txEditor}},
+                                                      {frm_HromadneMazani, {nullptr, txBatchMove}}};
     for (const auto& [window, c] : inOthers) {
         const QObject& o = c.name ? *test::Find<QObject>(*window, c.name) : *window;
         const QString shown = Shown(o);
@@ -92,7 +101,7 @@ void ExpectLanguage(Tfrm_hlavni& w, int language) {
                  qPrintable(QString("%1 %2 shows \"%3\"").arg(window->objectName(), c.name, shown)));
     }
     QVERIFY(w.windowTitle().startsWith("Nebulka - "));
-    QCOMPARE(w.StatusText(4), Txt(language, 8) + Txt(language, 34));  // smooth redraw after a click
+    QCOMPARE(w.StatusText(4), Txt(language, txSmoothInterpolationLabel) + Txt(language, txModeAfterClick));  // smooth redraw after a click
 }
 
 }  // namespace
@@ -140,24 +149,24 @@ private slots:
         auto* czech = test::Find<QAction>(w, "mi_JazykCesky");
         auto* english = test::Find<QAction>(w, "mi_JazykAnglicky");
         QCOMPARE(w.StatusText(1), QString("Number of files: 2"));
-        QCOMPARE(w.StatusText(2), Txt(kEnglish, 7) + QString::fromUtf8(" 640 × 480 (0.3 Mpix)"));
+        QCOMPARE(w.StatusText(2), Txt(kEnglish, txResolution) + QString::fromUtf8(" 640 × 480 (0.3 Mpix)"));
 
         czech->trigger();
         ExpectLanguage(w, kCzech);
-        QCOMPARE(w.StatusText(1), Txt(kCzech, 80) + ": 2");
-        QCOMPARE(w.StatusText(2), Txt(kCzech, 7) + QString::fromUtf8(" 640 × 480 (0.3 Mpix)"));
-        QVERIFY(w.StatusText(5).startsWith(Txt(kCzech, 51)));
+        QCOMPARE(w.StatusText(1), Txt(kCzech, txNumberOfFiles) + ": 2");
+        QCOMPARE(w.StatusText(2), Txt(kCzech, txResolution) + QString::fromUtf8(" 640 × 480 (0.3 Mpix)"));
+        QVERIFY(w.StatusText(5).startsWith(Txt(kCzech, txDataLoad)));
         QVERIFY(w.windowTitle().endsWith(QString::fromStdString(dir.Path())));
 
         // A load error follows the language too, in the status bar and in the view.
         std::remove((dir.Path() + "b.fits").c_str());
         test::Find<QListWidget>(w, "SeznamSouboru")->setCurrentRow(1);
         QCOMPARE(s.windows->Image().LastLoadError(), std::uint8_t(3));
-        QCOMPARE(w.StatusText(2), Txt(kCzech, 5));
+        QCOMPARE(w.StatusText(2), Txt(kCzech, txCannotReadFile));
         english->trigger();
         ExpectLanguage(w, kEnglish);
-        QCOMPARE(w.StatusText(2), Txt(kEnglish, 5));
-        QCOMPARE(test::Find<TPbVystup>(w, "pbVystup")->ErrorText(), Txt(kEnglish, 5));
+        QCOMPARE(w.StatusText(2), Txt(kEnglish, txCannotReadFile));
+        QCOMPARE(test::Find<TPbVystup>(w, "pbVystup")->ErrorText(), Txt(kEnglish, txCannotReadFile));
 
         // The language is stored at close, not at the switch.
         czech->trigger();

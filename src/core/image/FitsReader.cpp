@@ -25,6 +25,11 @@ constexpr int kMaxHeaderBlocks = 255;
 /// between reading and converting, and the temporary buffer stays small.
 constexpr std::size_t kChunkBytes = 1024 * 1024;
 
+// The reader's type codes are TDataKind numbers, except that its two codes of
+// 8-bit mono data trade places (the held kind is chosen by the loader).
+constexpr std::int32_t kCodeU8 = 0;         ///< 8 bit, BZERO 0 (held as dkU8)
+constexpr std::int32_t kCodeU8Shifted = 2;  ///< 8 bit, BZERO -128 (held as dkU8FitsShifted)
+
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string Trim(std::string_view s) {
@@ -119,7 +124,7 @@ bool TFitsReader::ReadHeader() {
     Header.clear();
     Naxis1 = Naxis2 = Naxis = 0;
     Naxis3 = 1;
-    TypeCode = 0;
+    TypeCode = kCodeU8;
     HasExtend = false;
     NExtend = 0;
     Bzero = 0.0;
@@ -218,32 +223,32 @@ void TFitsReader::Classify() {
     const bool unit = Bscale == 1.0;
     const bool integral = Integral(Bscale) && Integral(Bzero);
     switch (Bitpix) {
-        case -64: TypeCode = 14; break;
-        case -32: TypeCode = 10; break;
+        case -64: TypeCode = dkF64; break;
+        case -32: TypeCode = dkF32; break;
         case 8:
-            if (unit && Bzero == 0.0) TypeCode = 0;
-            else if (unit && Bzero == -128.0) TypeCode = 2;
-            else TypeCode = integral ? 12 : 10;
+            if (unit && Bzero == 0.0) TypeCode = kCodeU8;
+            else if (unit && Bzero == -128.0) TypeCode = kCodeU8Shifted;
+            else TypeCode = integral ? dkI64 : dkF32;
             break;
         case 16:
-            if (unit) TypeCode = Bzero == 0.0 ? 5 : 3;
-            else TypeCode = integral ? 12 : 10;
+            if (unit) TypeCode = Bzero == 0.0 ? dkU16 : dkU16Shifted;
+            else TypeCode = integral ? dkI64 : dkF32;
             break;
         case 32:
-            if (unit && Bzero == 0.0) TypeCode = 8;
-            else if (unit && Bzero == 2147483648.0) TypeCode = 7;
-            else TypeCode = integral ? 12 : 10;
+            if (unit && Bzero == 0.0) TypeCode = dkU32;
+            else if (unit && Bzero == 2147483648.0) TypeCode = dkU32Shifted;
+            else TypeCode = integral ? dkI64 : dkF32;
             break;
         case 64:
-            if (unit && Bzero == 0.0) TypeCode = 12;
-            else if (unit && Bzero == 140737488355328.0) TypeCode = 13;
-            else TypeCode = integral ? 12 : 14;
+            if (unit && Bzero == 0.0) TypeCode = dkI64;
+            else if (unit && Bzero == 140737488355328.0) TypeCode = dkI64Special;
+            else TypeCode = integral ? dkI64 : dkF64;
             break;
-        case 80: TypeCode = 15; break;
-        default: TypeCode = 0; break;  // BITPIX absent: unsigned bytes
+        case 80: TypeCode = dkF80; break;
+        default: TypeCode = kCodeU8; break;  // BITPIX absent: unsigned bytes
     }
 
-    if (TypeCode == 12) {
+    if (TypeCode == dkI64) {
         // Integer samples with integral scaling are held as 64-bit integers
         // when every possible physical value fits: signed, or unsigned for the
         // BZERO 2^63 convention of 64-bit data. Anything wider is held in
@@ -265,16 +270,16 @@ void TFitsReader::Classify() {
                 Unsigned64 = true;
             }
         }
-        if (!fits) TypeCode = 14;
+        if (!fits) TypeCode = dkF64;
     }
 
     if (Naxis3 == 3) {
         switch (TypeCode) {
-            case 0: TypeCode = 1; break;
-            case 3: TypeCode = 4; break;
-            case 5: TypeCode = 6; break;
-            case 7: TypeCode = 9; break;
-            case 10: TypeCode = 11; break;
+            case kCodeU8: TypeCode = dkU8Rgb; break;
+            case dkU16Shifted: TypeCode = dkU16RgbShifted; break;
+            case dkU16: TypeCode = dkU16Rgb; break;
+            case dkU32Shifted: TypeCode = dkU32RgbShifted; break;
+            case dkF32: TypeCode = dkF32Rgb; break;
             default: break;  // read as one plane
         }
     }
@@ -385,17 +390,17 @@ bool TFitsReader::ConvertPart(void* buffer, std::int64_t begin, std::int64_t end
     const bool scaled = !(Bscale == 1.0 && Bzero == 0.0);
 
     switch (TypeCode) {
-        case 0: case 1: case 2:
+        case kCodeU8: case dkU8Rgb: case kCodeU8Shifted:
             return pipe.Run<std::uint8_t>(static_cast<std::uint8_t*>(buffer), planes, fits::Identity{}, NoAfter{});
-        case 3: case 4: case 5: case 6:
+        case dkU16Shifted: case dkU16RgbShifted: case dkU16: case dkU16Rgb:
             return pipe.Run<std::uint16_t>(static_cast<std::uint16_t*>(buffer), planes,
                                            [](std::uint16_t v) { return std::uint16_t(v ^ 0x8000u); }, NoAfter{});
-        case 7: case 9:
+        case dkU32Shifted: case dkU32RgbShifted:
             return pipe.Run<std::uint32_t>(static_cast<std::uint32_t*>(buffer), planes,
                                            [](std::uint32_t v) { return v ^ 0x80000000u; }, NoAfter{});
-        case 8:
+        case dkU32:
             return pipe.Run<std::uint32_t>(static_cast<std::uint32_t*>(buffer), planes, fits::Identity{}, NoAfter{});
-        case 10: case 11: {
+        case dkF32: case dkF32Rgb: {
             auto* out = static_cast<float*>(buffer);
             auto scale = [bs, bz](auto v) { return fits::Blank(static_cast<float>(AsDouble(v) * bs + bz)); };
             switch (Bitpix) {
@@ -409,7 +414,7 @@ bool TFitsReader::ConvertPart(void* buffer, std::int64_t begin, std::int64_t end
                 default: return false;
             }
         }
-        case 12: {
+        case dkI64: {
             // Exact integer arithmetic modulo 2^64: the classification made
             // sure that every physical value fits the 64-bit slot.
             auto* out = static_cast<std::int64_t*>(buffer);
@@ -426,7 +431,7 @@ bool TFitsReader::ConvertPart(void* buffer, std::int64_t begin, std::int64_t end
                 default: return false;
             }
         }
-        case 14: {
+        case dkF64: {
             auto* out = static_cast<double*>(buffer);
             auto scale = [bs, bz](auto v) { return fits::Blank(AsDouble(v) * bs + bz); };
             switch (Bitpix) {
@@ -440,7 +445,7 @@ bool TFitsReader::ConvertPart(void* buffer, std::int64_t begin, std::int64_t end
                 default: return false;
             }
         }
-        default: return false;  // 13 and 15 hold no samples
+        default: return false;  // dkI64Special and dkF80 hold no samples
     }
 }
 
@@ -523,6 +528,79 @@ void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, do
 
 int LoadThreads() { return std::min(ConfiguredProcessorCount(), 8); }
 
+TFitsImageReader::TFitsImageReader() = default;
+TFitsImageReader::~TFitsImageReader() = default;
+
+void TFitsImageReader::Close() { file_.reset(); }
+
+TLoadError TFitsImageReader::Open(const std::string& path, const ProgressCallback& progress) {
+    Close();
+    ResetDescription();
+    unsigned64_ = false;
+    progress_ = progress;
+
+    auto file = std::make_unique<TFitsReader>(path);
+    if (!file->IsOpen()) return leCannotRead;
+    if (!file->ReadHeader()) return file->HasExtend ? leExtendedData : leCorrupted;
+
+    // The held kind; for bytes the reader's 0 and 2 trade places.
+    std::int32_t kind = file->TypeCode;
+    if (kind == kCodeU8 || kind == kCodeU8Shifted) {
+        if (file->Bscale == 1.0 && file->Bzero == 0.0) kind = dkU8;
+        else if (file->Bscale == 1.0 && file->Bzero == -128.0) kind = dkU8FitsShifted;
+    }
+    kind_ = kind;
+    rangeClass_ = RangeClassOfKind(kind);
+    width_ = static_cast<std::uint32_t>(file->Naxis1);
+    height_ = static_cast<std::uint32_t>(file->Naxis2);
+    frameCount_ = 1;
+    unsigned64_ = kind == dkI64 && file->Unsigned64;
+    header_ = std::move(file->Header);
+    file_ = std::move(file);
+    return leNone;
+}
+
+TLoadError TFitsImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
+    out = TLoadResult{};  // frees the previous samples first; error 1 until the end
+    if (!file_ || index != 0) return leCorrupted;
+    TFitsReader& reader = *file_;
+    out.Bzero = reader.Bzero;
+    out.Bscale = reader.Bscale;
+
+    const std::int32_t kind = kind_;
+    out.Kind = kind;
+    if (kind == dkI64Special || kind == dkF80) return leCorrupted;  // no samples for these
+
+    // Nothing is allocated unless the file holds every byte the header promises.
+    if (!reader.DataInFile()) return leCorrupted;
+    const std::size_t bytes = reader.OutputBytes();
+    if (bytes == 0 || !out.Data.Allocate(bytes)) return leCorrupted;
+    reader.Threads = LoadThreads();
+
+    const ProgressCallback& progress = progress_;
+    const bool isFloat = kind == dkF32 || kind == dkF32Rgb;
+    ProgressCallback readProgress;
+    if (progress && isFloat) readProgress = [&progress](int p) { progress(p / 2); };
+    if (reader.ReadData(out.Data.Data(), bytes, isFloat ? readProgress : progress) == 0) {
+        out.Data.Free();
+        return leCorrupted;
+    }
+
+    const std::int64_t pixels = reader.Naxis1 * reader.Naxis2;
+    const int planes = reader.OutputPlanes();
+    if (isFloat)
+        RescaleFloatSamples(out.Data.As<float>(), pixels * planes, reader.MinValue, reader.MaxValue, progress,
+                            reader.ProgressIntervalMs, reader.Threads);
+
+    out.RangeClass = RangeClassOfKind(kind);
+    out.IsColour = IsColourKind(kind) ? 1 : 0;
+    out.PixelCount = pixels;
+    out.Width = width_;
+    out.Height = height_;
+    out.ErrorCode = leNone;
+    return leNone;
+}
+
 TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header,
                      bool* unsigned64) {
     TLoadResult r;
@@ -530,55 +608,15 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
     header.clear();
     if (unsigned64) *unsigned64 = false;
 
-    TFitsReader reader(path);
-    if (!reader.IsOpen()) {
-        r.ErrorCode = leCannotRead;
+    TFitsImageReader reader;
+    const TLoadError code = reader.Open(path, progress);
+    if (code != leNone) {
+        r.ErrorCode = code;
         return r;
     }
-    if (!reader.ReadHeader()) {
-        r.ErrorCode = reader.HasExtend ? leExtendedData : leCorrupted;
-        return r;
-    }
-    r.Bzero = reader.Bzero;
-    r.Bscale = reader.Bscale;
-
-    // The held kind; for bytes the reader's 0 and 2 trade places.
-    std::int32_t kind = reader.TypeCode;
-    if (kind == 0 || kind == 2) {
-        if (reader.Bscale == 1.0 && reader.Bzero == 0.0) kind = dkU8;
-        else if (reader.Bscale == 1.0 && reader.Bzero == -128.0) kind = dkU8FitsShifted;
-    }
-    r.Kind = kind;
-    if (kind == dkI64Special || kind == dkF80) return r;  // no samples for these
-
-    // Nothing is allocated unless the file holds every byte the header promises.
-    if (!reader.DataInFile()) return r;
-    const std::size_t bytes = reader.OutputBytes();
-    if (bytes == 0 || !r.Data.Allocate(bytes)) return r;
-    reader.Threads = LoadThreads();
-
-    const bool isFloat = kind == dkF32 || kind == dkF32Rgb;
-    ProgressCallback readProgress;
-    if (progress && isFloat) readProgress = [&progress](int p) { progress(p / 2); };
-    if (reader.ReadData(r.Data.Data(), bytes, isFloat ? readProgress : progress) == 0) {
-        r.Data.Free();
-        return r;
-    }
-
-    const std::int64_t pixels = reader.Naxis1 * reader.Naxis2;
-    const int planes = reader.OutputPlanes();
-    if (isFloat)
-        RescaleFloatSamples(r.Data.As<float>(), pixels * planes, reader.MinValue, reader.MaxValue, progress,
-                            reader.ProgressIntervalMs, reader.Threads);
-
-    r.RangeClass = RangeClassOfKind(kind);
-    r.IsColour = IsColourKind(kind) ? 1 : 0;
-    r.PixelCount = pixels;
-    r.Width = static_cast<std::uint32_t>(reader.Naxis1);
-    r.Height = static_cast<std::uint32_t>(reader.Naxis2);
-    header = std::move(reader.Header);
-    if (unsigned64) *unsigned64 = kind == dkI64 && reader.Unsigned64;
-    r.ErrorCode = leNone;
+    if (reader.ReadFrame(0, r) != leNone) return r;
+    header = reader.TakeHeader();
+    if (unsigned64) *unsigned64 = reader.Unsigned64();
     return r;
 }
 

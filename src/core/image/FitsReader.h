@@ -1,10 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image/ImageModel.h"
+#include "image/ImageReader.h"
 
 namespace nebulka {
 
@@ -104,6 +106,31 @@ void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, do
 
 /// Threads LoadFits converts with: the configured processors, at most 8.
 int LoadThreads();
+
+/// The FITS reader of the image reader contract (image/ImageReader.h): one
+/// frame, the primary image. Open parses the header (errors: 3 cannot be
+/// read, 4 the primary header has no image but extensions, 1 anything else
+/// it refuses); ReadFrame(0) converts the data unit as LoadFits describes
+/// (error 1 for the kinds without samples, 13 and 15, and for a file shorter
+/// than its header promises), on LoadThreads() threads with the progress
+/// given to Open.
+class TFitsImageReader final : public TImageReader {
+public:
+    TFitsImageReader();
+    ~TFitsImageReader() override;
+
+    TLoadError Open(const std::string& path, const ProgressCallback& progress) override;
+    TLoadError ReadFrame(std::int64_t index, TLoadResult& out) override;
+    void Close() override;
+
+    /// Kind 12 only: the samples hold unsigned 64-bit values.
+    bool Unsigned64() const { return unsigned64_; }
+
+private:
+    std::unique_ptr<TFitsReader> file_;
+    ProgressCallback progress_;
+    bool unsigned64_ = false;
+};
 
 /// Loads the primary image of a FITS file. On success `header` holds the
 /// header cards in file order (it is emptied first); on failure it is left

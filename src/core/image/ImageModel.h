@@ -5,42 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "image/DataKind.h"
 #include "image/SampleBuffer.h"
 
 namespace nebulka {
-
-/// How the samples of an image are stored (values 0..18).
-/// Colour kinds hold pixel-interleaved R, G, B samples.
-enum TDataKind : std::int32_t {
-    dkU8FitsShifted = 0,   ///< uint8 mono (FITS 8 bit with BZERO -128; SER 8-bit mono)
-    dkU8Rgb = 1,           ///< uint8 R,G,B
-    dkU8 = 2,              ///< uint8 mono (FITS 8 bit, BZERO 0)
-    dkU16Shifted = 3,      ///< uint16 mono (FITS 16 bit with BZERO; SER 16-bit mono)
-    dkU16RgbShifted = 4,   ///< uint16 R,G,B
-    dkU16 = 5,             ///< uint16 mono (FITS 16 bit, BZERO 0)
-    dkU16Rgb = 6,          ///< uint16 R,G,B (BZERO 0)
-    dkU32Shifted = 7,      ///< uint32 mono (FITS 32 bit with BZERO 2^31)
-    dkU32 = 8,             ///< uint32 mono (FITS 32 bit, BZERO 0)
-    dkU32RgbShifted = 9,   ///< uint32 R,G,B
-    dkF32 = 10,            ///< float32 mono, rescaled to 0..2^32; blank samples are NaN
-    dkF32Rgb = 11,         ///< float32 R,G,B, rescaled; blank samples are NaN
-    dkI64 = 12,            ///< int64 mono, the physical value (FITS BZERO 2^63: bits of the unsigned value)
-    dkI64Special = 13,     ///< no samples (FITS 64 bit with the special BZERO)
-    dkF64 = 14,            ///< float64 mono (physical values, not rescaled); blank samples are NaN
-    dkF80 = 15,            ///< 80-bit extended float (never loaded)
-    dkRawRgb16 = 16,       ///< uint16 R,G,B developed camera raw
-    dkRawPreview8 = 17,    ///< uint8 R,G,B embedded preview of a camera raw file
-    dkUnknown = 18,        ///< not determined
-};
-
-/// True for the kinds whose samples are pixel-interleaved R, G, B.
-bool IsColourKind(std::int32_t kind);
-/// Bytes of one sample (one channel) of the kind; 0 for kinds without samples.
-int BytesPerSample(std::int32_t kind);
-/// Bytes of one pixel (all channels) of the kind.
-int BytesPerPixel(std::int32_t kind);
-/// 0 = 8-bit range, 1 = 16-bit range, 2 = wide range; -1 for kinds without a range.
-int RangeClassOfKind(std::int32_t kind);
 
 /// Load error codes.
 enum TLoadError : std::uint8_t {
@@ -50,14 +18,6 @@ enum TLoadError : std::uint8_t {
     leCannotRead = 3,     ///< file cannot be read
     leExtendedData = 4,   ///< file contains extended data
 };
-
-/// The data-kind words of the status bar: "16 bit " + the language's word for
-/// integer or float samples ("celočíselný"/"integer", "desetinný"/"float");
-/// "???" for kind 18 and anything unknown.
-std::string DataKindText(std::int32_t kind, int language);
-
-/// Index of the language text that describes a load error (0 for none).
-int LoadErrorTextIndex(std::uint8_t code);
 
 /// One stored FITS card.
 /// A header card as the information list shows it. Readers keep Value without
@@ -92,7 +52,7 @@ struct LoadedImage {
     std::uint32_t ImageHeight = 0;
     std::int32_t DataKind = dkU16;
     std::int32_t RangeClass = 0;
-    std::int32_t SourceKind = 0;   ///< 0 none, 1 FITS, 2 camera raw, 3 SER
+    std::int32_t SourceKind = skNone;  ///< a TSourceKind: skNone, skFits, skRaw, skSer
     std::int64_t SerFrameCount = 0;
     std::int64_t SerFrame = 0;
 

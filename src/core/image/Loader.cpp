@@ -3,17 +3,15 @@
 #include <sys/stat.h>
 
 #include "image/Extensions.h"
-#include "image/FitsReader.h"
-#include "image/RawLoader.h"
-#include "image/SerReader.h"
+#include "image/ImageReader.h"
 
 namespace nebulka {
 
 int SourceKindOfName(const std::string& fileName) {
-    if (IsFitsFile(fileName)) return 1;
-    if (IsSerFile(fileName)) return 3;
-    if (IsRawFile(fileName)) return 2;
-    return 0;
+    if (IsFitsFile(fileName)) return skFits;
+    if (IsSerFile(fileName)) return skSer;
+    if (IsRawFile(fileName)) return skRaw;
+    return skNone;
 }
 
 namespace {
@@ -49,16 +47,25 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const int source = SourceKindOfName(name);
     std::uint8_t code = leCorrupted;
-    if (source == 1) {
-        TLoadResult r = LoadFits(path, options.Progress, header);
-        code = AcceptLoadResult(r, 1, image);
-    } else if (source == 3) {
-        code = LoadSerFirstFrame(path, image, header);
-    } else if (source == 2) {
-        TLoadResult r = LoadRawFile(path, options.RawPreview, options.Progress, header);
-        code = AcceptLoadResult(r, 2, image);
+    const std::unique_ptr<TImageReader> reader = MakeImageReader(name, TImageReaderOptions{options.RawPreview});
+    if (!reader) {
+        image.SourceKind = skNone;
     } else {
-        image.SourceKind = 0;
+        // A FITS load always empties the card list first; the other readers
+        // leave it alone unless they succeed.
+        if (source == skFits) header.clear();
+        code = reader->Open(path, options.Progress);
+        TLoadResult r;
+        if (code == leNone) code = reader->ReadFrame(0, r);  // SER: the first frame
+        if (code == leNone) {
+            code = AcceptLoadResult(r, source, image);
+            header = reader->TakeHeader();
+            if (source == skSer) {
+                image.SerFrameCount = reader->FrameCount();
+                image.SerFrame = 1;
+            }
+        }
+        reader->Close();
     }
     if (code != leNone) {
         image.Samples.Free();

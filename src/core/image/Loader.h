@@ -23,7 +23,7 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
 /// on an error the image is left as it was.
 std::uint8_t AcceptLoadResult(TLoadResult& result, int sourceKind, LoadedImage& image);
 
-/// Source kind by extension: 1 FITS, 3 SER, 2 camera raw, 0 otherwise.
+/// Source kind (TSourceKind) by extension: skFits, skSer, skRaw, skNone otherwise.
 int SourceKindOfName(const std::string& fileName);
 
 }  // namespace nebulka

@@ -18,11 +18,17 @@ void* OpenLibRaw() {
 
 bool LibRawAvailable() { return OpenLibRaw() != nullptr; }
 
-TLoadResult LoadRawFile(const std::string& /*path*/, bool /*preview*/, const ProgressCallback& /*progress*/,
-                        std::vector<TFitHeaderLine>& /*header*/) {
-    TLoadResult r;
-    r.ErrorCode = LibRawAvailable() ? leCorrupted : leNoLibRaw;
-    return r;
+TLoadError TRawImageReader::Open(const std::string& /*path*/, const ProgressCallback& /*progress*/) {
+    Close();
+    ResetDescription();
+    return LibRawAvailable() ? leCorrupted : leNoLibRaw;
 }
+
+TLoadError TRawImageReader::ReadFrame(std::int64_t /*index*/, TLoadResult& out) {
+    out = TLoadResult{};  // no samples, error 1
+    return leCorrupted;
+}
+
+void TRawImageReader::Close() {}
 
 }  // namespace nebulka

@@ -2,9 +2,17 @@
 
 namespace nebulka {
 
-std::uint8_t LoadSerFirstFrame(const std::string& /*path*/, LoadedImage& image, std::vector<TFitHeaderLine>& /*header*/) {
-    image.SerFrameCount = 0;
+TLoadError TSerImageReader::Open(const std::string& /*path*/, const ProgressCallback& /*progress*/) {
+    Close();
+    ResetDescription();
     return leCorrupted;
 }
+
+TLoadError TSerImageReader::ReadFrame(std::int64_t /*index*/, TLoadResult& out) {
+    out = TLoadResult{};  // no samples, error 1
+    return leCorrupted;
+}
+
+void TSerImageReader::Close() {}
 
 }  // namespace nebulka

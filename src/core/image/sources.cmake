@@ -1,6 +1,5 @@
 target_sources(nebulka_core PRIVATE
   image/SampleBuffer.cpp
-  image/ImageModel.cpp
   image/Extensions.cpp
   image/Loader.cpp
   image/FitsReader.cpp

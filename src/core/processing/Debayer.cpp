@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "image/ImageModel.h"
+#include "image/DataKind.h"
 
 namespace nebulka {
 
@@ -213,11 +213,13 @@ std::int32_t CorrectMosaicPattern(std::int32_t selected, const TOrientation& o, 
     return selected;  // not reached: every turn or mirror of a pattern is a pattern
 }
 
-bool IsMosaicKind(std::int32_t kind) { return kind == 0 || kind == 2 || kind == 3 || kind == 5; }
+bool IsMosaicKind(std::int32_t kind) {
+    return kind == dkU8FitsShifted || kind == dkU8 || kind == dkU16Shifted || kind == dkU16;
+}
 
 std::int32_t MosaicPatternOfRecompute(std::int32_t selected, std::int32_t sourceKind, std::int32_t dataKind,
                                       const TOrientation& o, std::uint32_t width, std::uint32_t height) {
-    if (sourceKind == 2 || !IsMosaicKind(dataKind)) return mpNone;
+    if (sourceKind == skRaw || !IsMosaicKind(dataKind)) return mpNone;
     return CorrectMosaicPattern(selected, o, width, height);
 }
 

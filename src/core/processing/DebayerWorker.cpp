@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "image/DataKind.h"
 #include "processing/Debayer.h"
 #include "processing/SampleMapping.h"
 
@@ -9,7 +10,7 @@ namespace nebulka {
 
 void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
     if (!IsMosaicKind(w.Kind) || w.Width == 0 || w.EndPixel <= w.FirstPixel) return;
-    const bool wide = w.Kind == 3 || w.Kind == 5;
+    const bool wide = w.Kind == dkU16Shifted || w.Kind == dkU16;
     const unsigned shift = wide ? 8 : 0;
 
     MappingParams p;

@@ -6,7 +6,7 @@
 //                                                       orientation, image.ImageWidth, image.ImageHeight);
 //      options.Debayer = &DebayerWorkerSlice;
 //      Recompute(pool, image, stretch, hist, display, &bmpStretched, options);
-#include "processing/Recompute.h"
+#include "processing/DisplayBitmap.h"
 #include "processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {

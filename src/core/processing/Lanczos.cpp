@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "processing/ParallelJob.h"
-#include "processing/Recompute.h"
+#include "processing/DisplayBitmap.h"
 
 namespace nebulka {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "image/DataKind.h"
 #include "processing/Debayer.h"
 #include "processing/SampleMapping.h"
 #include "processing/vlakna_prepocet_obrazu.h"
@@ -409,20 +410,31 @@ void RunSplit(TVlaknoPrepoctu& w, std::size_t first, std::size_t count, bool col
 }
 
 // Calls f.template operator()<T, Rule, Colour>() for the kind: the one switch of a run.
+// Its own switch rather than DispatchDataKind (image/DataKindDispatch.h): kinds
+// that share a loop share one call here, so each loop body is instantiated
+// and inlined exactly once.
 template <class F>
 bool WithKind(std::int32_t kind, F&& f) {
     switch (kind) {
-        case 0: case 2: f.template operator()<std::uint8_t, ByteRule::Byte8, false>(); return true;
-        case 1: case 17: f.template operator()<std::uint8_t, ByteRule::Byte8, true>(); return true;
-        case 3: case 5: f.template operator()<std::uint16_t, ByteRule::Word16, false>(); return true;
-        case 4: case 6: case 16: f.template operator()<std::uint16_t, ByteRule::Byte16, true>(); return true;
-        case 7: case 8: f.template operator()<std::uint32_t, ByteRule::Word32, false>(); return true;
-        case 9: f.template operator()<std::uint32_t, ByteRule::Byte32, true>(); return true;
-        case 10: f.template operator()<float, ByteRule::Word32, false>(); return true;
-        case 11: f.template operator()<float, ByteRule::Byte32, true>(); return true;
-        case 12: f.template operator()<std::int64_t, ByteRule::Word32, false>(); return true;
-        case 14: f.template operator()<double, ByteRule::Word32, false>(); return true;
-        default: return false;  // kinds 13, 15, 18 hold no samples to show
+        case dkU8FitsShifted: case dkU8:
+            f.template operator()<std::uint8_t, ByteRule::Byte8, false>();
+            return true;
+        case dkU8Rgb: case dkRawPreview8:
+            f.template operator()<std::uint8_t, ByteRule::Byte8, true>();
+            return true;
+        case dkU16Shifted: case dkU16:
+            f.template operator()<std::uint16_t, ByteRule::Word16, false>();
+            return true;
+        case dkU16RgbShifted: case dkU16Rgb: case dkRawRgb16:
+            f.template operator()<std::uint16_t, ByteRule::Byte16, true>();
+            return true;
+        case dkU32Shifted: case dkU32: f.template operator()<std::uint32_t, ByteRule::Word32, false>(); return true;
+        case dkU32RgbShifted: f.template operator()<std::uint32_t, ByteRule::Byte32, true>(); return true;
+        case dkF32: f.template operator()<float, ByteRule::Word32, false>(); return true;
+        case dkF32Rgb: f.template operator()<float, ByteRule::Byte32, true>(); return true;
+        case dkI64: f.template operator()<std::int64_t, ByteRule::Word32, false>(); return true;
+        case dkF64: f.template operator()<double, ByteRule::Word32, false>(); return true;
+        default: return false;  // dkI64Special, dkF80, dkUnknown hold no samples to show
     }
 }
 

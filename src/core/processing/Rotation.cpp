@@ -84,7 +84,7 @@ void RotateQuarterT(const std::uint8_t* src, std::uint8_t* dst, std::size_t widt
 }
 
 bool HasImage(const LoadedImage& img, std::size_t& elementSize) {
-    if (img.SourceKind == 0 || img.PixelCount == 0 || img.Samples.Empty()) return false;
+    if (img.SourceKind == skNone || img.PixelCount == 0 || img.Samples.Empty()) return false;
     if (img.ImageWidth == 0 || img.ImageHeight == 0) return false;
     const int es = OrientationElementSize(img.DataKind);
     if (es == 0) return false;

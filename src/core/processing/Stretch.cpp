@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "image/DataKind.h"
+
 namespace nebulka {
 
 StretchState::StretchState() { SetGamma(*this, false, 2.2); }
@@ -194,10 +196,12 @@ enum KindGroup { Group8, Group16, GroupWide, Group2And12, GroupNone };
 
 KindGroup GroupOf(std::int32_t kind) {
     switch (kind) {
-        case 0: case 1: case 17: return Group8;
-        case 3: case 4: case 5: case 6: case 16: return Group16;
-        case 7: case 8: case 9: case 10: case 11: case 13: case 14: case 15: return GroupWide;
-        case 2: case 12: return Group2And12;
+        case dkU8FitsShifted: case dkU8Rgb: case dkRawPreview8: return Group8;
+        case dkU16Shifted: case dkU16RgbShifted: case dkU16: case dkU16Rgb: case dkRawRgb16: return Group16;
+        case dkU32Shifted: case dkU32: case dkU32RgbShifted: case dkF32: case dkF32Rgb: case dkI64Special:
+        case dkF64: case dkF80:
+            return GroupWide;
+        case dkU8: case dkI64: return Group2And12;
         default: return GroupNone;
     }
 }

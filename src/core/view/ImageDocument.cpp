@@ -66,7 +66,7 @@ void ImageDocument::Free(bool pictures) {
 }
 
 bool ImageDocument::OrientAfterLoad(bool applyToAll, bool exifRotationChecked, std::uint8_t exifOrientation) {
-    const TOrientationPlan plan = OrientationOnLoad(orientation_, applyToAll, image_.SourceKind == 3,
+    const TOrientationPlan plan = OrientationOnLoad(orientation_, applyToAll, image_.SourceKind == skSer,
                                                     exifRotationChecked, exifOrientation);
     return plan.Count > 0 && HasImage() && ApplyPlan(image_, plan, &rotationSpare_);
 }

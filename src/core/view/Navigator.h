@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "processing/Recompute.h"
+#include "processing/DisplayBitmap.h"
 #include "processing/Resamplers.h"
 
 namespace nebulka {

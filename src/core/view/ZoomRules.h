@@ -3,9 +3,17 @@
 #include <cmath>
 #include <cstdint>
 
-#include "image/LoadSteps.h"
-
 namespace nebulka {
+
+/// After a load: a small image is shown enlarged. The zoom rises in steps of
+/// 5 % while the smaller side at that zoom is at most 100 pixels (there is no
+/// upper bound: a 40 x 30 image at 100 % ends at 340 %).
+inline int RaiseZoomForSmallImage(int zoomPercent, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return zoomPercent;
+    const double side = std::min(width, height);
+    while (static_cast<long long>(side * zoomPercent * 0.01) <= 100) zoomPercent += 5;
+    return zoomPercent;
+}
 
 /// Ctrl + wheel down (zoom out): from a multiple of 5 subtract 5, otherwise
 /// round down to a multiple of 5; a step that would make the smaller image

@@ -1,4 +1,5 @@
 #include "app/StatusBar.h"
+#include "app/TextIds.h"
 
 #include <QStatusBar>
 #include <cmath>
@@ -42,12 +43,12 @@ void StatusPanels::SetText(int panel, const QString& text) {
 QString StatusPanels::Text(int panel) const { return panel >= 0 && panel <= 5 ? panels_[panel]->text() : QString(); }
 
 QString ResolutionText(const ImageDocument& document, int language) {
-    return QString::asprintf("%s %u × %u (%.1f Mpix)", UiText(language, 7).toUtf8().constData(), document.Width(),
+    return QString::asprintf("%s %u × %u (%.1f Mpix)", UiText(language, txResolution).toUtf8().constData(), document.Width(),
                              document.Height(), double(document.Width()) * double(document.Height()) * 0.000001);
 }
 
 QString FileCountText(std::int64_t count, int language) {
-    return QString("%1: %2").arg(UiText(language, 80)).arg(count);
+    return QString("%1: %2").arg(UiText(language, txNumberOfFiles)).arg(count);
 }
 
 }  // namespace nebulka

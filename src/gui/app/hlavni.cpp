@@ -1,4 +1,5 @@
 #include "app/hlavni.h"
+#include "app/TextIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "app/Named.h"
 #include "app/Resources.h"
 #include "app/StatusBar.h"
+#include "app/StatusTexts.h"
 #include "app/UiText.h"
 #include "app/Workers.h"
 #include "app/okno_dialog.h"
@@ -230,7 +232,7 @@ void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
 
 void Tfrm_hlavni::PrvotniSpusteni() {
     SetStatusText(StatusPanels::Version, VersionText());
-    setWindowTitle(T(0));
+    setWindowTitle(T(txProgramTitle));
     ReadSettings();
     Prubeh->SetPosition(0);
     pnl_ukazatel->setVisible(true);
@@ -265,7 +267,7 @@ void Tfrm_hlavni::tl_OtevriClick() {
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
     const QString file =
-        QFileDialog::getOpenFileName(this, T(42), QString::fromStdString(files_->CurrentFolder()), filters.join(";;"),
+        QFileDialog::getOpenFileName(this, T(txSelectDirectory), QString::fromStdString(files_->CurrentFolder()), filters.join(";;"),
                                      &filters.last(), QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
     std::string folder, name;
@@ -292,7 +294,7 @@ void Tfrm_hlavni::tl_InformaceClick() {
 }
 
 void Tfrm_hlavni::OnFolderOpened(int fileCount) {
-    setWindowTitle(T(0) + " - " + QString::fromStdString(files_->CurrentFolder()));
+    setWindowTitle(T(txProgramTitle) + " - " + QString::fromStdString(files_->CurrentFolder()));
     if (fileCount == 0) {
         ShowNoFile();
     } else {
@@ -360,11 +362,11 @@ QString Tfrm_hlavni::T(int index) const { return UiText(language_, index); }
 
 void Tfrm_hlavni::ApplyLanguage(int language) {
     language_ = language == kCzech ? kCzech : kEnglish;
-    QApplication::setApplicationName(T(0));
-    setWindowTitle(T(0) + " - " + QString::fromStdString(files_->CurrentFolder()));
-    tl_Otevri->setText(T(9));
-    tl_Informace->setText(T(17));
-    tl_znovu_nacti->setToolTip(T(139));
+    QApplication::setApplicationName(T(txProgramTitle));
+    setWindowTitle(T(txProgramTitle) + " - " + QString::fromStdString(files_->CurrentFolder()));
+    tl_Otevri->setText(T(txOpenFolder));
+    tl_Informace->setText(T(txShowFitsInformation));
+    tl_znovu_nacti->setToolTip(T(txReloadFolder));
     emit LanguageChanged(language_);
     SetStatusText(StatusPanels::FileCount, FileCountText(files_->FileCount(), language_));
 }
@@ -374,7 +376,7 @@ void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
     const std::uint8_t error = controller_->LastLoadError();
     if (error >= 1 && error <= 4) {
         SetStatusText(StatusPanels::Resolution, T(LoadErrorTextIndex(error)));
-    } else if (controller_->Document().Image().SourceKind != 0) {
+    } else if (controller_->Document().Image().SourceKind != skNone) {
         ShowImageStatus();
         ShowTimingLine();
     }
@@ -387,8 +389,8 @@ QString Tfrm_hlavni::StatusText(int panel) const { return status_->Text(panel); 
 void Tfrm_hlavni::ShowTimingLine() {
     const DocumentTimings& t = controller_->Document().Timings();
     status_->SetText(StatusPanels::Timing,
-                     QString::asprintf("%s: %.2f ms  %s: %.2f ms  %s: %.2f ms", T(51).toUtf8().constData(), t.LoadMs,
-                                       T(50).toUtf8().constData(), t.RecomputeMs, T(58).toUtf8().constData(),
+                     QString::asprintf("%s: %.2f ms  %s: %.2f ms  %s: %.2f ms", T(txDataLoad).toUtf8().constData(), t.LoadMs,
+                                       T(txDataProcessing).toUtf8().constData(), t.RecomputeMs, T(txRedraw).toUtf8().constData(),
                                        double(view_->RedrawMs())));
 }
 

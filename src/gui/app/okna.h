@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include "app/TextIds.h"
 #include "processing/okno_limit.h"
 
 namespace nebulka {
@@ -24,17 +25,17 @@ private:
 class Tfrm_razeni : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_razeni(QWidget* parent = nullptr) : TShellWindow("frm_razeni", 60, parent) {}
+    explicit Tfrm_razeni(QWidget* parent = nullptr) : TShellWindow("frm_razeni", txCustomizeOrder, parent) {}
 };
 class Tfrm_editor : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_editor(QWidget* parent = nullptr) : TShellWindow("frm_editor", 109, parent) {}
+    explicit Tfrm_editor(QWidget* parent = nullptr) : TShellWindow("frm_editor", txEditor, parent) {}
 };
 class Tfrm_editace : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_editace(QWidget* parent = nullptr) : TShellWindow("frm_editace", 108, parent) {}
+    explicit Tfrm_editace(QWidget* parent = nullptr) : TShellWindow("frm_editace", txEditing, parent) {}
 };
 class Tfrm_nastaveni_ukladani : public TShellWindow {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
 class Tfrm_barevna_schemata : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_barevna_schemata(QWidget* parent = nullptr) : TShellWindow("frm_barevna_schemata", 143, parent) {}
+    explicit Tfrm_barevna_schemata(QWidget* parent = nullptr) : TShellWindow("frm_barevna_schemata", txEditCustomScheme, parent) {}
 };
 class Tfrm_oprogramu : public TShellWindow {
     Q_OBJECT
@@ -54,7 +55,7 @@ public:
 class Tfrm_HromadneMazani : public TShellWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_HromadneMazani(QWidget* parent = nullptr) : TShellWindow("frm_HromadneMazani", 149, parent) {}
+    explicit Tfrm_HromadneMazani(QWidget* parent = nullptr) : TShellWindow("frm_HromadneMazani", txBatchMove, parent) {}
 };
 
 }  // namespace nebulka

@@ -1,4 +1,5 @@
 #include "app/okno_dialog.h"
+#include "app/TextIds.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,9 +46,9 @@ Tfrm_dialog::Tfrm_dialog(QWidget* parent) : QDialog(parent) {
 }
 
 void Tfrm_dialog::Retranslate(int language) {
-    tl_ANO->setText(UiText(language, 90));
-    tl_NE->setText(UiText(language, 91));
-    tl_ZRUSIT->setText(UiText(language, 92));
+    tl_ANO->setText(UiText(language, txYes));
+    tl_NE->setText(UiText(language, txNo));
+    tl_ZRUSIT->setText(UiText(language, txCancel));
 }
 
 int Tfrm_dialog::Ask(const QString& text, const QString& caption, int mode) {

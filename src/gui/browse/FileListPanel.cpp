@@ -1,4 +1,5 @@
 #include "browse/FileListPanel.h"
+#include "app/TextIds.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -137,8 +138,8 @@ void FileListPanel::StoreSettings(Settings& s) const {
 }
 
 void FileListPanel::Retranslate(int language) {
-    rbNazev->setText(UiText(language, 18));
-    rbCas->setText(UiText(language, 19));
+    rbNazev->setText(UiText(language, txByName));
+    rbCas->setText(UiText(language, txByTime));
 }
 
 bool FileListPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -1,4 +1,5 @@
 #include "processing/OrientationMenu.h"
+#include "app/TextIds.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -105,13 +106,13 @@ void OrientationMenu::StoreSettings(Settings& s) const {
 }
 
 void OrientationMenu::Retranslate(int language) {
-    mi_doleva->setText(UiText(language, 119));
-    mi_doprava->setText(UiText(language, 118));
-    mi_otoc_180->setText(UiText(language, 122));
-    mi_horizontalne->setText(UiText(language, 120));
-    mi_vertikalne->setText(UiText(language, 121));
-    mi_aplikuj_na_vsechny->setText(UiText(language, 123));
-    mi_ignoruj_otaceni_z_exifu->setText(UiText(language, 124));
+    mi_doleva->setText(UiText(language, txRotateLeft));
+    mi_doprava->setText(UiText(language, txRotateRight));
+    mi_otoc_180->setText(UiText(language, txRotate180));
+    mi_horizontalne->setText(UiText(language, txFlipHorizontally));
+    mi_vertikalne->setText(UiText(language, txFlipVertically));
+    mi_aplikuj_na_vsechny->setText(UiText(language, txApplyToAllImages));
+    mi_ignoruj_otaceni_z_exifu->setText(UiText(language, txIgnoreRotationFromExif));
 }
 
 }  // namespace nebulka

@@ -1,4 +1,5 @@
 #include "processing/StretchPanel.h"
+#include "app/TextIds.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -221,14 +222,14 @@ void StretchPanel::StoreSettings(Settings& s) const {
 }
 
 void StretchPanel::Retranslate(int language) {
-    rbNepamatovat->setText(UiText(language, 10));
-    rbPamatovat->setText(UiText(language, 11));
-    rbAutomaticky->setText(UiText(language, 12));
-    tl_AutoHist->setText(UiText(language, 13));
-    cbInverze->setText(UiText(language, 15));
-    mi_ZadejLimit->setText(UiText(language, 26));
-    mi_Kroky->setTitle(UiText(language, 27));
-    pnl_histogram->SetLabels(UiText(language, 137), UiText(language, 136));
+    rbNepamatovat->setText(UiText(language, txDontRemember));
+    rbPamatovat->setText(UiText(language, txRemember));
+    rbAutomaticky->setText(UiText(language, txAutomatic));
+    tl_AutoHist->setText(UiText(language, txStretchHistogram));
+    cbInverze->setText(UiText(language, txInvertedView));
+    mi_ZadejLimit->setText(UiText(language, txSetLimit));
+    mi_Kroky->setTitle(UiText(language, txStepSize));
+    pnl_histogram->SetLabels(UiText(language, txOriginal), UiText(language, txStretched));
 }
 
 }  // namespace nebulka

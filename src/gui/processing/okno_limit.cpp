@@ -1,4 +1,5 @@
 #include "processing/okno_limit.h"
+#include "app/TextIds.h"
 
 #include "app/UiText.h"
 
@@ -40,7 +41,7 @@ Tfrm_limit::Tfrm_limit(QWidget* parent) : QDialog(parent) {
 }
 
 void Tfrm_limit::Retranslate(int language) {
-    const QString caption = UiText(language, 43);
+    const QString caption = UiText(language, txHistogramLimit);
     setWindowTitle(caption);
     Label1->setText(caption + ":");
 }

@@ -1,4 +1,5 @@
 #include "view/ImageView.h"
+#include "app/TextIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,7 @@
 
 #include "app/Named.h"
 #include "app/Settings.h"
-#include "image/ImageModel.h"  // LoadErrorTextIndex
+#include "app/StatusTexts.h"
 #include "app/UiText.h"
 #include "view/ImageDocument.h"
 #include "view/PictureOf.h"
@@ -266,8 +267,8 @@ void ImageView::SetInterpolationMode(int mode) {
 }
 
 QString ImageView::InterpolationText() const {
-    const QString words[3] = {UiText(language_, 35), UiText(language_, 34), UiText(language_, 33)};
-    return UiText(language_, 8) + words[std::clamp(interpolation_, 0, 2)];
+    const QString words[3] = {UiText(language_, txModeOff), UiText(language_, txModeAfterClick), UiText(language_, txModeAutomatic)};
+    return UiText(language_, txSmoothInterpolationLabel) + words[std::clamp(interpolation_, 0, 2)];
 }
 
 void ImageView::ZmenaMetodyPrekresleni() {
@@ -382,7 +383,7 @@ void ImageView::MouseUp(QMouseEvent* e) {
         panning_ = false;
         // A click on a reduced picture redraws it smoothly (not for SER videos).
         if (!mouseMoved_ && mi_IntKlik->isChecked() && zoom_ != 100 && !smoothShown_ &&
-            doc_.Image().SourceKind != 3) {
+            doc_.Image().SourceKind != skSer) {
             smoothRequested_ = true;
             recomputeView_ = true;
             pbVystup->update();
@@ -440,17 +441,17 @@ void ImageView::StoreSettings(Settings& s) const {
 
 void ImageView::Retranslate(int language) {
     language_ = language;
-    cbSkalovani->setText(UiText(language, 14));
-    mi_Skalovani->setText(UiText(language, 14));
-    MenuItem3->setTitle(UiText(language, 29));
-    mi_IntVyp->setText(UiText(language, 30));
-    mi_IntKlik->setText(UiText(language, 31));
-    mi_IntAuto->setText(UiText(language, 32));
-    mi_SouradniceVeSnimku->setText(UiText(language, 41));
-    MenuItem11->setTitle(UiText(language, 138));
-    MenuItem13->setText(UiText(language, 55));
-    MenuItem14->setText(UiText(language, 56));
-    MenuItem15->setText(UiText(language, 57));
+    cbSkalovani->setText(UiText(language, txScaleToWindow));
+    mi_Skalovani->setText(UiText(language, txScaleToWindow));
+    MenuItem3->setTitle(UiText(language, txSmoothInterpolation));
+    mi_IntVyp->setText(UiText(language, txTurnOff));
+    mi_IntKlik->setText(UiText(language, txOnClickOnImage));
+    mi_IntAuto->setText(UiText(language, txDelayed));
+    mi_SouradniceVeSnimku->setText(UiText(language, txShowCoordinatesInImage));
+    MenuItem11->setTitle(UiText(language, txImageRedrawMethod));
+    MenuItem13->setText(UiText(language, txSystemNative));
+    MenuItem14->setText(UiText(language, txSkipPixels));
+    MenuItem15->setText(UiText(language, txAveragePixels));
     if (lastError_ != 0) pbVystup->SetErrorText(UiText(language, LoadErrorTextIndex(lastError_)));
     emit InterpolationModeChanged();
 }

@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <cstdint>
 
-#include "processing/Recompute.h"  // DisplayBitmap
+#include "processing/DisplayBitmap.h"
 
 class QAction;
 class QCheckBox;

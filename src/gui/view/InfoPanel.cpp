@@ -1,4 +1,5 @@
 #include "view/InfoPanel.h"
+#include "app/TextIds.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -51,7 +52,7 @@ void InfoPanel::RebuildNavigator() {
 }
 
 void InfoPanel::Retranslate(int language) {
-    vlParametry->setHorizontalHeaderLabels({UiText(language, 20), UiText(language, 21)});
+    vlParametry->setHorizontalHeaderLabels({UiText(language, txProperty), UiText(language, txValue)});
 }
 
 bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "image/ImageModel.h"
-#include "processing/Recompute.h"  // DisplayBitmap
+#include "processing/DisplayBitmap.h"
 
 class QTableWidget;
 

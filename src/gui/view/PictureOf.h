@@ -1,7 +1,7 @@
 #pragma once
 #include <QImage>
 
-#include "processing/Recompute.h"  // DisplayBitmap
+#include "processing/DisplayBitmap.h"
 
 namespace nebulka {
 

@@ -1,0 +1,89 @@
+#pragma once
+// One contract for the readers of the three source formats: FITS, SER video
+// and camera raw.
+//
+//   auto reader = MakeImageReader(fileName, options);   // by extension; null for other files
+//   if (reader && reader->Open(path, progress) == leNone) {
+//       ... reader->Header(), Width(), Height(), Kind(), RangeClass(), FrameCount() ...
+//       TLoadResult frame;
+//       if (reader->ReadFrame(0, frame) == leNone) ... frame.Data holds the samples ...
+//   }
+//   reader->Close();                                     // also done by the destructor
+//
+// A reader object belongs to one thread at a time. Readers share no mutable
+// state, so two threads may each read the same file through their own reader
+// at once (the only process-wide state they touch is SampleBuffer's spare
+// block, which is thread-safe).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/ImageModel.h"
+
+namespace nebulka {
+
+class TImageReader {
+public:
+    virtual ~TImageReader() = default;
+    TImageReader(const TImageReader&) = delete;
+    TImageReader& operator=(const TImageReader&) = delete;
+
+    /// Opens `path` read-only and reads what describes the file (header,
+    /// size, kind, frames). Returns the load error code (leNone on success).
+    /// `progress` (may be empty) is kept for the frame reads that follow.
+    /// A reader that is open is closed first.
+    virtual TLoadError Open(const std::string& path, const ProgressCallback& progress) = 0;
+
+    /// Reads frame `index` (0 .. FrameCount() - 1) into `out` (its previous
+    /// samples are replaced). Returns the error code, which is also stored in
+    /// out.ErrorCode; an index out of range, or a reader that is not open,
+    /// gives leCorrupted.
+    virtual TLoadError ReadFrame(std::int64_t index, TLoadResult& out) = 0;
+
+    /// Releases the file. The description read by Open stays readable until
+    /// the next Open.
+    virtual void Close() = 0;
+
+    /// The header cards after a successful Open (FITS: every card before END,
+    /// in file order).
+    const std::vector<TFitHeaderLine>& Header() const { return header_; }
+    /// Moves the header cards out of the reader.
+    std::vector<TFitHeaderLine> TakeHeader() { return std::move(header_); }
+    std::uint32_t Width() const { return width_; }
+    std::uint32_t Height() const { return height_; }
+    /// TDataKind of the samples a frame read gives.
+    std::int32_t Kind() const { return kind_; }
+    /// RangeClassOfKind(Kind()).
+    std::int32_t RangeClass() const { return rangeClass_; }
+    /// Frames the file holds: 1 for FITS and camera raw; 0 before a successful Open.
+    std::int64_t FrameCount() const { return frameCount_; }
+
+protected:
+    TImageReader() = default;
+    /// Forgets the description (header, size, kind, frames).
+    void ResetDescription() {
+        header_.clear();
+        width_ = height_ = 0;
+        kind_ = dkUnknown;
+        rangeClass_ = 0;
+        frameCount_ = 0;
+    }
+
+    std::vector<TFitHeaderLine> header_;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    std::int32_t kind_ = dkUnknown;
+    std::int32_t rangeClass_ = 0;
+    std::int64_t frameCount_ = 0;
+};
+
+struct TImageReaderOptions {
+    bool RawPreview = false;  ///< camera raw: read the embedded preview instead of developing the data
+};
+
+/// The reader for a file name by its extension (FITS, SER, camera raw, see
+/// image/Extensions.h); null for any other name.
+std::unique_ptr<TImageReader> MakeImageReader(const std::string& fileName, const TImageReaderOptions& options = {});
+
+}  // namespace nebulka

@@ -94,6 +94,7 @@ TEST(RenderPicture, NavigatorPicture) {
 }  // namespace
 
 #include "RecomputeTestSupport.h"
+#include "image/Synth.h"
 #include "view/ImageDocument.h"
 
 namespace {
@@ -191,8 +192,20 @@ TEST(ImageDocument, LimitsFollowTheRangeClassAndFailedLoadsHoldNothing) {
     EXPECT_EQ(doc.Stretch().Limits.Upper, 9000.0 * 65535);
     ASSERT_TRUE(doc.Recompute(settings));
 
-    // A file that is not there: error 3, no samples, no header, no picture after Free.
+    // A picture file: one frame, and no other frame to step to.
     test::TempDir dir;
+    StarFieldOptions field;
+    field.Width = 40;
+    field.Height = 30;
+    ASSERT_TRUE(WriteStarFieldFits(dir.Path() + "one.fits", GenerateStarField(field), 40, 30, 16));
+    ASSERT_EQ(doc.Load(dir.Path() + "one.fits", LoadOptions{}), leNone);
+    EXPECT_EQ(doc.FrameCount(), 1);
+    EXPECT_FALSE(doc.Header().empty());
+    EXPECT_EQ(doc.SetFrame(1), leCorrupted);
+    EXPECT_EQ(doc.SetFrame(0), leCorrupted);
+    EXPECT_TRUE(doc.HasImage());
+
+    // A file that is not there: error 3, no samples, no header, no picture after Free.
     EXPECT_EQ(doc.Load(dir.Path() + "missing.fits", LoadOptions{}), leCannotRead);
     EXPECT_FALSE(doc.HasImage());
     EXPECT_TRUE(doc.Header().empty());

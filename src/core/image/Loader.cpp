@@ -35,7 +35,8 @@ std::uint8_t AcceptLoadResult(TLoadResult& r, int sourceKind, LoadedImage& image
 }
 
 std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, LoadedImage& image,
-                           std::vector<TFitHeaderLine>& header) {
+                           std::vector<TFitHeaderLine>& header, std::unique_ptr<TImageReader>* keepOpen) {
+    if (keepOpen) keepOpen->reset();
     image.FreeSamples();
     image.Samples.Free();
     image.ImageWidth = image.ImageHeight = 0;
@@ -47,7 +48,7 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const int source = SourceKindOfName(name);
     std::uint8_t code = leCorrupted;
-    const std::unique_ptr<TImageReader> reader = MakeImageReader(name, TImageReaderOptions{options.RawPreview});
+    std::unique_ptr<TImageReader> reader = MakeImageReader(name, TImageReaderOptions{options.RawPreview});
     if (!reader) {
         image.SourceKind = skNone;
     } else {
@@ -65,7 +66,11 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
                 image.SerFrame = 1;
             }
         }
-        reader->Close();
+        if (code == leNone && keepOpen && reader->FrameCount() > 1) {
+            *keepOpen = std::move(reader);
+        } else {
+            reader->Close();
+        }
     }
     if (code != leNone) {
         image.Samples.Free();

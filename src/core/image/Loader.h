@@ -1,8 +1,10 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image/ImageModel.h"
+#include "image/ImageReader.h"
 
 namespace nebulka {
 
@@ -15,8 +17,11 @@ struct LoadOptions {
 /// camera raw; anything else is error 1). The previous samples are freed
 /// first. On success the image holds the samples, size, kind, range class and
 /// source kind; on failure it holds nothing. Returns the load error code.
+/// With `keepOpen`, the reader of a file of several frames (a SER video) is
+/// handed over still open, for reading the other frames; otherwise it is
+/// closed and `keepOpen` is emptied.
 std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, LoadedImage& image,
-                           std::vector<TFitHeaderLine>& header);
+                           std::vector<TFitHeaderLine>& header, std::unique_ptr<TImageReader>* keepOpen = nullptr);
 
 /// Moves a successful loader result (samples, size, kind, range class) into
 /// `image` with the given source kind. Returns the result's error code;

@@ -37,7 +37,7 @@ std::uint8_t ImageDocument::Load(const std::string& path, const LoadOptions& opt
     std::uint8_t code;
     {
         const FlagScope reading(loading_);
-        code = LoadImageFile(path, options, image_, header_);
+        code = LoadImageFile(path, options, image_, header_, &reader_);
     }
     timings_.LoadMs = MsSince(t0);
     hist_.NewImage();
@@ -54,6 +54,7 @@ void ImageDocument::Adopt(LoadedImage&& image, std::vector<TFitHeaderLine> heade
 }
 
 void ImageDocument::Free(bool pictures) {
+    reader_.reset();
     image_.FreeSamples();
     image_.Samples.Free();
     if (pictures) {
@@ -63,6 +64,31 @@ void ImageDocument::Free(bool pictures) {
         originalHistogram_ = HistogramBitmap{};
         hasPicture_ = false;
     }
+}
+
+std::int64_t ImageDocument::FrameCount() const {
+    if (!HasImage()) return 0;
+    return reader_ ? reader_->FrameCount() : 1;
+}
+
+std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
+    if (!reader_ || loading_ || index < 0 || index >= reader_->FrameCount()) return leCorrupted;
+    TLoadResult frame;
+    const std::uint8_t code = reader_->ReadFrame(index, frame);
+    if (code != leNone) return code;
+    const std::int32_t source = image_.SourceKind;
+    const std::int64_t frames = image_.SerFrameCount;
+    image_.FreeSamples();
+    image_.Samples.Free();
+    AcceptLoadResult(frame, source, image_);
+    image_.SerFrameCount = frames;
+    image_.SerFrame = index + 1;
+    // The new frame is shown as the one before it was.
+    const TOrientationPlan plan = PlanFor(orientation_);
+    if (plan.Count > 0) ApplyPlan(image_, plan, &rotationSpare_);
+    hist_.NewImage();
+    hasPicture_ = false;
+    return leNone;
 }
 
 bool ImageDocument::OrientAfterLoad(bool applyToAll, bool exifRotationChecked, std::uint8_t exifOrientation) {

@@ -14,6 +14,7 @@
 //   }
 //   doc.SetUpperLimit(9000); doc.Recompute(settings);   // after every change
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,16 @@ public:
     std::uint8_t Load(const std::string& path, const LoadOptions& options);
     /// Takes an image already in memory (generated frames, tests) as Load would.
     void Adopt(LoadedImage&& image, std::vector<TFitHeaderLine> header = {});
-    /// Frees the samples; with `pictures` also the display and histogram pictures.
+    /// Frees the samples (and lets go of the file of a video); with `pictures`
+    /// also the display and histogram pictures.
     void Free(bool pictures);
+    /// Frames of the file shown (1 for single pictures, 0 without an image).
+    std::int64_t FrameCount() const;
+    /// Replaces the samples by frame `index` (0-based) of the file shown, in
+    /// the orientation of the frame before it; the histogram state starts
+    /// anew. The load error code; leCorrupted for a file of one frame or an
+    /// index out of range (the samples then stay as they were).
+    std::uint8_t SetFrame(std::int64_t index);
     /// True while Load runs (its progress callback may let other work run):
     /// recomputes and orientation changes are refused meanwhile.
     bool Loading() const { return loading_; }
@@ -157,6 +166,7 @@ private:
     SkippingPool* skipping_;
 
     LoadedImage image_;
+    std::unique_ptr<TImageReader> reader_;  // the open file of a video
     std::vector<TFitHeaderLine> header_;
     TOrientation orientation_;
     SampleBuffer rotationSpare_;   // the other block of quarter turns

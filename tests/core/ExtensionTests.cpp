@@ -33,4 +33,6 @@ TEST(Extensions, OpenDialogFilter) {
     EXPECT_EQ(f.rfind("FITS|*.FIT;*.FITS;*.FTS|RAW|*.3FR;*.ARI;", 0), 0u);
     EXPECT_NE(f.find(";*.X3F|SER|*.SER|Podporované|*.FIT;*.FITS;*.FTS;*.3FR;"), std::string::npos);
     EXPECT_EQ(f.substr(f.size() - 12), ";*.X3F;*.SER");
+    // The last entry is named in the shown language.
+    EXPECT_NE(OpenDialogFilter("Supported").find("|SER|*.SER|Supported|*.FIT;"), std::string::npos);
 }

@@ -13,7 +13,17 @@ TEST(ZoomRules, LoadAndMenuRaiseSmallImages) {
 }
 
 TEST(ZoomRules, Wheel) {
-    EXPECT_EQ(WheelZoomIn(97), 97);
+    // Above 100 % the wheel steps through the enlargements, both ways.
+    EXPECT_EQ(WheelZoomIn(97), 100);
+    EXPECT_EQ(WheelZoomIn(100), 200);
+    EXPECT_EQ(WheelZoomIn(340), 400);
+    EXPECT_EQ(WheelZoomIn(1600), 1600);
+    EXPECT_EQ(WheelZoomIn(10100), 10100);
+    EXPECT_EQ(WheelZoomOut(1600, 4000, 3000), 800);
+    EXPECT_EQ(WheelZoomOut(200, 4000, 3000), 100);
+    EXPECT_EQ(WheelZoomOut(10100, 11, 10), 1600);
+    EXPECT_EQ(WheelZoomOut(400, 40, 30), 400);  // 200 % leaves 60 pixels: undone
+    EXPECT_EQ(WheelZoomOut(1010, 110, 100), 800);
     EXPECT_EQ(WheelZoomIn(93), 95);
     EXPECT_EQ(WheelZoomIn(95), 100);
     EXPECT_EQ(WheelZoomIn(7), 10);

@@ -1,3 +1,4 @@
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "WindowSession.h"
+#include "app/Resources.h"
 #include "image/Synth.h"
 #include "processing/okno_limit.h"
 #include "support/TempDir.h"
@@ -72,6 +74,13 @@ private slots:
             // A refused entry keeps the dialog open; close it then.
             if (dialog.isVisible()) {
                 stayedOpen = true;
+                // It says why: the allowed range beside the entry turns red.
+                const QImage range = dialog.findChild<QLabel*>("Label2")->grab().toImage();
+                bool red = false;
+                for (int y = 0; y < range.height(); ++y)
+                    for (int x = 0; x < range.width(); ++x)
+                        red = red || (qRed(range.pixel(x, y)) > 150 && qGreen(range.pixel(x, y)) < 80);
+                QVERIFY(red);
                 dialog.reject();
             }
         });
@@ -168,6 +177,65 @@ private slots:
             for (std::uint32_t x = 0; x < 64; ++x) white += (doc.Display().At(x, y) & 0xffffff) == 0xffffff;
         QVERIFY2(white < 64 * 64 / 10, qPrintable(QString("%1 white pixels").arg(white)));
         QVERIFY(s.Close());
+    }
+
+    void percentilesApplyOnEnter() {
+        test::TempDir dir;
+        StarFieldOptions o;
+        o.Width = 160;
+        o.Height = 120;
+        QVERIFY(WriteStarFieldFits(dir.Path() + "frame.fits", GenerateStarField(o), o.Width, o.Height, 16));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "frame.fits"));
+        const ImageDocument& doc = s.Document();
+        auto* low = test::Find<QDoubleSpinBox>(w, "proMinimum");
+        auto* high = test::Find<QDoubleSpinBox>(w, "proMaximum");
+        QCOMPARE(high->value(), 99.0);  // the settings' default
+        const double upperBefore = doc.Stretch().Limits.Upper;
+        // A lower maximum, applied with Enter: the stretch runs with it.
+        high->setFocus();
+        high->selectAll();
+        QTest::keyClicks(high, "50");
+        QTest::keyClick(high, Qt::Key_Return);
+        QCOMPARE(doc.Stretch().PercentMax, 50.0);
+        QVERIFY(doc.Stretch().Limits.Upper < upperBefore);
+        // A minimum above the maximum is kept just below it.
+        low->setFocus();
+        low->selectAll();
+        QTest::keyClicks(low, "70");
+        QTest::keyClick(low, Qt::Key_Enter);
+        QCOMPARE(low->value(), 49.9);
+        QCOMPARE(doc.Stretch().PercentMin, 49.9);
+        QVERIFY(s.Close());
+    }
+
+    void histogramLabelsStayReadableOverBars() {
+        THistogramPanel panel;
+        panel.resize(255, 100);
+        QImage white(255, 100, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        panel.SetPictures(white, white);
+        panel.SetLabels("Original", "Stretched");
+        const QImage shown = panel.grab().toImage();
+        // Just left of the first label, at its height: the backing, not the bars.
+        const QFontMetrics fm(panel.font());
+        const int x = panel.width() - fm.horizontalAdvance("OriginalStretchedW") - 15 - 2;
+        QVERIFY(qGray(shown.pixel(x, 5 + fm.ascent() / 2)) < 100);
+        QCOMPARE(qGray(shown.pixel(5, 90)), 255);  // the bars themselves are untouched
+    }
+
+    void rotationPicturesTurnTheWayTheySay() {
+        // Each arrow leaves out the quarter of the circle it turns away from:
+        // a left turn (counter-clockwise) the lower left one, a right turn the lower right.
+        const QImage left = ResourcePicture("ROTLEVA", 96).toImage();
+        const QImage right = ResourcePicture("ROTPRAVA", 96).toImage();
+        const QPoint lowerLeft(96 * 29 / 100, 96 * 71 / 100), lowerRight(96 * 71 / 100, 96 * 71 / 100);
+        auto drawn = [](const QImage& picture, QPoint p) { return qAlpha(picture.pixel(p)) > 128; };
+        QVERIFY(drawn(left, lowerRight));
+        QVERIFY(!drawn(left, lowerLeft));
+        QVERIFY(drawn(right, lowerLeft));
+        QVERIFY(!drawn(right, lowerRight));
     }
 
 private:

@@ -164,8 +164,11 @@ enum TextId : int {
     txOutOfRange = 155,                     ///< "out of range"
     txCalculatingMedian = 156,              ///< "Calculating median"
     txReady = 157,                          ///< "Ready"
+    txSupportedFiles = 158,                 ///< "Supported" (the open dialog's filter of every supported file)
+    txRotateOrFlip = 159,                   ///< "Rotate or flip the image"
+    txSortDirection = 160,                  ///< "Sort direction"
 };
 
-static_assert(txReady + 1 == kTextCount, "every text has a name");
+static_assert(txSortDirection + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

@@ -1,4 +1,4 @@
-// The program's texts in both languages, numbered 0 to 157.
+// The program's texts in both languages, numbered 0 to 160.
 #include "app/jazyk.h"
 
 namespace nebulka {
@@ -164,6 +164,9 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "mimo rozsah",  // 155
         "Vypočítávám medián",  // 156
         "Připraveno",  // 157
+        "Podporované",  // 158
+        "Otočit nebo převrátit obraz",  // 159
+        "Směr řazení",  // 160
     },
     {
         "Nebulka",  // 0
@@ -324,6 +327,9 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "out of range",  // 155
         "Calculating median",  // 156
         "Ready",  // 157
+        "Supported",  // 158
+        "Rotate or flip the image",  // 159
+        "Sort direction",  // 160
     },
 };
 }  // namespace

@@ -50,9 +50,9 @@ std::string Join(int first, int last) {
 }
 }  // namespace
 
-std::string OpenDialogFilter() {
+std::string OpenDialogFilter(const std::string& supportedName) {
     return "FITS|" + Join(kFirstFitsExtension, kLastFitsExtension) + "|RAW|" + Join(kFirstRawExtension, kLastRawExtension) +
-           "|SER|" + Join(kSerExtension, kSerExtension) + "|Podporované|" + Join(0, kSerExtension);
+           "|SER|" + Join(kSerExtension, kSerExtension) + "|" + supportedName + "|" + Join(0, kSerExtension);
 }
 
 }  // namespace nebulka

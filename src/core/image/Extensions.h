@@ -23,7 +23,8 @@ bool IsFitsFile(std::string_view fileName);
 bool IsSerFile(std::string_view fileName);
 bool IsRawFile(std::string_view fileName);
 
-/// The open dialog's filter: "FITS|*.FIT;*.FITS;*.FTS|RAW|*.3FR;...|SER|*.SER|Podporované|*.FIT;...".
-std::string OpenDialogFilter();
+/// The open dialog's filter: "FITS|*.FIT;*.FITS;*.FTS|RAW|*.3FR;...|SER|*.SER|" + the name of the
+/// entry of every supported file (in the shown language) + "|*.FIT;...".
+std::string OpenDialogFilter(const std::string& supportedName = "Podporované");
 
 }  // namespace nebulka

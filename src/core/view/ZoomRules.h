@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -15,21 +16,38 @@ inline int RaiseZoomForSmallImage(int zoomPercent, std::uint32_t width, std::uin
     return zoomPercent;
 }
 
-/// Ctrl + wheel down (zoom out): from a multiple of 5 subtract 5, otherwise
-/// round down to a multiple of 5; a step that would make the smaller image
-/// side 100 view pixels or less is undone. Nothing happens at 4 % and below.
+/// The enlargements offered above 100 % (zoom menu and Ctrl + wheel).
+inline constexpr std::array<int, 4> kEnlargedZooms = {200, 400, 800, 1600};
+
+/// Ctrl + wheel down (zoom out). Above 100 %: to the next smaller of 100 %
+/// and the enlargements. At 100 % and below: from a multiple of 5 subtract 5,
+/// otherwise round down to a multiple of 5. A step that would make the
+/// smaller image side 100 view pixels or less is undone. Nothing happens at
+/// 4 % and below.
 inline int WheelZoomOut(int zoom, std::uint32_t width, std::uint32_t height) {
     if (zoom <= 4) return zoom;
-    zoom = zoom % 5 == 0 ? zoom - 5 : zoom / 5 * 5;
     const double side = std::min(width, height);
+    if (zoom > 100) {
+        int smaller = 100;
+        for (int z : kEnlargedZooms)
+            if (z < zoom) smaller = z;
+        return static_cast<long long>(side * smaller * 0.01) < 101 ? zoom : smaller;
+    }
+    zoom = zoom % 5 == 0 ? zoom - 5 : zoom / 5 * 5;
     if (static_cast<long long>(side * zoom * 0.01) < 101) zoom = zoom < 5 ? 5 : zoom + 5;
     return std::max(zoom, 1);
 }
 
-/// Ctrl + wheel up (zoom in): to the next multiple of 5; nothing happens at 96 % and above.
+/// Ctrl + wheel up (zoom in): below 100 % to the next multiple of 5 (at most
+/// 100 %); from 100 % on to the next enlargement; nothing happens at the
+/// largest one and above.
 inline int WheelZoomIn(int zoom) {
-    if (zoom >= 96) return zoom;
-    return zoom % 5 == 0 ? zoom + 5 : zoom / 5 * 5 + 5;
+    if (zoom >= 100) {
+        for (int z : kEnlargedZooms)
+            if (z > zoom) return z;
+        return zoom;
+    }
+    return std::min(100, zoom % 5 == 0 ? zoom + 5 : zoom / 5 * 5 + 5);
 }
 
 /// Zoom chosen from the menu: raised while the smaller side would be at most

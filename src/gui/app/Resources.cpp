@@ -51,7 +51,8 @@ QPixmap ResourcePicture(const QString& name, int s) {
         }
     } else if (name == "ROTLEVA" || name == "ROTPRAVA" || name == "ROT180") {
         // A curved arrow: a quarter (or half) turn to the left or right.
-        const bool left = name == "ROTLEVA";
+        // The arrow head sits at the start of the arc and points along it.
+        const bool left = name == "ROTPRAVA";
         const int span = name == "ROT180" ? 180 : 270;
         p.setPen(QPen(QColor(40, 110, 200), s * 0.12, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), (left ? 0 : 180) * 16, (left ? span : -span) * 16);

@@ -13,6 +13,29 @@ void TStatusPanel::SetPreferredWidth(int width) {
     preferredWidth_ = width;
     updateGeometry();
 }
+void TStatusPanel::SetTexts(const QStringList& forms) {
+    forms_ = forms;
+    full_ = forms.isEmpty() ? QString() : forms.first();
+    setToolTip(forms.size() > 1 ? full_ : QString());
+    ShowFitting();
+}
+
+void TStatusPanel::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    ShowFitting();
+}
+
+void TStatusPanel::ShowFitting() {
+    const int room = contentsRect().width() - 2 * margin() - 4;
+    const QFontMetrics fm = fontMetrics();
+    for (const QString& form : forms_)
+        if (fm.horizontalAdvance(form) <= room) {
+            QLabel::setText(form);
+            return;
+        }
+    QLabel::setText(fm.elidedText(forms_.isEmpty() ? QString() : forms_.last(), Qt::ElideRight, std::max(room, 0)));
+}
+
 QSize TStatusPanel::sizeHint() const { return {preferredWidth_, QLabel::sizeHint().height()}; }
 QSize TStatusPanel::minimumSizeHint() const { return {16, QLabel::minimumSizeHint().height()}; }
 
@@ -32,15 +55,17 @@ StatusPanels::StatusPanels(QStatusBar& bar) {
 void StatusPanels::Set(int panel, const QString& text, double uiScale) {
     if (panel < 0 || panel > 5) return;
     TStatusPanel* l = panels_[panel];
-    l->setText(text);
-    l->SetPreferredWidth(l->fontMetrics().horizontalAdvance(text) + int(std::lround(50 * uiScale)));
+    l->SetTexts({text});
+    // The text and a small margin: with the frame and the spacing of the bar
+    // every panel shows its whole text in a window of the default size.
+    l->SetPreferredWidth(l->fontMetrics().horizontalAdvance(text) + int(std::lround(12 * uiScale)));
 }
 
-void StatusPanels::SetText(int panel, const QString& text) {
-    if (panel >= 0 && panel <= 5) panels_[panel]->setText(text);
+void StatusPanels::SetTexts(int panel, const QStringList& forms) {
+    if (panel >= 0 && panel <= 5) panels_[panel]->SetTexts(forms);
 }
 
-QString StatusPanels::Text(int panel) const { return panel >= 0 && panel <= 5 ? panels_[panel]->text() : QString(); }
+QString StatusPanels::Text(int panel) const { return panel >= 0 && panel <= 5 ? panels_[panel]->FullText() : QString(); }
 
 QString ResolutionText(const ImageDocument& document, int language) {
     return QString::asprintf("%s %u × %u (%.1f Mpix)", UiText(language, txResolution).toUtf8().constData(), document.Width(),

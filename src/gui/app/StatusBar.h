@@ -1,6 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QStatusBar;
@@ -8,17 +9,29 @@ class QStatusBar;
 namespace nebulka {
 
 /// A status-bar panel: as wide as its text asks for when the window has room,
-/// narrower (text cut) when it has not, so the panels never push the window wider.
+/// narrower when it has not, so the panels never push the window wider. A
+/// text that does not fit is shortened: to the first of its shorter forms
+/// that fits, else cut with an ellipsis, never in the middle of a word without one.
 class TStatusPanel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
     void SetPreferredWidth(int width);
+    /// The text, and shorter forms of it, longest first.
+    void SetTexts(const QStringList& forms);
+    /// The whole text (what text() shows may be a shorter form).
+    const QString& FullText() const { return full_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
+    void ShowFitting();
     int preferredWidth_ = 100;
+    QString full_;
+    QStringList forms_;
 };
 
 /// The six panels of the status bar: 0 version, 1 number of files,
@@ -32,8 +45,10 @@ public:
     /// Sets a panel's text; the panel asks for the text's width plus a margin of
     /// 50 × `uiScale` pixels.
     void Set(int panel, const QString& text, double uiScale);
-    /// Only the text, the width asked for stays (the often changing timing line).
-    void SetText(int panel, const QString& text);
+    /// Only the text and its shorter forms, the width asked for stays (the
+    /// often changing timing line, which takes the room the others leave).
+    void SetTexts(int panel, const QStringList& forms);
+    /// The whole text of a panel.
     QString Text(int panel) const;
 
 private:

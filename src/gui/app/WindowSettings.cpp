@@ -1,6 +1,8 @@
 // Reading the settings at start and writing them at shutdown: the frame's
 // own keys here, every piece's keys in that piece.
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QSplitter>
 #include <algorithm>
 #include <cmath>
@@ -28,10 +30,34 @@ void Tfrm_hlavni::ApplyPanelWidths(int leftPixels, int informationPixels) {
     const bool informationShown = !info_->isHidden();
     const int handles = s->handleWidth() * (informationShown ? 2 : 1);
     const int total = std::max(s->width() - handles, 3);
+    // Stored widths that leave the image less than half the window are cut
+    // down (the information column first), so the image area stays usable.
+    // (Before the window is first shown the splitter may not have its width yet.)
+    const int room = std::max(total, width());
+    const int sides = room - room / 2;
+    leftPixels = std::min(leftPixels, sides);
+    informationPixels = std::min(informationPixels, std::max(sides - leftPixels, 1));
+    informationWidth_ = informationPixels;
     const int info = informationShown ? informationPixels : 0;
     const int centre = std::max(total - leftPixels - info, 1);
     s->setSizes({leftPixels, centre, info});
     if (!informationShown) info_->resize(informationPixels, info_->height());
+}
+
+void Tfrm_hlavni::KeepOnScreen() {
+    // A stored place outside every screen (a monitor since removed, or a
+    // garbled file) brings the window back onto the primary screen.
+    const QRect frame = geometry();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = screen->availableGeometry().intersected(frame);
+        if (shared.width() >= 100 && shared.height() >= 50) return;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return;
+    const QRect area = primary->availableGeometry();
+    QRect placed(QPoint(0, 0), frame.size().boundedTo(area.size()));
+    placed.moveCenter(area.center());
+    setGeometry(placed);
 }
 
 void Tfrm_hlavni::ReadSettings() {
@@ -47,6 +73,7 @@ void Tfrm_hlavni::ReadSettings() {
     // later returns to this geometry.
     setWindowState(Qt::WindowNoState);
     setGeometry(s.window.left, s.window.top, s.window.width, s.window.height);
+    KeepOnScreen();
     if (s.window.maximized) setWindowState(Qt::WindowMaximized);
 
     // The panel widths are stored in units of UiScale.
@@ -61,8 +88,6 @@ void Tfrm_hlavni::ReadSettings() {
     SetUpperPosition(limits, double(s.limit1Position));
     SetLowerPosition(limits, double(s.limit2Position));
     stretch_->ShowLimits(limits);
-    controller_->Stretch().PercentMin = s.percentileMin;
-    controller_->Stretch().PercentMax = s.percentileMax;
 
     stretch_->ApplySettings(s);
     view_->ApplySettings(s);
@@ -88,12 +113,13 @@ void Tfrm_hlavni::WriteSettings() {
     s.window.width = std::max(normal.width(), 1);
     s.window.height = std::max(normal.height(), 1);
 
-    // Panel widths only from a laid-out window, and the information panel's
-    // only while it is shown: a hidden panel keeps the width it will return with.
+    // Panel widths only from a laid-out window; a hidden information column
+    // keeps the width it will open with.
     if (isVisible()) {
         const QList<int> sizes = Rozdelovac->sizes();
         if (!sizes.isEmpty() && sizes[0] > 0) s.panelWidth = StoredWidth(sizes[0], uiScale_);
-        if (!info_->isHidden() && info_->width() > 0) s.informationWidth = StoredWidth(info_->width(), uiScale_);
+        if (!info_->isHidden() && info_->width() > 0) informationWidth_ = info_->width();
+        s.informationWidth = StoredWidth(informationWidth_, uiScale_);
     }
     s.showInformation = !info_->isHidden();
 
@@ -102,8 +128,6 @@ void Tfrm_hlavni::WriteSettings() {
     s.limit1Position = std::int64_t(std::trunc(stretch.Limits.Upper));
     s.limit2Position = std::int64_t(std::trunc(stretch.Limits.Lower));
     s.customLimit = stretch.Limits.CustomLimitSet;
-    s.percentileMin = stretch.PercentMin;
-    s.percentileMax = stretch.PercentMax;
     s.language = language_;
     stretch_->StoreSettings(s);
     view_->StoreSettings(s);

@@ -8,12 +8,14 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -64,6 +66,7 @@ Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidge
     : QMainWindow(parent), workers_(workers), closing_(closing) {
     setObjectName("frm_hlavni");
     controller_ = new ImageController(workers, this);
+    qtTexts_ = new QTranslator(this);
     BuildLayout();
     Wire();
     // The interface scale factor: how much larger than the design size text and buttons are.
@@ -202,6 +205,7 @@ void Tfrm_hlavni::Wire() {
     connect(stretch_, &StretchPanel::AutoStretchRequested, c, &ImageController::AutoStretch);
     connect(stretch_, &StretchPanel::ModeChanged, c, &ImageController::SetStretchMode);
     connect(stretch_, &StretchPanel::OptionsChanged, c, &ImageController::SetStretchOptions);
+    connect(stretch_, &StretchPanel::PercentilesChanged, c, &ImageController::SetPercentiles);
     connect(stretch_, &StretchPanel::DraggingChanged, view_, &ImageView::SetSliderDragging);
 
     // Orientation and mosaic -> the image.
@@ -263,7 +267,7 @@ void Tfrm_hlavni::FormShow() {
 void Tfrm_hlavni::tl_OtevriClick() {
     // The open dialog's filter: FITS, RAW, SER and all supported files (selected).
     QStringList filters;
-    const QStringList parts = QString::fromUtf8(OpenDialogFilter().c_str()).split('|');
+    const QStringList parts = QString::fromUtf8(OpenDialogFilter(T(txSupportedFiles).toStdString()).c_str()).split('|');
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
     const QString file =
@@ -276,14 +280,16 @@ void Tfrm_hlavni::tl_OtevriClick() {
 }
 
 void Tfrm_hlavni::tl_InformaceClick() {
-    const int wanted = std::max(200, info_->width());
+    if (!info_->isHidden() && info_->width() > 0) informationWidth_ = info_->width();
     info_->setVisible(info_->isHidden());
     if (!info_->isHidden()) {
-        // A column hidden since start has no width in the splitter yet: give it
-        // its own width, taken from the image area.
+        // The column opens at the width it had (or was stored with), taken
+        // from the image area, which keeps at least half the room.
         QList<int> sizes = Rozdelovac->sizes();
-        if (sizes.size() == 3 && sizes[2] < 50) {
-            sizes[1] = std::max(1, sizes[1] + sizes[2] - wanted);
+        if (sizes.size() == 3) {
+            const int room = sizes[1] + sizes[2];
+            const int wanted = std::min(informationWidth_, room / 2);
+            sizes[1] = std::max(1, room - wanted);
             sizes[2] = wanted;
             Rozdelovac->setSizes(sizes);
         }
@@ -367,8 +373,19 @@ void Tfrm_hlavni::ApplyLanguage(int language) {
     tl_Otevri->setText(T(txOpenFolder));
     tl_Informace->setText(T(txShowFitsInformation));
     tl_znovu_nacti->setToolTip(T(txReloadFolder));
+    tl_Nastaveni->setToolTip(T(txSettings));
+    LoadQtTranslations();
     emit LanguageChanged(language_);
     SetStatusText(StatusPanels::FileCount, FileCountText(files_->FileCount(), language_));
+}
+
+void Tfrm_hlavni::LoadQtTranslations() {
+    // Qt's own dialogs (the file dialog, standard buttons) in the language of
+    // the program; English needs none.
+    QCoreApplication::removeTranslator(qtTexts_);
+    if (language_ == kCzech &&
+        qtTexts_->load("qtbase_cs", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts_);
 }
 
 void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
@@ -388,10 +405,14 @@ QString Tfrm_hlavni::StatusText(int panel) const { return status_->Text(panel); 
 
 void Tfrm_hlavni::ShowTimingLine() {
     const DocumentTimings& t = controller_->Document().Timings();
-    status_->SetText(StatusPanels::Timing,
-                     QString::asprintf("%s: %.2f ms  %s: %.2f ms  %s: %.2f ms", T(txDataLoad).toUtf8().constData(), t.LoadMs,
-                                       T(txDataProcessing).toUtf8().constData(), t.RecomputeMs, T(txRedraw).toUtf8().constData(),
-                                       double(view_->RedrawMs())));
+    const double redraw = view_->RedrawMs();
+    // The whole line, then shorter forms for a narrow window.
+    status_->SetTexts(StatusPanels::Timing,
+                      {QString::asprintf("%s: %.2f ms  %s: %.2f ms  %s: %.2f ms", T(txDataLoad).toUtf8().constData(),
+                                         t.LoadMs, T(txDataProcessing).toUtf8().constData(), t.RecomputeMs,
+                                         T(txRedraw).toUtf8().constData(), redraw),
+                       QString::asprintf("%.1f + %.1f + %.1f ms", t.LoadMs, t.RecomputeMs, redraw),
+                       QString::asprintf("%.0f ms", t.LoadMs + t.RecomputeMs + redraw)});
 }
 
 }  // namespace nebulka

@@ -13,6 +13,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class QTranslator;
 class QWidget;
 
 namespace nebulka {
@@ -86,6 +87,8 @@ private:
     void ReadSettings();
     void WriteSettings();
     void ApplyPanelWidths(int leftPixels, int informationPixels);
+    void KeepOnScreen();
+    void LoadQtTranslations();
     void SetStatusText(int panel, const QString& text);
     void ShowTimingLine();
     void ShowImageStatus();
@@ -114,6 +117,8 @@ private:
     QString startPath_;
     int language_ = 1;
     double uiScale_ = 1.0;
+    int informationWidth_ = 330;  ///< pixels the information column opens with
+    QTranslator* qtTexts_;
     std::string settingsPath_;
     /// The settings as they were read at start: keys without a control in
     /// this window (yet) are written back from here unchanged.

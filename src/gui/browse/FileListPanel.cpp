@@ -140,6 +140,7 @@ void FileListPanel::StoreSettings(Settings& s) const {
 void FileListPanel::Retranslate(int language) {
     rbNazev->setText(UiText(language, txByName));
     rbCas->setText(UiText(language, txByTime));
+    tl_Razeni->setToolTip(UiText(language, txSortDirection));
 }
 
 bool FileListPanel::eventFilter(QObject* watched, QEvent* event) {

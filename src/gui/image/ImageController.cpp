@@ -101,6 +101,11 @@ void ImageController::SetStretchOptions(bool inverted, bool gammaEnabled, double
     if (changed) RequestRecompute();
 }
 
+void ImageController::SetPercentiles(double percentMin, double percentMax) {
+    doc_.Stretch().PercentMin = percentMin;
+    doc_.Stretch().PercentMax = percentMax;
+}
+
 void ImageController::SetMosaic(int pattern, bool superpixel) {
     settings_.BayerPattern = pattern;
     settings_.Superpixel = superpixel;

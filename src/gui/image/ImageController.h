@@ -51,6 +51,10 @@ public:
     void SetLimitToFullScale();
     void SetCustomLimit(std::uint64_t limit);
     void SetStretchOptions(bool inverted, bool gammaEnabled, double gamma);
+    /// The percentiles the automatic stretch uses from now on.
+    void SetPercentiles(double percentMin, double percentMax);
+    /// The range class of the limits as they were stored (before the first image).
+    void SetLimitsRangeClass(int rangeClass) { doc_.SetLimitsRangeClass(rangeClass); }
     /// The selected pattern and the superpixel view; recomputes at once when
     /// a picture is shown.
     void SetMosaic(int pattern, bool superpixel);

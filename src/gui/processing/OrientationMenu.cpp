@@ -106,6 +106,8 @@ void OrientationMenu::StoreSettings(Settings& s) const {
 }
 
 void OrientationMenu::Retranslate(int language) {
+    tl_rotace_obrazu->setToolTip(UiText(language, txRotateOrFlip));
+    BayerItems[0]->setText(UiText(language, txTurnOff));
     mi_doleva->setText(UiText(language, txRotateLeft));
     mi_doprava->setText(UiText(language, txRotateRight));
     mi_otoc_180->setText(UiText(language, txRotate180));

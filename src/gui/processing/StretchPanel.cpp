@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -76,6 +77,23 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     rbPamatovat = Named(new QRadioButton(this), "rbPamatovat");
     rbAutomaticky = Named(new QRadioButton(this), "rbAutomaticky");
     tl_AutoHist = Named(new QPushButton(this), "tl_AutoHist");
+    // The percentiles of the automatic stretch; Enter applies them.
+    auto percentField = [this](const char* name, const char* prefix, double min, double max, double value) {
+        auto* f = Named(new QDoubleSpinBox(this), name);
+        f->setDecimals(1);
+        f->setSingleStep(0.1);
+        f->setRange(min, max);
+        f->setValue(value);
+        f->setPrefix(prefix);
+        f->setSuffix(" %");
+        f->installEventFilter(this);
+        connect(f, &QDoubleSpinBox::valueChanged, this, &StretchPanel::EmitPercentiles);
+        return f;
+    };
+    proMinimum = percentField("proMinimum", "min ", 0.0, 99.9, 1.0);
+    proMaximum = percentField("proMaximum", "max ", 0.1, 100.0, 99.0);
+    connect(proMinimum, &QDoubleSpinBox::editingFinished, this, [this] { CheckPercentiles(true); });
+    connect(proMaximum, &QDoubleSpinBox::editingFinished, this, [this] { CheckPercentiles(false); });
     cbInverze = Named(new QCheckBox(this), "cbInverze");
     cbGammaKorekce = Named(new QCheckBox("Gamma", this), "cbGammaKorekce");
     fseGamma = Named(new QDoubleSpinBox(this), "fseGamma");
@@ -97,8 +115,12 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     layout_->addWidget(pnl_histogram);
     layout_->addLayout(SliderRow(Arrow2, SpodniHranice, Arrow1));
     layout_->addWidget(lbl_Spodni);
-    for (QWidget* w : std::initializer_list<QWidget*>{rbNepamatovat, rbPamatovat, rbAutomaticky, tl_AutoHist, cbInverze})
-        layout_->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbNepamatovat, rbPamatovat, rbAutomaticky}) layout_->addWidget(w);
+    auto* percentRow = new QHBoxLayout;
+    percentRow->addWidget(proMinimum);
+    percentRow->addWidget(proMaximum);
+    layout_->addLayout(percentRow);
+    for (QWidget* w : std::initializer_list<QWidget*>{tl_AutoHist, cbInverze}) layout_->addWidget(w);
     auto* gammaRow = new QHBoxLayout;
     gammaRow->addWidget(cbGammaKorekce);
     gammaRow->addWidget(fseGamma);
@@ -172,6 +194,31 @@ double StretchPanel::Gamma() const { return fseGamma->value(); }
 
 void StretchPanel::EmitOptions() { emit OptionsChanged(Inverted(), GammaEnabled(), Gamma()); }
 
+void StretchPanel::EmitPercentiles() { emit PercentilesChanged(proMinimum->value(), proMaximum->value()); }
+
+void StretchPanel::CheckPercentiles(bool minimumEdited) {
+    double percentMin = proMinimum->value(), percentMax = proMaximum->value();
+    if (minimumEdited) CheckPercentMinimum(percentMin, percentMax);
+    else CheckPercentMaximum(percentMin, percentMax);
+    proMinimum->setValue(percentMin);
+    proMaximum->setValue(percentMax);
+}
+
+bool StretchPanel::eventFilter(QObject* watched, QEvent* event) {
+    // potvrdLimitEnterem: Enter in a percentile field checks it and stretches anew.
+    if ((watched == proMinimum || watched == proMaximum) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            auto* field = static_cast<QDoubleSpinBox*>(watched);
+            field->interpretText();
+            CheckPercentiles(field == proMinimum);
+            emit AutoStretchRequested();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void StretchPanel::ShowLimits(const LimitState& l) {
     {
         const QSignalBlocker a(SpodniHranice), b(HorniHranice);
@@ -193,6 +240,9 @@ void StretchPanel::SelectStep(double step) {
     for (int i = 0; i < 10; ++i)
         if (kLimitSteps[std::size_t(i)] == step) StepItems[i]->setChecked(true);
     HorniHranice->StepSize = SpodniHranice->StepSize = step;
+    const QString amount = QString::number(step, 'f', 0);
+    for (QToolButton* down : {Arrow2, Arrow3}) down->setToolTip(QString::fromUtf8("\u2212") + amount);
+    for (QToolButton* up : {Arrow1, Arrow4}) up->setToolTip("+" + amount);
 }
 
 void StretchPanel::EnableStepItems(int rangeClass) {
@@ -209,9 +259,12 @@ void StretchPanel::ApplySettings(const Settings& s) {
     cbGammaKorekce->setChecked(s.gammaCorrection);
     (s.rememberMode == 1 ? rbNepamatovat : s.rememberMode == 3 ? rbAutomaticky : rbPamatovat)->setChecked(true);
     cbInverze->setChecked(s.inverted);
+    proMinimum->setValue(s.percentileMin);
+    proMaximum->setValue(s.percentileMax);
     // The options as read, also when no box changed.
     emit ModeChanged(SelectedStretchMode());
     EmitOptions();
+    EmitPercentiles();
 }
 
 void StretchPanel::StoreSettings(Settings& s) const {
@@ -219,6 +272,8 @@ void StretchPanel::StoreSettings(Settings& s) const {
     s.gamma = fseGamma->value();
     s.rememberMode = rbNepamatovat->isChecked() ? 1 : rbPamatovat->isChecked() ? 2 : 3;
     s.inverted = cbInverze->isChecked();
+    s.percentileMin = proMinimum->value();
+    s.percentileMax = proMaximum->value();
 }
 
 void StretchPanel::Retranslate(int language) {

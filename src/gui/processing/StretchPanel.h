@@ -68,10 +68,18 @@ signals:
     void AutoStretchRequested();
     void ModeChanged(StretchMode mode);
     void OptionsChanged(bool inverted, bool gammaEnabled, double gamma);
+    /// The percentiles of the automatic stretch changed.
+    void PercentilesChanged(double percentMin, double percentMax);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SelectStep(double step);
     void EmitOptions();
+    void EmitPercentiles();
+    /// proZkontrolujMinimum / proZkontrolujMaximum: the minimum kept below the maximum.
+    void CheckPercentiles(bool minimumEdited);
 
     Tfrm_limit* limitDialog_ = nullptr;
     int rangeClass_ = 1;
@@ -92,6 +100,8 @@ private:
     QRadioButton* rbPamatovat;
     QRadioButton* rbAutomaticky;
     QPushButton* tl_AutoHist;
+    QDoubleSpinBox* proMinimum;
+    QDoubleSpinBox* proMaximum;
     QCheckBox* cbInverze;
     QCheckBox* cbGammaKorekce;
     QDoubleSpinBox* fseGamma;

@@ -61,7 +61,13 @@ void Tfrm_limit::tl_OKClick() {
     if (ParseLimitEntry(text.toStdString(), LimitRangeClass, limit)) {
         EnteredLimit = limit;
         accept();
+        return;
     }
+    // Refused: the allowed range beside the entry turns red and the entry is
+    // selected for typing anew.
+    Label2->setStyleSheet("color: #d00000; font-weight: bold;");
+    ZadanyLimit->selectAll();
+    ZadanyLimit->setFocus();
 }
 
 std::uint64_t Tfrm_limit::ShowLimitDialog(int rangeClass, const QPoint& where) {
@@ -69,6 +75,7 @@ std::uint64_t Tfrm_limit::ShowLimitDialog(int rangeClass, const QPoint& where) {
     EnteredLimit = 0;
     // The range the entry is checked against.
     Label2->setText(QString("(1..%1)").arg(qulonglong(FullScale(rangeClass))));
+    Label2->setStyleSheet(QString());
     ZadanyLimit->clear();
     ZadanyLimit->setFocus();
     move(where);

@@ -37,6 +37,9 @@ void THistogramPanel::paintEvent(QPaintEvent*) {
     const int y = 5 + fm.ascent();
     const int xStretched = width() - fm.horizontalAdvance(stretchedLabel_) - 15;
     const int xOriginal = width() - fm.horizontalAdvance(originalLabel_ + stretchedLabel_ + "W") - 15;
+    // A dark backing keeps the labels readable over high bars.
+    const QRect backing(xOriginal - 4, 3, width() - 15 + 4 - (xOriginal - 4), fm.height() + 4);
+    p.fillRect(backing, QColor(0, 0, 0, 190));
     const QColor lime(0x00, 0xFF, 0x00), green(0x00, 0x80, 0x00);
     p.setPen(showStretched_ ? green : lime);
     p.drawText(xOriginal, y, originalLabel_);

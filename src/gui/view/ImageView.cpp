@@ -62,7 +62,11 @@ ImageView::ImageView(const ImageDocument& document, QWidget* parent) : QObject(p
 
     lbl_Souradnice = new QLabel(pbVystup);
     lbl_Souradnice->setObjectName("lbl_Souradnice");
-    lbl_Souradnice->setStyleSheet("color: white; background: black;");
+    QPalette labelColours = lbl_Souradnice->palette();
+    labelColours.setColor(QPalette::Window, Qt::black);
+    labelColours.setColor(QPalette::WindowText, Qt::white);
+    lbl_Souradnice->setPalette(labelColours);
+    lbl_Souradnice->setAutoFillBackground(true);
     lbl_Souradnice->hide();
     lbl_Souradnice->setAttribute(Qt::WA_TransparentForMouseEvents);
     BuildMenus(parent);
@@ -71,7 +75,7 @@ ImageView::ImageView(const ImageDocument& document, QWidget* parent) : QObject(p
 void ImageView::BuildMenus(QWidget* parent) {
     kont_priblizeni = new QMenu(parent);
     kont_priblizeni->setObjectName("kont_priblizeni");
-    for (int tag : {100, 75, 50, 25, 10}) {
+    for (int tag : {1600, 800, 400, 200, 100, 75, 50, 25, 10}) {
         QAction* a = kont_priblizeni->addAction(QString::number(tag) + "%");
         a->setObjectName(QString("mi_Priblizeni%1").arg(tag));
         connect(a, &QAction::triggered, this, [this, tag] { NastavPriblizeni(tag); });
@@ -126,7 +130,9 @@ void ImageView::UpdateZoomCaption() { tl_Priblizeni->setText(QString::number(zoo
 void ImageView::OnLoaded(std::uint8_t code) {
     lastError_ = code;
     if (code == 0) {
-        zoom_ = RaiseZoomForSmallImage(zoom_, doc_.Width(), doc_.Height());
+        // A small image is enlarged for itself only: the next file starts
+        // again from the zoom the user chose.
+        zoom_ = RaiseZoomForSmallImage(chosenZoom_, doc_.Width(), doc_.Height());
         UpdateZoomCaption();
         pbVystup->SetErrorText(QString());
         recomputeView_ = true;
@@ -224,6 +230,7 @@ void ImageView::SetScaleToWindow(bool on) {
 }
 
 void ImageView::NastavPriblizeni(int tag) {
+    chosenZoom_ = tag;
     zoom_ = MenuZoom(tag, doc_.Width(), doc_.Height());
     smoothShown_ = false;
     SetScaleToWindow(false);
@@ -234,6 +241,7 @@ void ImageView::ZoomByWheel(bool up) {
     if (layoutBusy_ || painting_) return;
     const int before = zoom_;
     zoom_ = up ? WheelZoomIn(zoom_) : WheelZoomOut(zoom_, doc_.Width(), doc_.Height());
+    chosenZoom_ = zoom_;
     if (zoom_ != before || cbSkalovani->isChecked()) {
         smoothShown_ = false;
         SetScaleToWindow(false);
@@ -330,6 +338,16 @@ bool ImageView::Paint(const QRect& area) {
         // Only the exposed part is copied from the display picture, which
         // covers the whole box: nothing to clear under it.
         p.drawImage(area.topLeft(), src, area);
+    } else if (zoom_ > 100 && !cbSkalovani->isChecked()) {
+        // Enlarged: the source pixels under the exposed part, each drawn as a
+        // crisp square of zoom / 100 view pixels.
+        const double f = zoom_ / 100.0;
+        const int x0 = int(area.left() / f), y0 = int(area.top() / f);
+        const int x1 = std::min(src.width(), int((area.right() + 1) / f) + 1);
+        const int y1 = std::min(src.height(), int((area.bottom() + 1) / f) + 1);
+        p.fillRect(area, Qt::black);
+        if (x1 > x0 && y1 > y0)
+            p.drawImage(QRectF(x0 * f, y0 * f, (x1 - x0) * f, (y1 - y0) * f), src, QRectF(x0, y0, x1 - x0, y1 - y0));
     } else {
         if (recomputeView_ || viewBitmap_.isNull()) RebuildViewBitmap();
         p.fillRect(area, Qt::black);

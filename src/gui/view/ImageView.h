@@ -111,6 +111,7 @@ private:
     QImage viewBitmap_;  ///< ViewBitmap: what is painted when the zoom is not 100 %
     DisplayBitmap smoothPicture_, reducedPicture_;
     int zoom_ = 100;
+    int chosenZoom_ = 100;  ///< the zoom of the menu or the wheel, before a small image raised it
     int interpolation_ = 1;
     int viewMode_ = 0;
     int language_ = 1;

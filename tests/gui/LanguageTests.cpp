@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QToolButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 #include <cstdio>
 #include <functional>
@@ -265,6 +267,43 @@ private slots:
             QVERIFY(s.Close());
             QCOMPARE(LoadSettings(s.SettingsFile(), "").window, (WindowPlacement{true, 30, 40, 900, 640}));
         }
+    }
+
+    void storedPlacesThatCannotBeUsedAreMended() {
+        // A window stored far outside every screen comes back onto the primary one.
+        {
+            Session s("[okno]\nshora=99999\nzleva=99999\nsirka=700\nvyska=500\n");
+            Tfrm_hlavni& w = s.Window();
+            QVERIFY(s.Open());
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            const QRect shared = screen.intersected(w.geometry());
+            QVERIFY2(shared.width() >= 100 && shared.height() >= 50,
+                     qPrintable(QString("window at %1,%2").arg(w.x()).arg(w.y())));
+            QVERIFY(s.Close());
+        }
+        // An information column wider than the window leaves the image half of it.
+        {
+            Session s("[okno]\nshora=10\nzleva=10\nsirka=760\nvyska=500\n[nastaveni]\nukazinformace=1\n"
+                      "sirkainformaci=5000\n");
+            Tfrm_hlavni& w = s.Window();
+            QVERIFY(s.Open());
+            auto* splitter = test::Find<QSplitter>(w, "Rozdelovac");
+            QTRY_VERIFY(splitter->sizes()[1] >= splitter->width() / 2 - splitter->handleWidth() * 2);
+            QVERIFY(s.Close());
+        }
+    }
+
+    void informationColumnOpensAtItsStoredWidth() {
+        Session s("[okno]\nshora=10\nzleva=10\nsirka=1200\nvyska=500\n[nastaveni]\nukazinformace=0\n"
+                  "sirkainformaci=300\n");
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open());
+        auto* column = test::Find<QWidget>(w, "pnl_Informace");
+        QVERIFY(column->isHidden());
+        test::Find<QPushButton>(w, "tl_Informace")->click();
+        QTRY_COMPARE(column->width(), ScaledWidth(300, w.UiScale()));
+        QVERIFY(s.Close());
+        QCOMPARE(LoadSettings(s.SettingsFile(), "").informationWidth, 300);
     }
 
     void noConfigFolderYet() {

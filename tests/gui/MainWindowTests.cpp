@@ -1,4 +1,8 @@
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QToolButton>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -6,6 +10,7 @@
 #include <cstdlib>
 
 #include "WindowSession.h"
+#include "app/StatusBar.h"
 #include "app/okno_dialog.h"
 #include "image/Synth.h"
 #include "support/TempDir.h"
@@ -102,6 +107,83 @@ private slots:
         QCOMPARE(test::Find<QListWidget>(w, "SeznamSouboru")->count(), 0);
         QCOMPARE(w.StatusText(1), QString("Number of files: 0"));
         QVERIFY(!test::Find<QPushButton>(w, "tl_Limity")->isEnabled());
+        QVERIFY(s.Close());
+    }
+
+    void statusPanelsShowWholeTextsOrShortenThemVisibly() {
+        test::TempDir dir;
+        StarFieldOptions o;
+        o.Width = 1000;
+        o.Height = 700;
+        o.Stars = 20;
+        QVERIFY(WriteStarFieldFits(dir.Path() + "frame.fits", GenerateStarField(o), 1000, 700, 16));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "frame.fits"));
+        for (const QSize size : {QSize(1000, 650), QSize(800, 600)}) {
+            w.resize(size);
+            QTest::qWait(50);
+            for (int i = 0; i < 6; ++i) {
+                auto* panel = test::Find<TStatusPanel>(w, qPrintable(QString("StavovyRadek%1").arg(i)));
+                const QString shown = panel->text(), whole = panel->FullText();
+                const int room = panel->contentsRect().width();
+                QVERIFY2(panel->fontMetrics().horizontalAdvance(shown) <= room,
+                         qPrintable(QString("panel %1 cuts \"%2\"").arg(i).arg(shown)));
+                // At the default size every panel but the timing line shows its whole
+                // text; a shortened text never ends mid-word without an ellipsis.
+                if (size == QSize(1000, 650) && i < 5) QCOMPARE(shown, whole);
+                QVERIFY2(shown == whole || shown.endsWith(QChar(0x2026)) || shown.endsWith(" ms"),
+                         qPrintable(QString("panel %1 shows \"%2\" of \"%3\"").arg(i).arg(shown, whole)));
+            }
+            QVERIFY(!test::Find<TStatusPanel>(w, "StavovyRadek5")->text().isEmpty());
+        }
+        QVERIFY(s.Close());
+    }
+
+    void buttonsWithoutTextHaveTooltips() {
+        test::TempDir dir;
+        test::WindowSession s(1);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path()));
+        for (QToolButton* b : w.findChildren<QToolButton*>()) {
+            if (!b->text().isEmpty() || !b->isVisibleTo(&w)) continue;
+            QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
+        }
+        QCOMPARE(test::Find<QAction>(w, "mi_b_zadny")->text(), QString("Off"));
+        QVERIFY(s.Close());
+    }
+
+    void fileDialogFollowsTheLanguage() {
+        test::TempDir dir;
+        test::WindowSession s(1);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path()));
+        struct Seen {
+            QStringList filters;
+            QString lookIn;
+        };
+        auto openDialog = [&] {
+            Seen seen;
+            QTimer::singleShot(100, &w, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                seen.filters = dialog->nameFilters();
+                if (auto* label = dialog->findChild<QLabel*>("lookInLabel")) seen.lookIn = label->text();
+                dialog->reject();
+            });
+            test::Find<QPushButton>(w, "tl_Otevri")->click();
+            return seen;
+        };
+        Seen english = openDialog();
+        QVERIFY2(english.filters.size() == 4, qPrintable(english.filters.join(" | ")));
+        QVERIFY(english.filters.last().startsWith("Supported ("));
+        QCOMPARE(english.lookIn, QString("Look in:"));
+        test::Find<QAction>(w, "mi_JazykCesky")->trigger();
+        Seen czech = openDialog();
+        QVERIFY(czech.filters.last().startsWith(QString::fromUtf8("Podporované (")));
+        QCOMPARE(czech.lookIn, QString::fromUtf8("Hledat v:"));
+        test::Find<QAction>(w, "mi_JazykAnglicky")->trigger();
+        QCOMPARE(openDialog().lookIn, QString("Look in:"));
         QVERIFY(s.Close());
     }
 

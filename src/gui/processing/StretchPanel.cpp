@@ -139,7 +139,7 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
         steps->addAction(StepItems[i]);
         connect(StepItems[i], &QAction::triggered, this, [this, i] { SelectStep(ChosenStep(i * 10, rangeClass_)); });
     }
-    StepItems[2]->setChecked(true);
+    SelectStep(kDefaultLimitStep);
     connect(mi_Maximum, &QAction::triggered, this, &StretchPanel::FullScaleChosen);
     connect(mi_ZadejLimit, &QAction::triggered, this, [this] {
         const std::uint64_t limit =

@@ -1,6 +1,0 @@
-# Files of this piece of the core (kept apart so that parallel work never edits the same list).
-target_sources(nebulka_core PRIVATE
-  app/IniFile.cpp
-  app/Settings.cpp
-  app/SettingsFile.cpp
-)

@@ -1,4 +1,0 @@
-target_sources(nebulka_core PRIVATE
-  processing/RecomputeSlice.cpp
-  processing/Resamplers.cpp
-)

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <vector>
 #include <string>
@@ -138,4 +143,45 @@ TEST(SettingsFile, AFailedSaveLeavesTheOldFileIntact) {
 
     ASSERT_TRUE(SaveSettings(path, changed));
     EXPECT_EQ(LoadSettings(path, ""), changed);
+}
+
+namespace {
+/// Runs `load` on another thread and waits at most five seconds for it. A
+/// load that blocks is freed by opening the FIFO for writing once, so that
+/// the test ends either way; true when the load returned in time.
+template <class Load>
+bool ReturnsWithoutAWriter(const std::string& fifo, Load load) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        load();
+        done = true;
+    });
+    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool inTime = done;
+    while (!done) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    t.join();
+    return inTime;
+}
+}  // namespace
+
+TEST(SettingsFile, AFifoOrALinkToOneGivesTheDefaultsAtOnce) {
+    test::TempDir dir;
+    const std::string fifo = dir.Path() + "nastaveni.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir.Path() + "link.ini";
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    for (const std::string& path : {fifo, link}) {
+        Settings read;
+        read.gamma = 0;  // overwritten by the load
+        EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { read = LoadSettings(path, "en_US.UTF-8"); })) << path;
+        EXPECT_EQ(read, Settings{}) << path;
+        IniFile ini;
+        bool loaded = true;
+        EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { loaded = ini.Load(path); })) << path;
+        EXPECT_FALSE(loaded) << path;
+    }
 }

@@ -150,7 +150,10 @@ std::string FormatDouble(double value) {
 
 bool IniFile::Load(const std::string& path) {
     sections_.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO (or a link to one) in the file's place
+    // would otherwise block here until some other program writes to it.
+    // Only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

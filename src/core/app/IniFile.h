@@ -33,7 +33,8 @@ public:
     static constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
 
     /// Replaces the contents with the file at `path`. A missing or unreadable
-    /// file gives an empty object and false.
+    /// file, or one that is not a regular file (a FIFO is not waited for),
+    /// gives an empty object and false.
     bool Load(const std::string& path);
     /// Replaces the contents with the parsed text.
     void Parse(std::string_view text);

@@ -103,19 +103,38 @@ bool ImageDocument::Orient(TOrientationStep step) {
 }
 
 void ImageDocument::SetLimitsRangeClass(int rangeClass) {
-    if (rangeClass >= 0 && rangeClass <= 2) limitsRangeClass_ = rangeClass;
+    if (rangeClass < 0 || rangeClass > 2) return;
+    limitsRangeClass_ = rangeClass;
+    adopted_ = false;  // the limits held now count in this class
 }
 
 bool ImageDocument::StretchAfterLoad(StretchMode mode) {
     if (!HasImage()) return false;
     hist_.NewImage();
     stretch_.Mode = mode;
-    // The limits go from the units of the previous image's range class into
-    // those of the new one (a float frame after a 16-bit one must not keep
-    // 16-bit numbers on a 2^32 scale, which shows it white).
-    static constexpr std::int32_t kKindOfClass[3] = {dkU8FitsShifted, dkU16, dkU32};
-    AdoptRange(stretch_.Limits, mode, image_.RangeClass, kKindOfClass[std::clamp(limitsRangeClass_, 0, 2)]);
-    SetLimitsRangeClass(image_.RangeClass);
+    // The limits go into the units of the new image's range class (a float
+    // frame after a 16-bit one must not keep 16-bit numbers on a 2^32 scale,
+    // which shows it white). They are converted from the limits as last
+    // given, so that visits to coarser scales do not wear them down.
+    // (An image without a range class leaves the limits as they are.)
+    if (image_.RangeClass >= 0 && image_.RangeClass <= 2) {
+        if (!adopted_ || !(stretch_.Limits == adoptedLimits_)) {
+            givenLimits_ = stretch_.Limits;
+            givenRangeClass_ = limitsRangeClass_;
+        }
+        static constexpr std::int32_t kKindOfClass[3] = {dkU8FitsShifted, dkU16, dkU32};
+        LimitState limits = givenLimits_;
+        AdoptRange(limits, mode, image_.RangeClass, kKindOfClass[givenRangeClass_]);
+        stretch_.Limits = limits;
+        SetLimitsRangeClass(image_.RangeClass);
+        adoptedLimits_ = limits;
+        adopted_ = true;
+        if (mode == StretchMode::DontRemember) {
+            // The full scale of this image is what the user sees from now on.
+            givenLimits_ = limits;
+            givenRangeClass_ = limitsRangeClass_;
+        }
+    }
     if (mode == StretchMode::Automatic) return AutoStretch(mode);
     const std::int64_t t0 = MonotonicUs();
     if (!hist_.HistogramDone) ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);

@@ -150,6 +150,7 @@ std::string FormatDouble(double value) {
 
 bool IniFile::Load(const std::string& path) {
     sections_.clear();
+    readWhole_ = false;
     // Opened without waiting: a FIFO (or a link to one) in the file's place
     // would otherwise block here until some other program writes to it.
     // Only a regular file is read.
@@ -173,10 +174,15 @@ bool IniFile::Load(const std::string& path) {
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
+    // Whole when nothing follows what was read (the file may also have
+    // grown since fstat).
+    char more = 0;
+    const bool whole = ok && done == text.size() && ::read(fd, &more, 1) == 0;
     ::close(fd);
     if (!ok) return false;
     text.resize(done);
     Parse(text);
+    readWhole_ = whole;
     return true;
 }
 
@@ -190,7 +196,13 @@ void IniFile::Parse(std::string_view text) {
         std::string_view line = text.substr(0, eol);
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > kMaxLineLength || !IsCleanText(line)) continue;
+        if (line.size() > kMaxLineLength || !IsCleanText(line)) {
+            // A header that cannot be read still ends the section above it:
+            // the keys under it belong to a section without a usable name
+            // and are dropped with it.
+            if (Trim(line).substr(0, 1) == "[") current = nullptr;
+            continue;
+        }
         line = Trim(line);
         if (line.empty()) continue;
         if (line.front() == '[') {
@@ -238,9 +250,10 @@ std::string IniFile::ToText() const {
     return out;
 }
 
-bool IniFile::Save(const std::string& path) const {
+bool IniFile::Save(const std::string& path, unsigned mode) const {
     const std::string text = ToText();
     SafeFileWriter writer(path);
+    writer.SetPermissions(mode);
     return writer.Open() && writer.Write(text.data(), text.size()) && writer.Commit();
 }
 

@@ -26,6 +26,7 @@ Settings NonDefault() {
     s.limit1Max = 4095;
     s.limit1Position = 3000;
     s.limit2Position = -5;
+    s.limitsRangeClass = 2;
     s.gamma = 0.1;
     s.gammaCorrection = true;
     s.rememberMode = 3;
@@ -65,6 +66,7 @@ TEST(Settings, DefaultsWithoutAFile) {
     EXPECT_EQ(s.limit1Max, 65535);
     EXPECT_EQ(s.limit1Position, 65535);
     EXPECT_EQ(s.limit2Position, 0);
+    EXPECT_EQ(s.limitsRangeClass, 1);
     EXPECT_EQ(s.gamma, 2.2);
     EXPECT_FALSE(s.gammaCorrection);
     EXPECT_EQ(s.rememberMode, 2);
@@ -101,7 +103,8 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
     EXPECT_NE(text.find("\ngamma=0.1\n"), std::string::npos);
     EXPECT_NE(text.find("\nb4=536870911\n"), std::string::npos);
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"okno", "nastaveni"}));
-    EXPECT_EQ(ini.Keys("nastaveni").size(), 28u);
+    EXPECT_NE(text.find("\nlimit_trida=2\n"), std::string::npos);
+    EXPECT_EQ(ini.Keys("nastaveni").size(), 29u);
 
     // The other end of every range survives as well.
     Settings t = s;
@@ -118,6 +121,7 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
     t.limit1Max = kLargestLimit;
     t.limit1Position = INT64_MAX;
     t.limit2Position = INT64_MIN;
+    t.limitsRangeClass = 0;
     EXPECT_EQ(RoundTrip(t), t);
 }
 
@@ -157,6 +161,10 @@ TEST(Settings, ValuesThatCannotBeUsedFallBackToTheDefault) {
              return s.window == WindowPlacement{false, 100, -50, 1000, 650};
          }},
         {"[okno]\nmaximalizovano=ano", [](const Settings& s) { return !s.window.maximized; }},
+        {"limit_trida=3", [](const Settings& s) { return s.limitsRangeClass == 1; }},
+        {"limit_trida=-1", [](const Settings& s) { return s.limitsRangeClass == 1; }},
+        {"limit_trida=wide", [](const Settings& s) { return s.limitsRangeClass == 1; }},
+        {"limit_trida=0", [](const Settings& s) { return s.limitsRangeClass == 0; }},
     };
     for (const Case& c : cases) {
         const std::string line = c.line;

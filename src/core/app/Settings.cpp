@@ -61,6 +61,7 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
     }
     s.limit1Position = ini.ReadInt64(kNast, "limit1pozice", d.limit1Position);
     s.limit2Position = ini.ReadInt64(kNast, "limit2pozice", d.limit2Position);
+    s.limitsRangeClass = ReadIntIn(ini, kNast, "limit_trida", d.limitsRangeClass, 0, 2);
 
     s.gamma = ReadFloatIn(ini, "gamma", d.gamma, 0.1, 9.9);
     s.gammaCorrection = ini.ReadBool(kNast, "gamma_korekce", d.gammaCorrection);
@@ -101,6 +102,7 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     ini.WriteInt(kNast, "limit1max", s.limit1Max);
     ini.WriteInt(kNast, "limit1pozice", s.limit1Position);
     ini.WriteInt(kNast, "limit2pozice", s.limit2Position);
+    ini.WriteInt(kNast, "limit_trida", s.limitsRangeClass);
     ini.WriteBool(kNast, "vlastnilimit", s.customLimit);
     ini.WriteBool(kNast, "gamma_korekce", s.gammaCorrection);
     ini.WriteFloat(kNast, "gamma", s.gamma);

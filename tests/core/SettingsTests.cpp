@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "app/IniFile.h"
@@ -261,4 +262,35 @@ TEST(Settings, PanelWidthsFollowTheInterfaceScale) {
     const Settings back = RoundTrip(s);
     EXPECT_EQ(ScaledWidth(back.panelWidth, 2.0), 550);
     EXPECT_EQ(ScaledWidth(back.informationWidth, 2.0), 540);
+}
+
+TEST(Settings, DecimalsAreStoredAsTheShortestTextThatReadsBackExactly) {
+    // Every gamma of one decimal (0.1 ... 9.9) is written as that decimal
+    // ("5.2", "3"), never as a long neighbour like 5.199999999999999.
+    for (int tenths = 1; tenths <= 99; ++tenths) {
+        Settings s;
+        s.gamma = tenths / 10.0;
+        IniFile ini;
+        WriteSettings(ini, s);
+        char expected[8];
+        if (tenths % 10 == 0)
+            std::snprintf(expected, sizeof expected, "%d", tenths / 10);
+        else
+            std::snprintf(expected, sizeof expected, "%d.%d", tenths / 10, tenths % 10);
+        EXPECT_EQ(ini.ReadString("nastaveni", "gamma", ""), expected) << tenths;
+        EXPECT_EQ(RoundTrip(s).gamma, s.gamma) << tenths;
+    }
+    // The field's value after stepping 2.2 up thirty times by 0.1 is not
+    // quite 5.2; the file says what the field shows.
+    Settings s;
+    s.gamma = 2.2;
+    for (int i = 0; i < 30; ++i) s.gamma += 0.1;
+    ASSERT_NE(s.gamma, 5.2);
+    IniFile ini;
+    WriteSettings(ini, s);
+    EXPECT_EQ(ini.ReadString("nastaveni", "gamma", ""), "5.2");
+    EXPECT_EQ(RoundTrip(s).gamma, 5.2);
+    // Other decimals keep every digit that brings back the same double.
+    s.percentileMin = 0.1 + 0.2;
+    EXPECT_EQ(RoundTrip(s).percentileMin, s.percentileMin);
 }

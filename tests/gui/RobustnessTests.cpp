@@ -1,6 +1,7 @@
 // The window over long and hostile runs: a long folder of mixed kinds
 // stepped with the keys, and the ways of closing the window.
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -86,6 +87,21 @@ private slots:
         QVERIFY(ini.Load(SettingsFilePath(home_.Path())));
         QCOMPARE(ini.ReadInt64("nastaveni", "limit1pozice", -1), std::int64_t(last.Upper));
         QVERIFY(last.Upper >= 1);
+    }
+
+    // The gamma field stepped up from 2.2 to 5.2 is stored as "5.2".
+    void gammaIsStoredAsAShortDecimal() {
+        test::TempDir dir;
+        test::WindowSession s(1);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path()));
+        auto* gamma = test::Find<QDoubleSpinBox>(w, "fseGamma");
+        gamma->setValue(2.2);
+        for (int i = 0; i < 30; ++i) gamma->stepUp();
+        QVERIFY(s.Close());
+        IniFile ini;
+        QVERIFY(ini.Load(SettingsFilePath(home_.Path())));
+        QCOMPARE(QString::fromStdString(ini.ReadString("nastaveni", "gamma", "")), QString("5.2"));
     }
 
 private:

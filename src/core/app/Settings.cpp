@@ -32,6 +32,15 @@ int RoundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
+/// The gamma field holds a value of at most two decimals, but stepping it
+/// adds 0.1 in binary floating point (2.2 stepped thirty times is
+/// 5.1999999999999975). It is stored as the decimal the field shows, so the
+/// file says "5.2".
+double GammaAsShown(double gamma) {
+    const double rounded = std::nearbyint(gamma * 100.0) / 100.0;
+    return std::isfinite(rounded) ? rounded : gamma;
+}
+
 double UsableScale(double uiScale) { return std::isfinite(uiScale) && uiScale > 0 ? uiScale : 1.0; }
 
 }  // namespace
@@ -105,7 +114,7 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     ini.WriteInt(kNast, "limit_trida", s.limitsRangeClass);
     ini.WriteBool(kNast, "vlastnilimit", s.customLimit);
     ini.WriteBool(kNast, "gamma_korekce", s.gammaCorrection);
-    ini.WriteFloat(kNast, "gamma", s.gamma);
+    ini.WriteFloat(kNast, "gamma", GammaAsShown(s.gamma));
     ini.WriteInt(kNast, "pamatovat", s.rememberMode);
     ini.WriteFloat(kNast, "proMinimum", s.percentileMin);
     ini.WriteFloat(kNast, "proMaximum", s.percentileMax);

@@ -47,7 +47,7 @@ struct Settings {
     /// "limit_trida": the range class the three limit numbers above count in
     /// (0 8-bit, 1 16-bit, 2 wide); 1 when absent or invalid.
     int limitsRangeClass = 1;
-    double gamma = 2.2;              ///< "gamma": 0.1 ... 9.9
+    double gamma = 2.2;              ///< "gamma": 0.1 ... 9.9, stored rounded to two decimals
     bool gammaCorrection = false;    ///< "gamma_korekce"
     int rememberMode = 2;            ///< "pamatovat": 1 do not remember, 2 remember, 3 automatic
     double percentileMin = 1.0;      ///< "proMinimum": lower percentile of the automatic stretch

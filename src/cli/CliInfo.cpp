@@ -209,7 +209,7 @@ int RunInfo(const Args& args) {
         std::printf("load:       %u %s\n", unsigned(code), code ? errorText.c_str() : "OK");
         for (const auto& h : header) std::printf("  %-8s %s\n", h.Key.c_str(), h.Value.c_str());
     }
-    return code == 0 ? 0 : 1;
+    return code == 0 ? 0 : code == leNoMemory ? kExitNoMemory : 1;
 }
 
 }  // namespace nebulka::cli

@@ -7,6 +7,10 @@ namespace nebulka::cli {
 
 using Args = std::vector<std::string>;
 
+/// Exit codes: 0 done, 1 the file could not be loaded or written, 2 wrong
+/// arguments, 3 not enough memory (the file itself may be fine).
+constexpr int kExitNoMemory = 3;
+
 int RunInfo(const Args& args);
 int RunSynth(const Args& args);
 int RunRender(const Args& args);

@@ -14,7 +14,9 @@
 #include "app/IniFile.h"
 #include "app/SettingsFile.h"
 #include "image/Synth.h"
+#include "support/FitsAllocationProbe.h"
 #include "support/TempDir.h"
+#include "view/pbVystup.h"
 
 using namespace nebulka;
 
@@ -24,6 +26,8 @@ private slots:
     void initTestCase() {
         // Settings go to a private home, never to the user's.
         qputenv("HOME", QByteArray::fromStdString(home_.Path()));
+        // Closing a window must not end the test program.
+        QApplication::setQuitOnLastWindowClosed(false);
     }
 
     // Stepping with Down through a folder of 8-bit, 16-bit, 32-bit, float and
@@ -102,6 +106,48 @@ private slots:
         IniFile ini;
         QVERIFY(ini.Load(SettingsFilePath(home_.Path())));
         QCOMPARE(QString::fromStdString(ini.ReadString("nastaveni", "gamma", "")), QString("5.2"));
+    }
+
+    // A frame whose display picture cannot be had: the window shows the
+    // failed-load state with "not enough memory" (both languages), not the
+    // resolution over an empty view; the next file loads as usual.
+    void outOfMemoryEndsAsAFailedLoad() {
+        if (!test::AllocationProbeActive()) QSKIP("allocations cannot be made to fail in this build");
+        test::TempDir dir;
+        StarFieldOptions o;
+        o.Width = 512;
+        o.Height = 512;
+        QVERIFY(WriteStarFieldFits(dir.Path() + "a.fits", GenerateStarField(StarFieldOptions{16, 8}), 16, 8, 16));
+        QVERIFY(WriteStarFieldFits(dir.Path() + "b.fits", GenerateStarField(o), o.Width, o.Height, 16));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "a.fits"));
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+        auto* view = test::Find<TPbVystup>(w, "pbVystup");
+        QVERIFY(s.Document().HasPicture());
+        {
+            test::AllocationFailure failure(std::size_t(o.Width) * o.Height * 4);  // the display picture
+            list->setCurrentRow(1);
+            QVERIFY(test::RefusedAllocations() >= 1);
+        }
+        QCOMPARE(s.Image().LastLoadError(), std::uint8_t(leNoMemory));
+        QCOMPARE(w.StatusText(2), QString("Not enough memory"));
+        QCOMPARE(view->ErrorText(), QString("Not enough memory"));
+        QVERIFY(!s.Document().HasImage());
+        QVERIFY(!s.Document().HasPicture());
+        QVERIFY(s.Document().Shown().Empty());
+        for (std::uint32_t pixel : s.Document().OriginalHistogram().Pixels) QCOMPARE(pixel, 0u);
+
+        test::Find<QAction>(w, "mi_JazykCesky")->trigger();
+        QCOMPARE(w.StatusText(2), QString::fromUtf8("Nedostatek paměti"));
+        QCOMPARE(view->ErrorText(), QString::fromUtf8("Nedostatek paměti"));
+        test::Find<QAction>(w, "mi_JazykAnglicky")->trigger();
+
+        list->setCurrentRow(0);
+        QCOMPARE(s.Image().LastLoadError(), std::uint8_t(0));
+        QVERIFY(s.Document().HasPicture());
+        QCOMPARE(view->ErrorText(), QString());
+        QVERIFY(s.Close());
     }
 
 private:

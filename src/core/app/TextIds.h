@@ -164,8 +164,9 @@ enum TextId : int {
     txOutOfRange = 155,                     ///< "out of range"
     txCalculatingMedian = 156,              ///< "Calculating median"
     txReady = 157,                          ///< "Ready"
+    txNotEnoughMemory = 158,                ///< "Not enough memory" (load error 5)
 };
 
-static_assert(txReady + 1 == kTextCount, "every text has a name");
+static_assert(txNotEnoughMemory + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

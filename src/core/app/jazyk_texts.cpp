@@ -164,6 +164,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "mimo rozsah",  // 155
         "Vypočítávám medián",  // 156
         "Připraveno",  // 157
+        "Nedostatek paměti",  // 158
     },
     {
         "Nebulka",  // 0
@@ -324,6 +325,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "out of range",  // 155
         "Calculating median",  // 156
         "Ready",  // 157
+        "Not enough memory",  // 158
     },
 };
 }  // namespace

@@ -75,6 +75,12 @@ public:
     /// anew. The load error code; leCorrupted for a file of one frame or an
     /// index out of range (the samples then stay as they were).
     std::uint8_t SetFrame(std::int64_t index);
+    /// True when the last OrientAfterLoad, Orient, StretchAfterLoad,
+    /// AutoStretch or Recompute stopped because memory could not be had (a
+    /// spare block for a quarter turn, the display picture, the tables of
+    /// the stretch). After a load that counts as load error 5: the image
+    /// cannot be shown as it should.
+    bool OutOfMemory() const { return outOfMemory_; }
     /// True while Load runs (its progress callback may let other work run):
     /// recomputes and orientation changes are refused meanwhile.
     bool Loading() const { return loading_; }
@@ -191,6 +197,7 @@ private:
     bool hasPicture_ = false;
     bool loading_ = false;
     bool recomputing_ = false;
+    bool outOfMemory_ = false;
     DocumentTimings timings_;
 };
 

@@ -374,7 +374,7 @@ void Tfrm_hlavni::ApplyLanguage(int language) {
 void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
     ApplyLanguage(tag == 1 ? kEnglish : kCzech);
     const std::uint8_t error = controller_->LastLoadError();
-    if (error >= 1 && error <= 4) {
+    if (LoadErrorTextIndex(error) != 0) {
         SetStatusText(StatusPanels::Resolution, T(LoadErrorTextIndex(error)));
     } else if (controller_->Document().Image().SourceKind != skNone) {
         ShowImageStatus();

@@ -7,11 +7,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "WindowSession.h"
 #include "app/IniFile.h"
+#include "app/WindowClosing.h"
 #include "app/SettingsFile.h"
 #include "image/Synth.h"
 #include "support/FitsAllocationProbe.h"
@@ -148,6 +150,37 @@ private slots:
         QVERIFY(s.Document().HasPicture());
         QCOMPARE(view->ErrorText(), QString());
         QVERIFY(s.Close());
+    }
+
+    // Ctrl+Q, SIGTERM and SIGINT close the window as its close box does:
+    // the settings are written.
+    void quitKeyAndSignalsCloseTheWindow_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+Q") << 0;
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void quitKeyAndSignalsCloseTheWindow() {
+        QFETCH(int, signal);
+        const std::string settings = SettingsFilePath(home_.Path());
+        std::remove(settings.c_str());
+        test::TempDir dir;
+        test::WindowSession s(1);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path()));
+        const TerminationSignals signalsClose(w);
+        QVERIFY(signalsClose.Installed());
+        if (signal == 0) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            ::raise(signal);
+        }
+        QTRY_VERIFY(!w.isVisible());
+        IniFile ini;
+        QVERIFY(ini.Load(settings));
+        QVERIFY(ini.HasKey("nastaveni", "jazyk"));
     }
 
 private:

@@ -22,6 +22,7 @@
 #include "app/StatusBar.h"
 #include "app/StatusTexts.h"
 #include "app/UiText.h"
+#include "app/WindowClosing.h"
 #include "app/Workers.h"
 #include "app/okno_dialog.h"
 #include "browse/FileList.h"
@@ -66,6 +67,7 @@ Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidge
     controller_ = new ImageController(workers, this);
     BuildLayout();
     Wire();
+    AddQuitKey(*this);
     // The interface scale factor: how much larger than the design size text and buttons are.
     QFontMetrics fm(font());
     uiScale_ = std::max(fm.horizontalAdvance(QString::fromUtf8("Áy")) / 15.0, fm.height() / 18.0);

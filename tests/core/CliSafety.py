@@ -1,5 +1,6 @@
 """nebulka-cli with hostile input: header cards with terminal escape sequences
-and bytes that are not UTF-8 stay harmless in text mode and give valid JSON."""
+and bytes that are not UTF-8 stay harmless in text mode and give valid JSON;
+an unsupported BITPIX for synth is named as such."""
 import json
 import os
 import shutil
@@ -61,6 +62,15 @@ try:
         failures.append(f"json: TELESCOP {values.get('TELESCOP')!r}")
 except (UnicodeDecodeError, ValueError) as e:
     failures.append(f"json: not valid JSON in UTF-8: {e}: {js.stdout!r}")
+
+# synth names a BITPIX it cannot write, and writes nothing.
+for bitpix in ("64", "-16", "7"):
+    r = subprocess.run([cli, "synth", work, "--size", "4x4", "--bitpix", bitpix, "--name", "x.fits"],
+                       capture_output=True, text=True)
+    if r.returncode != 2 or f"BITPIX {bitpix}" not in r.stderr or "cannot write" in r.stderr:
+        failures.append(f"synth --bitpix {bitpix}: exit {r.returncode}, {r.stderr!r}")
+    if os.path.exists(os.path.join(work, "x.fits")):
+        failures.append(f"synth --bitpix {bitpix}: a file was written")
 
 for f in failures:
     print("FAIL", f)

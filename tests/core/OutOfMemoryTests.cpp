@@ -7,6 +7,7 @@
 
 #include "app/StatusTexts.h"
 #include "app/jazyk.h"
+#include "image/FitsReader.h"
 #include "image/Loader.h"
 #include "view/ImageDocument.h"
 #include "support/FitsAllocationProbe.h"
@@ -66,6 +67,15 @@ TEST_F(OutOfMemory, ReadersReportItAsItsOwnError) {
             AllocationFailure failure(c.failFrom, c.allowed);
             EXPECT_EQ(LoadImageFile(path, LoadOptions{}, image, header), leNoMemory) << c.name;
             EXPECT_GE(RefusedAllocations(), 1) << c.name;
+        }
+        {
+            // The FITS loader called directly, as nebulka-cli info does.
+            AllocationFailure failure(c.failFrom, c.allowed);
+            std::vector<TFitHeaderLine> cards;
+            const TLoadResult r = LoadFits(path, {}, cards);
+            EXPECT_EQ(r.ErrorCode, leNoMemory) << c.name;
+            EXPECT_TRUE(r.Data.Empty()) << c.name;
+            EXPECT_TRUE(cards.empty()) << c.name;
         }
         EXPECT_EQ(image.PixelCount, 0) << c.name;
         EXPECT_TRUE(image.Samples.Empty()) << c.name;

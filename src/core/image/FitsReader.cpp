@@ -634,7 +634,11 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
         r.ErrorCode = code;
         return r;
     }
-    if (reader.ReadFrame(0, r) != leNone) return r;
+    const TLoadError read = reader.ReadFrame(0, r);
+    if (read != leNone) {
+        r.ErrorCode = read;  // not enough memory is not a corrupted file
+        return r;
+    }
     header = reader.TakeHeader();
     if (unsigned64) *unsigned64 = reader.Unsigned64();
     return r;

@@ -511,7 +511,7 @@ std::int64_t TFitsReader::ConvertAll(void* buffer, const ProgressCallback& progr
 // ---------------------------------------------------------------------------
 
 void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, double maxValue,
-                         const ProgressCallback& progress, int intervalMs, int threads) {
+                         const ProgressCallback& progress, int intervalMs, int threads, std::int64_t minSamplesPerPart) {
     fits::MinMax mm;
     mm.Min = minValue;
     mm.Max = maxValue;
@@ -519,7 +519,8 @@ void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, do
     if (!rs.Apply || count <= 0) return;
     // Large buffers in parts side by side, 8M samples at least per part; the
     // calling thread takes the first part and reports the progress.
-    const std::int64_t parts = std::clamp<std::int64_t>(count / (8ll << 20), 1, std::max(1, threads));
+    const std::int64_t parts =
+        std::clamp<std::int64_t>(count / std::max<std::int64_t>(1, minSamplesPerPart), 1, std::max(1, threads));
     auto bound = [&](std::int64_t i) { return count * i / parts; };
     // Each part is walked from its end: the reader went forwards over the same
     // parts, so the last samples it wrote are still in the cache.

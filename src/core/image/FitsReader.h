@@ -106,9 +106,12 @@ private:
 /// factor = Trunc(2^32 / (max + offset)). Data already in range (min >= 0 and
 /// factor <= 1), data without a finite sample and a constant zero image stay
 /// as they are; NaN samples stay NaN. Progress goes from 50 to 100. Large
-/// buffers are split among up to `threads` threads.
+/// buffers are split among up to `threads` threads, each taking at least
+/// `minSamplesPerPart` samples (smaller values let tests reach the threads
+/// with small inputs).
 void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, double maxValue,
-                         const ProgressCallback& progress = {}, int intervalMs = 200, int threads = 1);
+                         const ProgressCallback& progress = {}, int intervalMs = 200, int threads = 1,
+                         std::int64_t minSamplesPerPart = 8ll << 20);
 
 /// Threads LoadFits converts with: the configured processors, at most 8.
 int LoadThreads();

@@ -134,6 +134,8 @@ private slots:
         }
         QCOMPARE(s.Image().LastLoadError(), std::uint8_t(leNoMemory));
         QCOMPARE(w.StatusText(2), QString("Not enough memory"));
+        QCOMPARE(w.StatusText(3), QString());  // no data kind
+        QCOMPARE(w.StatusText(5), QString());  // no timings of a picture that was not made
         QCOMPARE(view->ErrorText(), QString("Not enough memory"));
         QVERIFY(!s.Document().HasImage());
         QVERIFY(!s.Document().HasPicture());

@@ -36,8 +36,8 @@ void ImageController::LoadAndShow(const std::string& path) {
             // Read, but not to be shown as it should be (a turn, the picture
             // or the stretch lacked memory): a failed load after all.
             lastLoadError_ = leNoMemory;
-            emit Loaded(leNoMemory);
             FreeImage(true);
+            emit Loaded(leNoMemory);
         }
     } else {
         FreeImage(true);

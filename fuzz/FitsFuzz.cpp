@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,26 @@ int FileOfInputs() {
     static int fd = ::memfd_create("fits-fuzz", 0);
     return fd;
 }
+
+/// The same data unit converted and rescaled again in parts of a few bytes
+/// on four threads (the loader splits only inputs of megabytes), so that the
+/// threaded paths are fuzzed too: the result must be the same bytes.
+void ConvertInSmallParts(const std::string& path, const nebulka::TLoadResult& whole) {
+    nebulka::TFitsReader reader(path);
+    if (!reader.IsOpen() || !reader.ReadHeader()) std::abort();
+    reader.Threads = 4;
+    reader.MinBytesPerPart = 16;
+    const std::size_t bytes = reader.OutputBytes();
+    if (bytes != whole.Data.Size()) std::abort();
+    nebulka::SampleBuffer parts;
+    if (!parts.Allocate(bytes)) return;  // memory, not the input
+    if (reader.ReadData(parts.Data(), bytes, {}) == 0) std::abort();
+    if (whole.Kind == nebulka::dkF32 || whole.Kind == nebulka::dkF32Rgb)
+        nebulka::RescaleFloatSamples(parts.As<float>(), std::int64_t(bytes / sizeof(float)), reader.MinValue,
+                                     reader.MaxValue, {}, 200, 4, 3);
+    if (std::memcmp(parts.Data(), whole.Data.Data(), bytes) != 0) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r.Data.Empty() || r.Data.Size() != samples * std::size_t(nebulka::BytesPerSample(r.Kind))) std::abort();
         if (std::size_t(r.Width) * r.Height != std::size_t(r.PixelCount)) std::abort();
         if (r.Data.Size() > 8 * size) std::abort();
+        ConvertInSmallParts(path, r);
     } else if (!r.Data.Empty() || !header.empty()) {
         std::abort();
     }

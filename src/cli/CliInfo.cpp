@@ -9,12 +9,21 @@
 #include "image/DataKindDispatch.h"
 #include "image/FitsReader.h"
 #include "image/Loader.h"
+#include "platform/Utf8.h"
 
 namespace nebulka::cli {
 
 std::string JsonString(const std::string& s) {
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = Utf8SequenceLength(s, i);
+        if (n > 1) {
+            out.append(s, i, n);  // valid UTF-8 passes through
+            i += n;
+            continue;
+        }
+        ++i;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -22,7 +31,10 @@ std::string JsonString(const std::string& s) {
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (c < 0x20) {
+                if (c < 0x20 || c >= 0x7F) {
+                    // Control characters, and every byte that is not part of
+                    // valid UTF-8 (taken as the code point of its value):
+                    // JSON text must be UTF-8.
                     char buf[8];
                     std::snprintf(buf, sizeof buf, "\\u%04x", c);
                     out += buf;
@@ -32,6 +44,31 @@ std::string JsonString(const std::string& s) {
         }
     }
     return out + "\"";
+}
+
+std::string TerminalText(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = Utf8SequenceLength(s, i);
+        char buf[12];
+        if (n == 0 || c < 0x20 || c == 0x7F) {
+            // Escape sequences of a crafted card must not reach the terminal
+            // (titles, cleared screens); bytes that are not UTF-8 neither.
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+            ++i;
+        } else if (n == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
+            // U+0080..U+009F: the 8-bit control characters (CSI among them).
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(s[i + 1]));
+            out += buf;
+            i += 2;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
 }
 
 namespace {
@@ -190,7 +227,8 @@ int RunInfo(const Args& args) {
                         JsonString(header[i].Value).c_str());
         std::printf("%s]\n}\n", header.empty() ? "" : "\n  ");
     } else {
-        std::printf("file:       %s\nkind:       %s\nfile bytes: %lld\n", path.c_str(), SourceName(source), fileBytes);
+        std::printf("file:       %s\nkind:       %s\nfile bytes: %lld\n", TerminalText(path).c_str(), SourceName(source),
+                    fileBytes);
         if (code == 0) {
             std::printf("size:       %u x %u\ndata kind:  %d\nrange:      %d\n", image.ImageWidth, image.ImageHeight,
                         image.DataKind, image.RangeClass);
@@ -207,9 +245,10 @@ int RunInfo(const Args& args) {
             }
         }
         std::printf("load:       %u %s\n", unsigned(code), code ? errorText.c_str() : "OK");
-        for (const auto& h : header) std::printf("  %-8s %s\n", h.Key.c_str(), h.Value.c_str());
+        for (const auto& h : header)
+            std::printf("  %-8s %s\n", TerminalText(h.Key).c_str(), TerminalText(h.Value).c_str());
     }
-    return code == 0 ? 0 : 1;
+    return code == 0 ? 0 : code == leNoMemory ? kExitNoMemory : 1;
 }
 
 }  // namespace nebulka::cli

@@ -14,6 +14,11 @@ namespace nebulka::cli {
 
 namespace {
 
+int NoMemory(const std::string& input) {
+    std::fprintf(stderr, "render: not enough memory to show %s\n", input.c_str());
+    return kExitNoMemory;
+}
+
 void RenderUsage() {
     std::fputs(
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
@@ -149,6 +154,7 @@ int RunRender(const Args& args) {
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);
     ImageDocument doc(recompute, averaging);
     const std::uint8_t err = doc.Load(input, LoadOptions{});
+    if (err == leNoMemory) return NoMemory(input);
     if (err != leNone) {
         std::fprintf(stderr, "render: cannot load %s (load error %d)\n", input.c_str(), int(err));
         return 1;
@@ -161,7 +167,8 @@ int RunRender(const Args& args) {
     // Rotations first, then flips, as the program's menu would do them; the
     // document turns the mosaic pattern with the samples.
     steps.insert(steps.end(), flips.begin(), flips.end());
-    for (TOrientationStep step : steps) doc.Orient(step);
+    for (TOrientationStep step : steps)
+        if (!doc.Orient(step) && doc.OutOfMemory()) return NoMemory(input);
     StretchState& stretch = doc.Stretch();
     stretch.PercentMin = percentMin;
     stretch.PercentMax = percentMax;
@@ -170,11 +177,14 @@ int RunRender(const Args& args) {
         ok = doc.AutoStretch(StretchMode::Automatic);
     } else {
         ok = doc.StretchAfterLoad(StretchMode::DontRemember);
+        if (!ok && doc.OutOfMemory()) return NoMemory(input);
         doc.SetLimitToFullScale();
         doc.SetUpperLimit(upper);
         doc.SetLowerLimit(lower);
     }
-    if (!ok || !doc.Recompute(settings)) {
+    if (!ok && doc.OutOfMemory()) return NoMemory(input);
+    if (ok && !doc.Recompute(settings) && doc.OutOfMemory()) return NoMemory(input);
+    if (!ok || !doc.HasPicture()) {
         std::fprintf(stderr, "render: %s holds no picture to show\n", input.c_str());
         return 1;
     }
@@ -185,7 +195,7 @@ int RunRender(const Args& args) {
     if (width != 0 && width != picture->Width()) {
         if (!doc.ReduceToWidth(width, reduced, &reduction)) {
             std::fputs("render: not enough memory for the reduced picture\n", stderr);
-            return 1;
+            return kExitNoMemory;
         }
         picture = &reduced;
     }

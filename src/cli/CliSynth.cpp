@@ -47,6 +47,10 @@ int RunSynth(const Args& args) {
         for (const auto& n : names) std::printf("%s/%s\n", dir.c_str(), n.c_str());
         return 0;
     }
+    if (bitpix != 8 && bitpix != 16 && bitpix != 32 && bitpix != -32 && bitpix != -64) {
+        std::fprintf(stderr, "synth: BITPIX %d is not supported; use 8, 16, 32, -32 or -64\n", bitpix);
+        return 2;
+    }
     ::mkdir(dir.c_str(), 0755);
     if (name.empty()) name = "synth_" + std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(bitpix) + ".fits";
     const auto field = StarFieldOfSize(w, h);

@@ -7,6 +7,10 @@ namespace nebulka::cli {
 
 using Args = std::vector<std::string>;
 
+/// Exit codes: 0 done, 1 the file could not be loaded or written, 2 wrong
+/// arguments, 3 not enough memory (the file itself may be fine).
+constexpr int kExitNoMemory = 3;
+
 int RunInfo(const Args& args);
 int RunSynth(const Args& args);
 int RunRender(const Args& args);
@@ -19,8 +23,14 @@ int BenchLoad(const Args& args);
 int BenchDisplay(const Args& args);
 int BenchOrientation(const Args& args);
 
-/// Text of a JSON string literal for `s` (UTF-8 passes through).
+/// Text of a JSON string literal for `s`: valid UTF-8 passes through;
+/// control characters and every byte that is not valid UTF-8 are written as
+/// \u escapes (a byte 0xFF as \u00ff), so the text is always valid JSON.
 std::string JsonString(const std::string& s);
+/// `s` safe to print on a terminal: control characters (C0, DEL, and the
+/// C1 range U+0080..U+009F) and bytes that are not valid UTF-8 are written
+/// as \xNN or \uNNNN.
+std::string TerminalText(const std::string& s);
 
 /// The generated star field of `synth --size WxH` (one star per 3000 pixels,
 /// at most 20000), which the benchmarks load as well.

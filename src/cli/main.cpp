@@ -1,6 +1,7 @@
 // nebulka-cli: the headless front end on the same core as the program.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Commands.h"
@@ -15,12 +16,14 @@ void Usage() {
         "  render FILE -o OUT.png|OUT.jpg [options]   the display chain into a picture\n"
         "  median FILE                    channel medians\n"
         "  bench [--only load|display|orientation] [--repeat N]\n"
-        "                                 stage timings of the chain\n",
+        "                                 stage timings of the chain\n"
+        "exit codes: 0 done, 1 cannot load or write, 2 wrong arguments, 3 not enough memory\n",
         stderr);
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+int Run(int argc, char** argv) {
     if (argc < 2) {
         Usage();
         return 2;
@@ -39,4 +42,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nebulka-cli: unknown command '%s'\n", cmd.c_str());
     Usage();
     return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out of memory outside the checked allocations.
+        std::fputs("nebulka-cli: not enough memory\n", stderr);
+        return nebulka::cli::kExitNoMemory;
+    }
 }

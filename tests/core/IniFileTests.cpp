@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/IniFile.h"
 #include "support/TempDir.h"
@@ -215,4 +216,24 @@ TEST(IniFile, LoadAndSaveFiles) {
     EXPECT_FALSE(ini.HasKey("s", "last"));
 
     EXPECT_FALSE(ini.Save(dir.Path() + "no/such/folder/x.ini"));
+}
+
+TEST(IniFile, KeysUnderAnUnreadableHeaderAreDropped) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"invalid UTF-8 in the name", "[okno]\nsirka=5\n[\xff\xfe]\nvyska=300\n"},
+        {"a control character in the name", "[okno]\nsirka=5\n[a\x01]\nvyska=300\n"},
+        {"a header longer than a line may be", "[okno]\nsirka=5\n[" + std::string(IniFile::kMaxLineLength, 'x') + "]\nvyska=300\n"},
+        {"a header without its bracket", "[okno]\nsirka=5\n[okno2\nvyska=300\n"},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.Parse(c.text);
+        EXPECT_EQ(ini.ReadInt("okno", "sirka", 0), 5) << c.name;
+        EXPECT_FALSE(ini.HasKey("okno", "vyska")) << c.name;
+        EXPECT_EQ(ini.Sections(), std::vector<std::string>{"okno"}) << c.name;
+    }
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <vector>
 #include <string>
@@ -138,4 +143,160 @@ TEST(SettingsFile, AFailedSaveLeavesTheOldFileIntact) {
 
     ASSERT_TRUE(SaveSettings(path, changed));
     EXPECT_EQ(LoadSettings(path, ""), changed);
+}
+
+namespace {
+/// Runs `load` on another thread and waits at most five seconds for it. A
+/// load that blocks is freed by opening the FIFO for writing once, so that
+/// the test ends either way; true when the load returned in time.
+template <class Load>
+bool ReturnsWithoutAWriter(const std::string& fifo, Load load) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        load();
+        done = true;
+    });
+    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool inTime = done;
+    while (!done) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    t.join();
+    return inTime;
+}
+}  // namespace
+
+TEST(SettingsFile, AFifoOrALinkToOneGivesTheDefaultsAtOnce) {
+    test::TempDir dir;
+    const std::string fifo = dir.Path() + "nastaveni.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir.Path() + "link.ini";
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    for (const std::string& path : {fifo, link}) {
+        Settings read;
+        read.gamma = 0;  // overwritten by the load
+        EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { read = LoadSettings(path, "en_US.UTF-8"); })) << path;
+        EXPECT_EQ(read, Settings{}) << path;
+        IniFile ini;
+        bool loaded = true;
+        EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { loaded = ini.Load(path); })) << path;
+        EXPECT_FALSE(loaded) << path;
+    }
+}
+
+namespace {
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? unsigned(st.st_mode) : 0u;
+}
+}  // namespace
+
+TEST(SettingsFile, ALinkIsWrittenThroughAndTheFileStaysPrivate) {
+    test::TempDir home, elsewhere;
+    ASSERT_TRUE(CreateFolderPath(SettingsFolder(home.Path())));
+    const std::string path = SettingsFilePath(home.Path());
+    Settings s;
+    s.gamma = 1.7;
+
+    struct Case {
+        const char* name;
+        unsigned targetMode;  // 0: no target file yet
+        bool relative;
+        unsigned wantMode;
+    };
+    const Case cases[] = {
+        {"readable by all: made private", 0644, false, 0600},
+        {"stricter than 0600: kept", 0400, true, 0400},
+        {"dangling link: created private", 0, true, 0600},
+    };
+    for (const Case& c : cases) {
+        const std::string target = elsewhere.Path() + "real.ini";
+        std::remove(target.c_str());
+        std::remove(path.c_str());
+        if (c.targetMode) {
+            elsewhere.WriteFile("real.ini", "[jine]\nklic=1\n");
+            ASSERT_EQ(::chmod(target.c_str(), c.targetMode), 0);
+        }
+        const std::string linkText =
+            c.relative ? std::filesystem::relative(target, SettingsFolder(home.Path())).string() : target;
+        ASSERT_EQ(::symlink(linkText.c_str(), path.c_str()), 0) << c.name;
+        ASSERT_TRUE(SaveSettings(path, s)) << c.name;
+        EXPECT_TRUE(S_ISLNK(ModeOf(path))) << c.name << ": the link stays a link";
+        EXPECT_TRUE(S_ISREG(ModeOf(target))) << c.name;
+        EXPECT_EQ(ModeOf(target) & 07777, c.wantMode) << c.name;
+        EXPECT_EQ(LoadSettings(target, ""), s) << c.name;
+        if (c.targetMode) {
+            IniFile ini;
+            ASSERT_TRUE(ini.Load(target));
+            EXPECT_EQ(ini.ReadInt("jine", "klic", 0), 1) << c.name << ": the target's other keys stay";
+        }
+    }
+
+    // A new file is private whatever the umask.
+    std::remove(path.c_str());
+    const mode_t oldMask = ::umask(0);
+    EXPECT_TRUE(SaveSettings(path, s));
+    ::umask(oldMask);
+    EXPECT_EQ(ModeOf(path) & 07777, 0600u);
+
+    // A link to something that is not a regular file: nothing is written,
+    // neither the link nor its target is replaced.
+    std::remove(path.c_str());
+    const std::string fifo = elsewhere.Path() + "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(SaveSettings(path, s));
+    EXPECT_TRUE(S_ISLNK(ModeOf(path)));
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+    std::remove(path.c_str());
+    ASSERT_EQ(::rename(fifo.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(SaveSettings(path, s));
+    EXPECT_TRUE(S_ISFIFO(ModeOf(path)));
+    // A loop of links is not followed forever.
+    std::remove(path.c_str());
+    ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(SaveSettings(path, s));
+}
+
+TEST(SettingsFile, AFileNotReadWholeIsNotRewritten) {
+    test::TempDir home;
+    ASSERT_TRUE(CreateFolderPath(SettingsFolder(home.Path())));
+    const std::string path = SettingsFilePath(home.Path());
+    std::string big = "[nastaveni]\ngamma=3\n[velka]\n";
+    while (big.size() < IniFile::kMaxFileSize + 100) big += "k=" + std::string(1000, 'v') + "\n";
+    big += "[nastaveni2]\nposledni=1\n";  // beyond the part that is read
+    home.WriteFile(".config/nebulka/nastaveni.ini", big);
+
+    Settings s = LoadSettings(path, "");
+    EXPECT_EQ(s.gamma, 3.0);  // what was read is used
+    s.gamma = 1.0;
+    EXPECT_FALSE(SaveSettings(path, s));
+    EXPECT_FALSE(SaveSortList(path, "EXPTIME"));
+    EXPECT_EQ(test::ReadWholeFile(path), big);
+
+    // An unreadable file is not replaced either (root may read it anyway).
+    const std::string small = "[nastaveni]\ngamma=3\n";
+    home.WriteFile(".config/nebulka/nastaveni.ini", small);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    IniFile probe;
+    if (!probe.Load(path)) {
+        EXPECT_FALSE(SaveSettings(path, s));
+        EXPECT_EQ(ModeOf(path) & 07777, 0u);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(test::ReadWholeFile(path), probe.ReadWhole() ? test::ReadWholeFile(path) : small);
+}
+
+TEST(SettingsFile, AMissingHomeIsNotCreated) {
+    test::TempDir base;
+    const std::string home = base.Path() + "gone/";
+    EXPECT_FALSE(SaveSettings(SettingsFilePath(home), Settings{}));
+    EXPECT_FALSE(SaveSortList(SettingsFilePath(home), "A"));
+    EXPECT_EQ(ModeOf(base.Path() + "gone"), 0u);
+    EXPECT_EQ(LoadSettings(SettingsFilePath(home), "en_US.UTF-8"), Settings{});
+    // An existing home gets the folders below it.
+    EXPECT_TRUE(SaveSettings(SettingsFilePath(base.Path()), Settings{}));
+    EXPECT_TRUE(S_ISDIR(ModeOf(base.Path() + ".config/nebulka")));
 }

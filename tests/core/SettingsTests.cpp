@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "app/IniFile.h"
@@ -26,6 +27,7 @@ Settings NonDefault() {
     s.limit1Max = 4095;
     s.limit1Position = 3000;
     s.limit2Position = -5;
+    s.limitsRangeClass = 2;
     s.gamma = 0.1;
     s.gammaCorrection = true;
     s.rememberMode = 3;
@@ -65,6 +67,7 @@ TEST(Settings, DefaultsWithoutAFile) {
     EXPECT_EQ(s.limit1Max, 65535);
     EXPECT_EQ(s.limit1Position, 65535);
     EXPECT_EQ(s.limit2Position, 0);
+    EXPECT_EQ(s.limitsRangeClass, 1);
     EXPECT_EQ(s.gamma, 2.2);
     EXPECT_FALSE(s.gammaCorrection);
     EXPECT_EQ(s.rememberMode, 2);
@@ -101,7 +104,8 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
     EXPECT_NE(text.find("\ngamma=0.1\n"), std::string::npos);
     EXPECT_NE(text.find("\nb4=536870911\n"), std::string::npos);
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"okno", "nastaveni"}));
-    EXPECT_EQ(ini.Keys("nastaveni").size(), 28u);
+    EXPECT_NE(text.find("\nlimit_trida=2\n"), std::string::npos);
+    EXPECT_EQ(ini.Keys("nastaveni").size(), 29u);
 
     // The other end of every range survives as well.
     Settings t = s;
@@ -118,6 +122,7 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
     t.limit1Max = kLargestLimit;
     t.limit1Position = INT64_MAX;
     t.limit2Position = INT64_MIN;
+    t.limitsRangeClass = 0;
     EXPECT_EQ(RoundTrip(t), t);
 }
 
@@ -157,6 +162,10 @@ TEST(Settings, ValuesThatCannotBeUsedFallBackToTheDefault) {
              return s.window == WindowPlacement{false, 100, -50, 1000, 650};
          }},
         {"[okno]\nmaximalizovano=ano", [](const Settings& s) { return !s.window.maximized; }},
+        {"limit_trida=3", [](const Settings& s) { return s.limitsRangeClass == 1; }},
+        {"limit_trida=-1", [](const Settings& s) { return s.limitsRangeClass == 1; }},
+        {"limit_trida=wide", [](const Settings& s) { return s.limitsRangeClass == 1; }},
+        {"limit_trida=0", [](const Settings& s) { return s.limitsRangeClass == 0; }},
     };
     for (const Case& c : cases) {
         const std::string line = c.line;
@@ -253,4 +262,35 @@ TEST(Settings, PanelWidthsFollowTheInterfaceScale) {
     const Settings back = RoundTrip(s);
     EXPECT_EQ(ScaledWidth(back.panelWidth, 2.0), 550);
     EXPECT_EQ(ScaledWidth(back.informationWidth, 2.0), 540);
+}
+
+TEST(Settings, DecimalsAreStoredAsTheShortestTextThatReadsBackExactly) {
+    // Every gamma of one decimal (0.1 ... 9.9) is written as that decimal
+    // ("5.2", "3"), never as a long neighbour like 5.199999999999999.
+    for (int tenths = 1; tenths <= 99; ++tenths) {
+        Settings s;
+        s.gamma = tenths / 10.0;
+        IniFile ini;
+        WriteSettings(ini, s);
+        char expected[8];
+        if (tenths % 10 == 0)
+            std::snprintf(expected, sizeof expected, "%d", tenths / 10);
+        else
+            std::snprintf(expected, sizeof expected, "%d.%d", tenths / 10, tenths % 10);
+        EXPECT_EQ(ini.ReadString("nastaveni", "gamma", ""), expected) << tenths;
+        EXPECT_EQ(RoundTrip(s).gamma, s.gamma) << tenths;
+    }
+    // The field's value after stepping 2.2 up thirty times by 0.1 is not
+    // quite 5.2; the file says what the field shows.
+    Settings s;
+    s.gamma = 2.2;
+    for (int i = 0; i < 30; ++i) s.gamma += 0.1;
+    ASSERT_NE(s.gamma, 5.2);
+    IniFile ini;
+    WriteSettings(ini, s);
+    EXPECT_EQ(ini.ReadString("nastaveni", "gamma", ""), "5.2");
+    EXPECT_EQ(RoundTrip(s).gamma, 5.2);
+    // Other decimals keep every digit that brings back the same double.
+    s.percentileMin = 0.1 + 0.2;
+    EXPECT_EQ(RoundTrip(s).percentileMin, s.percentileMin);
 }

@@ -174,6 +174,8 @@ TEST(LimitState, AdoptingTheRangeOfALoadedImage) {
         {"wide op, 8-bit kind: x16777215", 2, 1, false, 1, 255, 255, 16777215, 4278189825.0, 4294967295.0},
         {"own column: nothing changes", 1, 5, true, 7, 700, 1000, 7, 700, 1000},
         {"kind 2 on the 16-bit op: nothing", 1, 2, false, 7, 70, 255, 7, 70, 255},
+        {"an upper limit that becomes 0 stays 1", 0, 5, false, 0, 200, 65535, 0, 1, 255},
+        {"the lower stays below the upper", 0, 5, false, 100, 200, 65535, 0, 1, 255},
     };
     for (const Case& c : cases) {
         LimitState l;

@@ -15,7 +15,7 @@ TEST(Texts, EveryEntryPresentAndSamplesExact) {
     EXPECT_STREQ(Text(kEnglish, 116), "Cannot create destination folder:\\n\"%s\"");
     EXPECT_STREQ(Text(kEnglish, 152), "Median value for ");
     EXPECT_STREQ(Text(kCzech, 157), "Připraveno");
-    EXPECT_STREQ(Text(kEnglish, kTextCount), "");
+    EXPECT_STREQ(Text(kEnglish, kTextCount), "");  // past the last text
 }
 
 TEST(Texts, LanguageCodes) {

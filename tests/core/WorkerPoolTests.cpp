@@ -128,6 +128,41 @@ TEST(ThumbnailThreads, BatchVisitsEveryRowOnceAndSignalsEnd) {
     EXPECT_EQ(w.Stop(1000), 0);
 }
 
+TEST(ThumbnailThreads, AWorkerThatStartsAfterTheBatchBeganIsSeenIdle) {
+    // One file, two workers: the first makes the thumbnail slowly; the second
+    // gets no job and starts only while the controller waits for both to be
+    // idle. Its start must not hide it from the controller.
+    std::atomic<bool> closing{false};
+    ThumbnailContext context;
+    context.Closing = &closing;
+    std::atomic<int> made{0};
+    context.MakeThumbnail = [&](int, int) {
+        SleepMs(300);
+        made++;
+    };
+    context.FileCount = 1;
+    std::vector<std::unique_ptr<TVlaknoNahledu>> workers;
+    for (int i = 1; i <= 2; ++i) workers.push_back(std::make_unique<TVlaknoNahledu>(i, context));
+    ManualResetEvent start("spust_ovladaci_vlakno_nahledu"), finished("nahledy_dokonceny");
+    TOvladaciVlaknoNahledu controller(context, workers, start, finished);
+    ASSERT_TRUE(workers[0]->Start());
+    ASSERT_TRUE(controller.Start());
+    start.Set();
+    SleepMs(100);
+    ASSERT_TRUE(workers[1]->Start());
+    EXPECT_TRUE(finished.WaitFor(5000)) << "the batch never ended";
+    EXPECT_EQ(made.load(), 1);
+
+    closing = true;
+    controller.Terminate();
+    start.Set();
+    for (auto& w : workers) {
+        w->Stop = 1;
+        w->Terminate();
+        w->WakeEvent.Set();
+    }
+}
+
 TEST(Resamplers, SkippingAndAveragingEdgeCases) {
     std::atomic<bool> closing{false};
     AppWorkers w(3, closing);

@@ -293,6 +293,26 @@ private slots:
         }
     }
 
+    void limitsStoredFromAWideFrameSuitTheNextStart() {
+        // Closed while a float frame was shown; started on a 16-bit frame: the
+        // limits are taken into its units, not clipped to 65534 and 65535.
+        test::TempDir dir;
+        StarFieldOptions o;
+        o.Width = 64;
+        o.Height = 48;
+        QVERIFY(WriteStarFieldFits(dir.Path() + "a16.fits", GenerateStarField(o), 64, 48, 16));
+        Session s("[nastaveni]\npamatovat=2\nlimit1pozice=655350000\nlimit2pozice=393210000\nlimit_trida=2\n");
+        QVERIFY(s.Open(dir.Path() + "a16.fits"));
+        const LimitState& limits = s.windows->Document().Stretch().Limits;
+        QCOMPARE(limits.UpperMax, 65535.0);
+        QCOMPARE(limits.Upper, 10000.0);
+        QCOMPARE(limits.Lower, 6000.0);
+        QVERIFY(s.Close());
+        const Settings back = LoadSettings(s.SettingsFile(), "");
+        QCOMPARE(back.limitsRangeClass, 1);
+        QCOMPARE(back.limit1Position, std::int64_t(10000));
+    }
+
     void informationColumnOpensAtItsStoredWidth() {
         Session s("[okno]\nshora=10\nzleva=10\nsirka=1200\nvyska=500\n[nastaveni]\nukazinformace=0\n"
                   "sirkainformaci=300\n");

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/SafeFile.h"
+#include "platform/Utf8.h"
 
 namespace nebulka {
 namespace {
@@ -31,35 +32,6 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
-
-/// Length of the valid UTF-8 sequence starting at s[i], 0 when invalid.
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80) return 1;
-    std::size_t length;
-    std::uint32_t code;
-    if ((c & 0xE0) == 0xC0) {
-        length = 2;
-        code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        length = 3;
-        code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        length = 4;
-        code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr std::uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
 
 /// Valid UTF-8 without control characters (a tab is allowed).
 bool IsCleanText(std::string_view s) {
@@ -150,7 +122,11 @@ std::string FormatDouble(double value) {
 
 bool IniFile::Load(const std::string& path) {
     sections_.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    readWhole_ = false;
+    // Opened without waiting: a FIFO (or a link to one) in the file's place
+    // would otherwise block here until some other program writes to it.
+    // Only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -170,10 +146,15 @@ bool IniFile::Load(const std::string& path) {
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
+    // Whole when nothing follows what was read (the file may also have
+    // grown since fstat).
+    char more = 0;
+    const bool whole = ok && done == text.size() && ::read(fd, &more, 1) == 0;
     ::close(fd);
     if (!ok) return false;
     text.resize(done);
     Parse(text);
+    readWhole_ = whole;
     return true;
 }
 
@@ -187,7 +168,13 @@ void IniFile::Parse(std::string_view text) {
         std::string_view line = text.substr(0, eol);
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > kMaxLineLength || !IsCleanText(line)) continue;
+        if (line.size() > kMaxLineLength || !IsCleanText(line)) {
+            // A header that cannot be read still ends the section above it:
+            // the keys under it belong to a section without a usable name
+            // and are dropped with it.
+            if (Trim(line).substr(0, 1) == "[") current = nullptr;
+            continue;
+        }
         line = Trim(line);
         if (line.empty()) continue;
         if (line.front() == '[') {
@@ -235,9 +222,10 @@ std::string IniFile::ToText() const {
     return out;
 }
 
-bool IniFile::Save(const std::string& path) const {
+bool IniFile::Save(const std::string& path, unsigned mode) const {
     const std::string text = ToText();
     SafeFileWriter writer(path);
+    writer.SetPermissions(mode);
     return writer.Open() && writer.Write(text.data(), text.size()) && writer.Commit();
 }
 

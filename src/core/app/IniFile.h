@@ -33,16 +33,22 @@ public:
     static constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
 
     /// Replaces the contents with the file at `path`. A missing or unreadable
-    /// file gives an empty object and false.
+    /// file, or one that is not a regular file (a FIFO is not waited for),
+    /// gives an empty object and false.
     bool Load(const std::string& path);
+    /// True when the last Load read its file to the end (false after a
+    /// failed Load, and when the file is larger than kMaxFileSize): only
+    /// then can saving the object over the file lose nothing.
+    bool ReadWhole() const { return readWhole_; }
     /// Replaces the contents with the parsed text.
     void Parse(std::string_view text);
     /// The file's text ('\n' line ends, a blank line between sections).
     std::string ToText() const;
     /// Writes the text safely: a temporary file in the same folder is renamed
     /// over `path` only when it was written completely, so a failure leaves
-    /// the old file as it was. The folder must exist.
-    bool Save(const std::string& path) const;
+    /// the old file as it was. The folder must exist. The file gets the
+    /// permission bits `mode`.
+    bool Save(const std::string& path, unsigned mode = 0600) const;
 
     bool HasSection(std::string_view section) const;
     bool HasKey(std::string_view section, std::string_view key) const;
@@ -97,6 +103,7 @@ private:
     const Line* FindLine(std::string_view section, std::string_view key) const;
 
     std::vector<Section> sections_;
+    bool readWhole_ = false;
 };
 
 /// Shortest decimal text that reads back as exactly `value` ("2.2", "65535",

@@ -32,6 +32,15 @@ int RoundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
+/// The gamma field holds a value of at most two decimals, but stepping it
+/// adds 0.1 in binary floating point (2.2 stepped thirty times is
+/// 5.1999999999999975). It is stored as the decimal the field shows, so the
+/// file says "5.2".
+double GammaAsShown(double gamma) {
+    const double rounded = std::nearbyint(gamma * 100.0) / 100.0;
+    return std::isfinite(rounded) ? rounded : gamma;
+}
+
 double UsableScale(double uiScale) { return std::isfinite(uiScale) && uiScale > 0 ? uiScale : 1.0; }
 
 }  // namespace
@@ -61,6 +70,7 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
     }
     s.limit1Position = ini.ReadInt64(kNast, "limit1pozice", d.limit1Position);
     s.limit2Position = ini.ReadInt64(kNast, "limit2pozice", d.limit2Position);
+    s.limitsRangeClass = ReadIntIn(ini, kNast, "limit_trida", d.limitsRangeClass, 0, 2);
 
     s.gamma = ReadFloatIn(ini, "gamma", d.gamma, 0.1, 9.9);
     s.gammaCorrection = ini.ReadBool(kNast, "gamma_korekce", d.gammaCorrection);
@@ -101,9 +111,10 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     ini.WriteInt(kNast, "limit1max", s.limit1Max);
     ini.WriteInt(kNast, "limit1pozice", s.limit1Position);
     ini.WriteInt(kNast, "limit2pozice", s.limit2Position);
+    ini.WriteInt(kNast, "limit_trida", s.limitsRangeClass);
     ini.WriteBool(kNast, "vlastnilimit", s.customLimit);
     ini.WriteBool(kNast, "gamma_korekce", s.gammaCorrection);
-    ini.WriteFloat(kNast, "gamma", s.gamma);
+    ini.WriteFloat(kNast, "gamma", GammaAsShown(s.gamma));
     ini.WriteInt(kNast, "pamatovat", s.rememberMode);
     ini.WriteFloat(kNast, "proMinimum", s.percentileMin);
     ini.WriteFloat(kNast, "proMaximum", s.percentileMax);

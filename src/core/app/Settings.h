@@ -44,7 +44,10 @@ struct Settings {
     std::int64_t limit1Max = 65535;  ///< "limit1max": upper slider maximum, 1 ... kLargestLimit; 65535 unless customLimit
     std::int64_t limit1Position = 65535;  ///< "limit1pozice": upper slider position
     std::int64_t limit2Position = 0;      ///< "limit2pozice": lower slider position
-    double gamma = 2.2;              ///< "gamma": 0.1 ... 9.9
+    /// "limit_trida": the range class the three limit numbers above count in
+    /// (0 8-bit, 1 16-bit, 2 wide); 1 when absent or invalid.
+    int limitsRangeClass = 1;
+    double gamma = 2.2;              ///< "gamma": 0.1 ... 9.9, stored rounded to two decimals
     bool gammaCorrection = false;    ///< "gamma_korekce"
     int rememberMode = 2;            ///< "pamatovat": 1 do not remember, 2 remember, 3 automatic
     double percentileMin = 1.0;      ///< "proMinimum": lower percentile of the automatic stretch

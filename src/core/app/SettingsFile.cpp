@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/IniFile.h"
 
@@ -18,17 +19,64 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+/// The file a path names after following every symbolic link on the way
+/// (relative links count from the link's folder); the path itself when it is
+/// not a link or does not exist, "" for a chain of links without an end.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || std::size_t(n) >= target.size()) return std::string();
+        target.resize(std::size_t(n));
+        path = target.front() == '/' ? target : FolderOf(path) + target;
+    }
+    return std::string();
+}
+
+/// The home a settings folder belongs to: what is left of
+/// "<home>/.config/nebulka/", else the folder above it.
+std::string HomeOf(std::string folder) {
+    static const std::string kTail = "/.config/nebulka/";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    folder += '/';
+    if (folder.size() >= kTail.size() && folder.compare(folder.size() - kTail.size(), kTail.size(), kTail) == 0)
+        return folder.substr(0, folder.size() - kTail.size() + 1);
+    folder.pop_back();
+    return FolderOf(folder);
+}
+
 /// Reads the file (an empty object when it does not exist yet), lets `change`
-/// edit it and writes it back safely.
+/// edit it and writes it back safely. A link is written through: the file it
+/// names is replaced, beside it. Nothing is written when saving could lose or
+/// break something: a file that is not a regular file (a device, a FIFO), one
+/// that could not be read whole (its unread part would be lost; the settings
+/// then live in memory for this run), or a home folder that does not exist
+/// (the settings folder is made only inside an existing home). The file is
+/// private: 0600, or the old file's permissions when they are stricter.
 template <typename Change>
 bool UpdateFile(const std::string& path, Change change) {
     if (path.empty()) return false;
-    const std::string folder = FolderOf(path);
-    if (!folder.empty() && !CreateFolderPath(folder)) return false;
+    const std::string target = FollowLinks(path);
+    if (target.empty()) return false;
+    const std::string folder = FolderOf(target);
+    if (!folder.empty() && !IsFolder(folder)) {
+        const std::string home = HomeOf(folder);
+        if (home.empty() || !IsFolder(home) || !CreateFolderPath(folder)) return false;
+    }
     IniFile ini;
-    ini.Load(path);
+    unsigned mode = 0600;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        if (!ini.Load(target) || !ini.ReadWhole()) return false;
+        mode = st.st_mode & 0600;
+    } else if (errno != ENOENT) {
+        return false;
+    }
     change(ini);
-    return ini.Save(path);
+    return ini.Save(target, mode);
 }
 
 }  // namespace

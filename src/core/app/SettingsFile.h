@@ -21,8 +21,11 @@ Settings LoadSettings(const std::string& path, const std::string& langEnvironmen
 
 /// Stores the settings: reads the file as it is now (so keys of other
 /// versions and the sort list written meanwhile stay), replaces the settings'
-/// keys, creates the folder path when missing and replaces the file safely.
-/// False when the file could not be written; the old file is then intact.
+/// keys, creates the settings folder when missing (only inside an existing
+/// home) and replaces the file safely, through a symbolic link, as a private
+/// file (0600 or stricter). False when nothing was written: the file could
+/// not be written, is not a regular file, or could not be read whole (a
+/// rewrite would lose its unread part); the old file is then intact.
 bool SaveSettings(const std::string& path, const Settings& settings);
 
 /// The sort list stored in the file ("" when none), and storing a new one

@@ -31,6 +31,7 @@ int LoadErrorTextIndex(std::uint8_t code) {
         case leNoLibRaw: return txLibRawNotFound;
         case leCannotRead: return txCannotReadFile;
         case leExtendedData: return txFileContainsExtendedData;
+        case leNoMemory: return txNotEnoughMemory;
         default: return 0;  // no error: no text
     }
 }

@@ -164,9 +164,10 @@ enum TextId : int {
     txOutOfRange = 155,                     ///< "out of range"
     txCalculatingMedian = 156,              ///< "Calculating median"
     txReady = 157,                          ///< "Ready"
-    txSupportedFiles = 158,                 ///< "Supported" (the open dialog's filter of every supported file)
-    txRotateOrFlip = 159,                   ///< "Rotate or flip the image"
-    txSortDirection = 160,                  ///< "Sort direction"
+    txNotEnoughMemory = 158,                ///< "Not enough memory" (load error 5)
+    txSupportedFiles = 159,                 ///< "Supported" (the open dialog's filter of every supported file)
+    txRotateOrFlip = 160,                   ///< "Rotate or flip the image"
+    txSortDirection = 161,                  ///< "Sort direction"
 };
 
 static_assert(txSortDirection + 1 == kTextCount, "every text has a name");

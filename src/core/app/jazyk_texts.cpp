@@ -1,4 +1,4 @@
-// The program's texts in both languages, numbered 0 to 160.
+// The program's texts in both languages, numbered 0 to 161.
 #include "app/jazyk.h"
 
 namespace nebulka {
@@ -164,9 +164,10 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "mimo rozsah",  // 155
         "Vypočítávám medián",  // 156
         "Připraveno",  // 157
-        "Podporované",  // 158
-        "Otočit nebo převrátit obraz",  // 159
-        "Směr řazení",  // 160
+        "Nedostatek paměti",  // 158
+        "Podporované",  // 159
+        "Otočit nebo převrátit obraz",  // 160
+        "Směr řazení",  // 161
     },
     {
         "Nebulka",  // 0
@@ -327,9 +328,10 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "out of range",  // 155
         "Calculating median",  // 156
         "Ready",  // 157
-        "Supported",  // 158
-        "Rotate or flip the image",  // 159
-        "Sort direction",  // 160
+        "Not enough memory",  // 158
+        "Supported",  // 159
+        "Rotate or flip the image",  // 160
+        "Sort direction",  // 161
     },
 };
 }  // namespace

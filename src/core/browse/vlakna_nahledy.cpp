@@ -8,7 +8,10 @@ TVlaknoNahledu::TVlaknoNahledu(int number, ThumbnailContext& context)
     : Number(number), WakeEvent("nahled_" + std::to_string(number)), context_(context) {}
 
 void TVlaknoNahledu::Execute() {
-    Idle = 0;
+    // Idle is not touched here: the worker starts idle (see the header), and
+    // the controller may already have given it a job or marked it idle
+    // before this thread runs; overwriting that would hide the worker from
+    // the controller for good.
     while (!Terminated()) {
         Awake = 0;
         WakeEvent.Wait();

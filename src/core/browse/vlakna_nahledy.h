@@ -28,6 +28,8 @@ public:
     TVlaknoNahledu(int number, ThumbnailContext& context);
     const int Number;
     std::atomic<std::uint8_t> Stop{1};
+    /// Set from construction on, before the thread can run: only the
+    /// controller clears it (giving a job) and the worker sets it again.
     std::atomic<std::uint8_t> Idle{1};
     std::atomic<std::uint8_t> Awake{0};
     std::atomic<std::int32_t> FileIndex{0};

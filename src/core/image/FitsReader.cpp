@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <thread>
 
 #include "image/FitsConvert.h"
@@ -307,6 +308,7 @@ struct Pipeline {
     std::int64_t pixels;           ///< of one whole plane
     std::size_t begin, end;        ///< the pixels of this part
     fits::QuarterProgress* progress;  ///< null for helper threads
+    std::atomic<bool>* outOfMemory;   ///< set when the scratch buffer could not be had
 
     bool Read(void* dst, std::size_t bytes, std::int64_t at) { return ReadAt(fd, dst, bytes, at); }
 
@@ -320,7 +322,14 @@ struct Pipeline {
         const std::size_t planeBytes = static_cast<std::size_t>(pixels) * sizeof(In);
         std::vector<std::uint8_t> temp;
         const bool inPlace = planes == 1 && sizeof(In) == sizeof(Out);
-        if (!inPlace) temp.resize(std::min(step, end - begin) * sizeof(In) * std::size_t(planes));
+        if (!inPlace) {
+            try {
+                temp.resize(std::min(step, end - begin) * sizeof(In) * std::size_t(planes));
+            } catch (const std::bad_alloc&) {
+                *outOfMemory = true;
+                return false;
+            }
+        }
         for (std::size_t start = begin; start < end; start += step) {
             const std::size_t n = std::min(step, end - start);
             const std::int64_t at = offset + static_cast<std::int64_t>(start * sizeof(In));
@@ -383,7 +392,7 @@ template <class In> double AsDouble(In v) { return static_cast<double>(v); }
 bool TFitsReader::ConvertPart(void* buffer, std::int64_t begin, std::int64_t end, fits::QuarterProgress* progress,
                               fits::MinMax& mm) {
     Pipeline pipe{fd_, DataOffset, Naxis1 * Naxis2, static_cast<std::size_t>(begin), static_cast<std::size_t>(end),
-                  progress};
+                  progress, &outOfMemory_};
     const int planes = OutputPlanes();
     TrackMinMax track{mm};
     const double bs = Bscale, bz = Bzero;
@@ -450,9 +459,19 @@ bool TFitsReader::ConvertPart(void* buffer, std::int64_t begin, std::int64_t end
 }
 
 std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const ProgressCallback& progressCb) {
+    outOfMemory_ = false;
     const std::size_t need = OutputBytes();
     if (need == 0 || buffer == nullptr || bufferBytes < need) return 0;
     if (!DataInFile()) return 0;
+    try {
+        return ConvertAll(buffer, progressCb);
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;  // the bookkeeping of the parts
+        return 0;
+    }
+}
+
+std::int64_t TFitsReader::ConvertAll(void* buffer, const ProgressCallback& progressCb) {
 
     const std::int64_t pixels = Naxis1 * Naxis2;
     // Large images are split into contiguous parts converted side by side;
@@ -492,7 +511,7 @@ std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const 
 // ---------------------------------------------------------------------------
 
 void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, double maxValue,
-                         const ProgressCallback& progress, int intervalMs, int threads) {
+                         const ProgressCallback& progress, int intervalMs, int threads, std::int64_t minSamplesPerPart) {
     fits::MinMax mm;
     mm.Min = minValue;
     mm.Max = maxValue;
@@ -500,7 +519,8 @@ void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, do
     if (!rs.Apply || count <= 0) return;
     // Large buffers in parts side by side, 8M samples at least per part; the
     // calling thread takes the first part and reports the progress.
-    const std::int64_t parts = std::clamp<std::int64_t>(count / (8ll << 20), 1, std::max(1, threads));
+    const std::int64_t parts =
+        std::clamp<std::int64_t>(count / std::max<std::int64_t>(1, minSamplesPerPart), 1, std::max(1, threads));
     auto bound = [&](std::int64_t i) { return count * i / parts; };
     // Each part is walked from its end: the reader went forwards over the same
     // parts, so the last samples it wrote are still in the cache.
@@ -574,7 +594,8 @@ TLoadError TFitsImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
     // Nothing is allocated unless the file holds every byte the header promises.
     if (!reader.DataInFile()) return leCorrupted;
     const std::size_t bytes = reader.OutputBytes();
-    if (bytes == 0 || !out.Data.Allocate(bytes)) return leCorrupted;
+    if (bytes == 0) return leCorrupted;
+    if (!out.Data.Allocate(bytes)) return leNoMemory;
     reader.Threads = LoadThreads();
 
     const ProgressCallback& progress = progress_;
@@ -583,7 +604,7 @@ TLoadError TFitsImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
     if (progress && isFloat) readProgress = [&progress](int p) { progress(p / 2); };
     if (reader.ReadData(out.Data.Data(), bytes, isFloat ? readProgress : progress) == 0) {
         out.Data.Free();
-        return leCorrupted;
+        return reader.OutOfMemory() ? leNoMemory : leCorrupted;
     }
 
     const std::int64_t pixels = reader.Naxis1 * reader.Naxis2;
@@ -614,7 +635,11 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
         r.ErrorCode = code;
         return r;
     }
-    if (reader.ReadFrame(0, r) != leNone) return r;
+    const TLoadError read = reader.ReadFrame(0, r);
+    if (read != leNone) {
+        r.ErrorCode = read;  // not enough memory is not a corrupted file
+        return r;
+    }
     header = reader.TakeHeader();
     if (unsigned64) *unsigned64 = reader.Unsigned64();
     return r;

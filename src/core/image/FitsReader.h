@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,9 @@ public:
     /// shorter than the header promises or cannot be read. Progress goes
     /// from 0 to 100 in steps of a quarter, at most once per ProgressIntervalMs.
     std::int64_t ReadData(void* buffer, std::size_t bufferBytes, const ProgressCallback& progress);
+    /// True when the last ReadData stopped because memory it needed besides
+    /// the output buffer could not be had.
+    bool OutOfMemory() const { return outOfMemory_; }
 
     // Header state, filled by ReadHeader.
     std::vector<TFitHeaderLine> Header;  ///< every card before END, in file order
@@ -87,12 +91,14 @@ public:
 private:
     bool ConvertPart(void* buffer, std::int64_t begin, std::int64_t end, fits::QuarterProgress* progress,
                      fits::MinMax& mm);
+    std::int64_t ConvertAll(void* buffer, const ProgressCallback& progress);
     void Classify();
 
     int fd_ = -1;
     std::int64_t fileSize_ = 0;
     std::int64_t inputBytes_ = 0;
     bool usable_ = false;
+    std::atomic<bool> outOfMemory_{false};
 };
 
 /// Rescales float samples (kinds 10 and 11) into 0..2^32 from the extremes of
@@ -100,9 +106,12 @@ private:
 /// factor = Trunc(2^32 / (max + offset)). Data already in range (min >= 0 and
 /// factor <= 1), data without a finite sample and a constant zero image stay
 /// as they are; NaN samples stay NaN. Progress goes from 50 to 100. Large
-/// buffers are split among up to `threads` threads.
+/// buffers are split among up to `threads` threads, each taking at least
+/// `minSamplesPerPart` samples (smaller values let tests reach the threads
+/// with small inputs).
 void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, double maxValue,
-                         const ProgressCallback& progress = {}, int intervalMs = 200, int threads = 1);
+                         const ProgressCallback& progress = {}, int intervalMs = 200, int threads = 1,
+                         std::int64_t minSamplesPerPart = 8ll << 20);
 
 /// Threads LoadFits converts with: the configured processors, at most 8.
 int LoadThreads();
@@ -112,7 +121,8 @@ int LoadThreads();
 /// read, 4 the primary header has no image but extensions, 1 anything else
 /// it refuses); ReadFrame(0) converts the data unit as LoadFits describes
 /// (error 1 for the kinds without samples, 13 and 15, and for a file shorter
-/// than its header promises), on LoadThreads() threads with the progress
+/// than its header promises, 5 when the memory for the samples or the
+/// conversion could not be had), on LoadThreads() threads with the progress
 /// given to Open.
 class TFitsImageReader final : public TImageReader {
 public:
@@ -135,7 +145,7 @@ private:
 /// Loads the primary image of a FITS file. On success `header` holds the
 /// header cards in file order (it is emptied first); on failure it is left
 /// empty. Error codes: 1 corrupted or unsupported, 3 cannot be read, 4 the
-/// primary header has no image but extensions (EXTEND).
+/// primary header has no image but extensions (EXTEND), 5 not enough memory.
 ///
 /// Samples are held as TDataKind says; float kinds 10 and 11 are rescaled into
 /// 0..2^32. Blank (NaN) and infinite float samples are stored as NaN and never

@@ -17,6 +17,7 @@ enum TLoadError : std::uint8_t {
     leNoLibRaw = 2,       ///< LibRaw not available
     leCannotRead = 3,     ///< file cannot be read
     leExtendedData = 4,   ///< file contains extended data
+    leNoMemory = 5,       ///< the memory for the samples or their pictures could not be had
 };
 
 /// One stored FITS card.

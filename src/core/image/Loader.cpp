@@ -1,5 +1,6 @@
 #include "image/Loader.h"
 
+#include <new>
 #include <sys/stat.h>
 
 #include "image/Extensions.h"
@@ -55,16 +56,22 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
         // A FITS load always empties the card list first; the other readers
         // leave it alone unless they succeed.
         if (source == skFits) header.clear();
-        code = reader->Open(path, options.Progress);
         TLoadResult r;
-        if (code == leNone) code = reader->ReadFrame(0, r);  // SER: the first frame
-        if (code == leNone) {
-            code = AcceptLoadResult(r, source, image);
-            header = reader->TakeHeader();
-            if (source == skSer) {
-                image.SerFrameCount = reader->FrameCount();
-                image.SerFrame = 1;
+        try {
+            code = reader->Open(path, options.Progress);
+            if (code == leNone) code = reader->ReadFrame(0, r);  // SER: the first frame
+            if (code == leNone) {
+                code = AcceptLoadResult(r, source, image);
+                header = reader->TakeHeader();
+                if (source == skSer) {
+                    image.SerFrameCount = reader->FrameCount();
+                    image.SerFrame = 1;
+                }
             }
+        } catch (const std::bad_alloc&) {
+            // Memory for the header cards or a reader's own bookkeeping.
+            code = leNoMemory;
+            header.clear();
         }
         if (code == leNone && keepOpen && reader->FrameCount() > 1) {
             *keepOpen = std::move(reader);

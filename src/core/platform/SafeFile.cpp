@@ -21,9 +21,13 @@ bool SafeFileWriter::Open() {
     std::string pattern = folder + "." + name + ".tmpXXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return false;
-    // A replaced file keeps its permissions; a new one gets the usual 0644.
+    // A replaced file keeps its permissions; a new one gets the usual 0644,
+    // unless the caller chose others.
     struct stat st {};
-    ::fchmod(fd, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    if (mode_ >= 0)
+        ::fchmod(fd, static_cast<mode_t>(mode_));
+    else
+        ::fchmod(fd, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         ::close(fd);

@@ -16,6 +16,11 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+    /// The permissions the new file gets (for example 0600 for a private
+    /// file); called before Open. Without it a replaced file keeps its
+    /// permissions and a new one gets 0644.
+    void SetPermissions(unsigned mode) { mode_ = static_cast<int>(mode & 07777); }
+
     bool Open();
     bool Write(const void* data, std::size_t bytes);
     bool Commit();
@@ -25,6 +30,7 @@ private:
     std::string temp_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    int mode_ = -1;  // -1: those of the replaced file, or 0644
 };
 
 }  // namespace nebulka

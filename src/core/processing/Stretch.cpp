@@ -241,7 +241,12 @@ void Adopt(LimitState& l, StretchMode mode, int operationClass, std::int32_t kin
             else if (g == Group16) pos = max = 65535.0;
             break;
     }
-    if (pos != 0.0) Scale(l, full, pos, max);
+    if (pos == 0.0) return;
+    Scale(l, full, pos, max);
+    // A small upper limit can become 0 on a coarser scale: the picture would
+    // be all white. The upper stays at least 1 and above the lower.
+    if (l.Upper < 1.0) l.Upper = 1.0;
+    if (l.Lower >= l.Upper) l.Lower = l.Upper - 1.0;
 }
 }  // namespace
 

@@ -29,6 +29,7 @@ struct LimitState {
     double LowerMax = 65534.0;  ///< scale maximum of the lower slider
     double UpperMax = 65535.0;  ///< scale maximum of the upper slider (the "limit")
     bool CustomLimitSet = false;  ///< the maximum was entered through the limit dialog
+    bool operator==(const LimitState&) const = default;
 };
 
 /// Everything that decides how samples become display bytes.
@@ -120,7 +121,9 @@ bool SetCustomLimit(LimitState& limits, std::uint64_t limit);
 bool ParseLimitEntry(const std::string& text, int rangeClass, std::uint64_t& limit);
 
 /// AdoptRange8Bit / AdoptRange16Bit / AdoptRangeWide: adapt the limits after
-/// a load of an image of range class 0 / 1 / 2 and DataKind `kind`.
+/// a load of an image of range class 0 / 1 / 2 and DataKind `kind`. The
+/// limits end inside the new scale with the upper above the lower (an upper
+/// limit that a conversion brings to 0 becomes 1).
 void AdoptRange8Bit(LimitState& limits, StretchMode mode, std::int32_t kind);
 void AdoptRange16Bit(LimitState& limits, StretchMode mode, std::int32_t kind);
 void AdoptRangeWide(LimitState& limits, StretchMode mode, std::int32_t kind);

@@ -1,6 +1,7 @@
 #include "view/ImageDocument.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/System.h"
@@ -92,42 +93,80 @@ std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
 }
 
 bool ImageDocument::OrientAfterLoad(bool applyToAll, bool exifRotationChecked, std::uint8_t exifOrientation) {
+    outOfMemory_ = false;
     const TOrientationPlan plan = OrientationOnLoad(orientation_, applyToAll, image_.SourceKind == skSer,
                                                     exifRotationChecked, exifOrientation);
-    return plan.Count > 0 && HasImage() && ApplyPlan(image_, plan, &rotationSpare_);
+    if (plan.Count == 0 || !HasImage()) return false;
+    // Only a quarter turn can fail, for want of its spare block.
+    if (!ApplyPlan(image_, plan, &rotationSpare_)) outOfMemory_ = true;
+    return !outOfMemory_;
 }
 
 bool ImageDocument::Orient(TOrientationStep step) {
+    outOfMemory_ = false;
     if (!HasImage() || loading_) return false;
-    return OrientImage(image_, orientation_, step, &rotationSpare_);
+    if (OrientImage(image_, orientation_, step, &rotationSpare_)) return true;
+    outOfMemory_ = true;
+    return false;
 }
 
 void ImageDocument::SetLimitsRangeClass(int rangeClass) {
-    if (rangeClass >= 0 && rangeClass <= 2) limitsRangeClass_ = rangeClass;
+    if (rangeClass < 0 || rangeClass > 2) return;
+    limitsRangeClass_ = rangeClass;
+    adopted_ = false;  // the limits held now count in this class
 }
 
 bool ImageDocument::StretchAfterLoad(StretchMode mode) {
+    outOfMemory_ = false;
     if (!HasImage()) return false;
     hist_.NewImage();
     stretch_.Mode = mode;
-    // The limits go from the units of the previous image's range class into
-    // those of the new one (a float frame after a 16-bit one must not keep
-    // 16-bit numbers on a 2^32 scale, which shows it white).
-    static constexpr std::int32_t kKindOfClass[3] = {dkU8FitsShifted, dkU16, dkU32};
-    AdoptRange(stretch_.Limits, mode, image_.RangeClass, kKindOfClass[std::clamp(limitsRangeClass_, 0, 2)]);
-    SetLimitsRangeClass(image_.RangeClass);
+    // The limits go into the units of the new image's range class (a float
+    // frame after a 16-bit one must not keep 16-bit numbers on a 2^32 scale,
+    // which shows it white). They are converted from the limits as last
+    // given, so that visits to coarser scales do not wear them down.
+    // (An image without a range class leaves the limits as they are.)
+    if (image_.RangeClass >= 0 && image_.RangeClass <= 2) {
+        if (!adopted_ || !(stretch_.Limits == adoptedLimits_)) {
+            givenLimits_ = stretch_.Limits;
+            givenRangeClass_ = limitsRangeClass_;
+        }
+        static constexpr std::int32_t kKindOfClass[3] = {dkU8FitsShifted, dkU16, dkU32};
+        LimitState limits = givenLimits_;
+        AdoptRange(limits, mode, image_.RangeClass, kKindOfClass[givenRangeClass_]);
+        stretch_.Limits = limits;
+        SetLimitsRangeClass(image_.RangeClass);
+        adoptedLimits_ = limits;
+        adopted_ = true;
+        if (mode == StretchMode::DontRemember) {
+            // The full scale of this image is what the user sees from now on.
+            givenLimits_ = limits;
+            givenRangeClass_ = limitsRangeClass_;
+        }
+    }
     if (mode == StretchMode::Automatic) return AutoStretch(mode);
     const std::int64_t t0 = MonotonicUs();
-    if (!hist_.HistogramDone) ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
+    try {
+        if (!hist_.HistogramDone) ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return false;
+    }
     timings_.HistogramMs = MsSince(t0);
     return true;
 }
 
 bool ImageDocument::AutoStretch(StretchMode mode) {
+    outOfMemory_ = false;
     if (!HasImage() || loading_) return false;
     stretch_.Mode = mode;
     const std::int64_t t0 = MonotonicUs();
-    const bool ok = nebulka::AutoStretch(recompute_, image_, stretch_, hist_, &originalHistogram_);
+    bool ok = false;
+    try {
+        ok = nebulka::AutoStretch(recompute_, image_, stretch_, hist_, &originalHistogram_);
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;  // the tables of the percentile search
+    }
     timings_.HistogramMs = MsSince(t0);
     return ok;
 }
@@ -155,14 +194,26 @@ RecomputeOptions ImageDocument::MosaicOptions(std::int32_t selectedPattern) cons
 }
 
 bool ImageDocument::Recompute(const DisplaySettings& settings) {
+    outOfMemory_ = false;
     if (loading_ || recomputing_ || image_.ImageWidth == 0 || image_.ImageHeight == 0) return false;
     const FlagScope busy(recomputing_);
     const std::int64_t t0 = MonotonicUs();
-    stretch_.Inverted = settings.Inverted;
-    if (stretch_.GammaEnabled != settings.GammaEnabled || stretch_.Gamma != settings.Gamma)
-        SetGamma(stretch_, settings.GammaEnabled, settings.Gamma);
-    hasPicture_ = nebulka::Recompute(recompute_, image_, stretch_, hist_, display_, &stretchedHistogram_,
-                                     MosaicOptions(settings.BayerPattern));
+    hasPicture_ = false;
+    try {
+        stretch_.Inverted = settings.Inverted;
+        if (stretch_.GammaEnabled != settings.GammaEnabled || stretch_.Gamma != settings.Gamma)
+            SetGamma(stretch_, settings.GammaEnabled, settings.Gamma);
+        // The picture's memory first: without it there is nothing to map into.
+        if (HasImage() && !display_.Resize(image_.ImageWidth, image_.ImageHeight)) {
+            outOfMemory_ = true;
+        } else {
+            hasPicture_ = nebulka::Recompute(recompute_, image_, stretch_, hist_, display_, &stretchedHistogram_,
+                                             MosaicOptions(settings.BayerPattern));
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        hasPicture_ = false;
+    }
     if (!hasPicture_ || !UpdateSuperpixelBitmap(display_, settings.Superpixel, superpixel_)) superpixel_.Clear();
     if (!hasPicture_) display_.Clear();
     timings_.RecomputeMs = MsSince(t0);

@@ -75,6 +75,12 @@ public:
     /// anew. The load error code; leCorrupted for a file of one frame or an
     /// index out of range (the samples then stay as they were).
     std::uint8_t SetFrame(std::int64_t index);
+    /// True when the last OrientAfterLoad, Orient, StretchAfterLoad,
+    /// AutoStretch or Recompute stopped because memory could not be had (a
+    /// spare block for a quarter turn, the display picture, the tables of
+    /// the stretch). After a load that counts as load error 5: the image
+    /// cannot be shown as it should.
+    bool OutOfMemory() const { return outOfMemory_; }
     /// True while Load runs (its progress callback may let other work run):
     /// recomputes and orientation changes are refused meanwhile.
     bool Loading() const { return loading_; }
@@ -110,9 +116,14 @@ public:
     /// or 16-bit without an image.
     int RangeClassForLimits() const { return HasImage() ? image_.RangeClass : 1; }
 
-    /// After a load: the limits are brought from the units of the previous
-    /// range class into the new image's (AdoptRange), then the automatic
-    /// stretch runs (mode Automatic) or the histogram pass. False without an image.
+    /// After a load: the limits are brought into the units of the new image's
+    /// range class (AdoptRange), then the automatic stretch runs (mode
+    /// Automatic) or the histogram pass. False without an image. The limits
+    /// are converted from the numbers they were last given (by hand, by the
+    /// automatic stretch, from the settings) in the class they were given
+    /// in, never from an earlier conversion: conversions to a coarser scale
+    /// lose digits, and a chain of them over a long folder of mixed kinds
+    /// would wear the limits down to 0.
     bool StretchAfterLoad(StretchMode mode);
     /// The automatic stretch: histogram pass when needed, full scale, limits
     /// from the percentiles. False without an image or while loading.
@@ -172,6 +183,13 @@ private:
     SampleBuffer rotationSpare_;   // the other block of quarter turns
     StretchState stretch_;
     int limitsRangeClass_ = 1;
+    // The limits as last given and their range class, and what the last
+    // adoption made of them: limits that still equal adopted_ were not
+    // changed since, and the next adoption starts again from given_.
+    LimitState givenLimits_;
+    int givenRangeClass_ = 1;
+    LimitState adoptedLimits_;
+    bool adopted_ = false;
     HistogramState hist_;
     DisplayBitmap display_;
     DisplayBitmap superpixel_;
@@ -179,6 +197,7 @@ private:
     bool hasPicture_ = false;
     bool loading_ = false;
     bool recomputing_ = false;
+    bool outOfMemory_ = false;
     DocumentTimings timings_;
 };
 

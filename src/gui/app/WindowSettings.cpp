@@ -81,13 +81,16 @@ void Tfrm_hlavni::ReadSettings() {
     ApplyPanelWidths(ScaledWidth(s.panelWidth, uiScale_), ScaledWidth(s.informationWidth, uiScale_));
 
     // Slider scale and positions, percentiles of the automatic stretch.
+    // The numbers count in the stored range class (16-bit in files from
+    // before it was stored); the first image takes them into its own.
     LimitState& limits = controller_->Stretch().Limits;
     limits.CustomLimitSet = s.customLimit;
-    limits.UpperMax = double(s.limit1Max);
+    limits.UpperMax = s.customLimit ? double(s.limit1Max) : FullScale(s.limitsRangeClass);
     limits.LowerMax = limits.UpperMax - 1;
     SetUpperPosition(limits, double(s.limit1Position));
     SetLowerPosition(limits, double(s.limit2Position));
     stretch_->ShowLimits(limits);
+    controller_->SetLimitsRangeClass(s.limitsRangeClass);
 
     stretch_->ApplySettings(s);
     view_->ApplySettings(s);
@@ -128,6 +131,7 @@ void Tfrm_hlavni::WriteSettings() {
     s.limit1Position = std::int64_t(std::trunc(stretch.Limits.Upper));
     s.limit2Position = std::int64_t(std::trunc(stretch.Limits.Lower));
     s.customLimit = stretch.Limits.CustomLimitSet;
+    s.limitsRangeClass = controller_->Document().LimitsRangeClass();
     s.language = language_;
     stretch_->StoreSettings(s);
     view_->StoreSettings(s);

@@ -24,6 +24,7 @@
 #include "app/StatusBar.h"
 #include "app/StatusTexts.h"
 #include "app/UiText.h"
+#include "app/WindowClosing.h"
 #include "app/Workers.h"
 #include "app/okno_dialog.h"
 #include "browse/FileList.h"
@@ -69,6 +70,7 @@ Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidge
     qtTexts_ = new QTranslator(this);
     BuildLayout();
     Wire();
+    AddQuitKey(*this);
     // The interface scale factor: how much larger than the design size text and buttons are.
     QFontMetrics fm(font());
     uiScale_ = std::max(fm.horizontalAdvance(QString::fromUtf8("Áy")) / 15.0, fm.height() / 18.0);
@@ -391,7 +393,7 @@ void Tfrm_hlavni::LoadQtTranslations() {
 void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
     ApplyLanguage(tag == 1 ? kEnglish : kCzech);
     const std::uint8_t error = controller_->LastLoadError();
-    if (error >= 1 && error <= 4) {
+    if (LoadErrorTextIndex(error) != 0) {
         SetStatusText(StatusPanels::Resolution, T(LoadErrorTextIndex(error)));
     } else if (controller_->Document().Image().SourceKind != skNone) {
         ShowImageStatus();

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <atomic>
 
+#include "app/WindowClosing.h"
 #include "app/Workers.h"
 #include "app/hlavni.h"
 #include "app/okno_dialog.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     if (argc > 1) frm_hlavni->SetStartPath(QString::fromLocal8Bit(argv[1]));
     frm_hlavni->PrvotniSpusteni();
     frm_hlavni->show();
+    // SIGTERM and SIGINT close the window as its close box does.
+    const TerminationSignals signalsClose(*frm_hlavni);
     const int rc = app.exec();
     DestroyWindows();
     delete workers;

@@ -31,7 +31,14 @@ void ImageController::LoadAndShow(const std::string& path) {
     QApplication::restoreOverrideCursor();
     if (code == leNone) {
         if (doc_.OrientAfterLoad(applyToAll_, exifRotation_, 0)) emit SizeChanged();
-        StretchAfterLoad();
+        if (!doc_.OutOfMemory()) StretchAfterLoad();
+        if (doc_.OutOfMemory()) {
+            // Read, but not to be shown as it should be (a turn, the picture
+            // or the stretch lacked memory): a failed load after all.
+            lastLoadError_ = leNoMemory;
+            FreeImage(true);
+            emit Loaded(leNoMemory);
+        }
     } else {
         FreeImage(true);
     }
@@ -46,7 +53,7 @@ void ImageController::FreeImage(bool pictures) {
 
 void ImageController::StretchAfterLoad() {
     doc_.StretchAfterLoad(mode_);
-    Recompute();
+    if (!doc_.OutOfMemory()) Recompute();
 }
 
 void ImageController::AutoStretch() {

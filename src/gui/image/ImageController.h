@@ -67,7 +67,8 @@ signals:
     void LoadStarted();
     void LoadProgress(int percent);
     /// The file was read (code 0) or not (the load error code). Sent before
-    /// the picture is made.
+    /// the picture is made. When the picture then cannot be made for want of
+    /// memory, the image is freed and a second Loaded(leNoMemory) follows.
     void Loaded(std::uint8_t code);
     /// The load is over, picture made or not.
     void LoadFinished();

@@ -22,7 +22,12 @@ bool HasSamples(const LoadedImage& image) {
            BytesPerSample(image.DataKind) > 0;
 }
 
-bool NeedsLevels(std::int32_t kind) { return kind == dkI64 || kind == dkF64; }
+bool NeedsLevels(std::int32_t kind) {
+    return kind == dkI64 || kind == dkF64 || kind == dkU32Shifted || kind == dkU32 || kind == dkU32RgbShifted;
+}
+
+// 32-bit integers: their own minimum .. maximum spread over the source bins.
+bool BinsOnlyLevels(std::int32_t kind) { return kind == dkU32Shifted || kind == dkU32 || kind == dkU32RgbShifted; }
 
 // Common fields of every worker of a run; mode flags cleared.
 void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels& levels) {
@@ -89,7 +94,13 @@ void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, Histogram
     }
     SampleLevels levels;
     levels.Valid = true;
-    if (std::isfinite(lo) && std::isfinite(hi)) {
+    if (BinsOnlyLevels(image.DataKind)) {
+        levels.BinsOnly = true;
+        if (hi >= lo) {
+            levels.Offset = -lo;
+            levels.Factor = hi > lo ? 4294967296.0 / (hi - lo) : 1.0;
+        }
+    } else if (std::isfinite(lo) && std::isfinite(hi)) {
         levels.Offset = lo < 0.0 ? -lo : 0.0;
         const double span = hi + levels.Offset;
         levels.Factor = span > 0.0 && std::isfinite(span) ? 4294967296.0 / span : 1.0;
@@ -179,7 +190,7 @@ bool AutoStretch(RecomputePool& pool, const LoadedImage& image, StretchState& st
     const int rangeClass = image.RangeClass;
     SetLimitToFullScale(stretch.Limits, rangeClass);
     const AutoLimits limits = ComputeAutoLimits(*hist.Source, rangeClass, stretch.PercentMin, stretch.PercentMax,
-                                                {stretch.Limits.Lower, stretch.Limits.Upper});
+                                                {stretch.Limits.Lower, stretch.Limits.Upper}, hist.Levels);
     SetUpperPosition(stretch.Limits, limits.Upper);
     SetLowerPosition(stretch.Limits, limits.Lower);
     return true;

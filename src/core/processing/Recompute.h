@@ -28,9 +28,9 @@ struct RecomputeOptions {
     DebayerSliceFn Debayer = nullptr;    ///< used for kinds 0, 2, 3, 5 when MosaicPattern != 0
 };
 
-/// Makes sure hist.Levels holds the normalisation of kinds 12 and 14 for this
-/// image (one pool run finding the finite minimum and maximum); nothing for
-/// other kinds. Called by the two functions below.
+/// Makes sure hist.Levels holds the normalisation of kinds 7, 8, 9, 12 and 14
+/// for this image (one pool run finding the finite minimum and maximum);
+/// nothing for other kinds. Called by the two functions below.
 void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, HistogramState& hist);
 
 /// ComputeSourceHistogram: counts every finite sample into hist.Source (the

@@ -53,7 +53,8 @@ public:
     std::array<std::array<std::uint64_t, 65536>, 3> SourceCounts{};
     std::array<void*, 3> Planes{};             ///< destinations of the split-planes mode (R, G, B)
 
-    /// Kinds 12 and 14: normalisation of a sample into the wide range (see SampleLevels).
+    /// Kinds 12 and 14: normalisation of a sample into the wide range; kinds 7,
+    /// 8 and 9: the same for the source bins only (see SampleLevels).
     double LevelsOffset = 0.0;
     double LevelsFactor = 1.0;
     /// Display mode: 0 = leave the source counts alone, not even cleared (the

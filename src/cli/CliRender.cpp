@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "app/Settings.h"
 #include "platform/System.h"
 #include "processing/Debayer.h"
 #include "view/ImageDocument.h"
@@ -15,15 +16,17 @@ namespace nebulka::cli {
 namespace {
 
 void RenderUsage() {
-    std::fputs(
+    const Settings defaults;
+    std::fprintf(stderr,
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
         "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
         "                          [--quality Q] [--timings]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
-        "  --percentiles MIN MAX  of the automatic stretch: MIN per mille of the samples below the lower\n"
-        "                     limit, MAX percent at most below the upper limit (default 0 99.9, as the program)\n"
+        "  --percentiles MIN MAX  of the automatic stretch (implies --auto): MIN per mille of the samples\n"
+        "                     below the lower limit (0..99.9), MAX percent at most below the upper limit\n"
+        "                     (0.1..100); default %.1f %.1f, the program's own defaults\n"
         "  --limits LOW HIGH  stretch limits in the units of the image's range (0..255, 0..65535 or\n"
         "                     0..4294967295 for 32-bit, 64-bit and float data)\n"
         "  --gamma G          gamma curve 0.1..9.9 (off by default)\n"
@@ -35,7 +38,7 @@ void RenderUsage() {
         "  --flip h|v         mirror the image horizontally or vertically\n"
         "  --quality Q        JPEG quality 1..100 (default 92)\n"
         "  --timings          print the stage times to stderr\n",
-        stderr);
+        defaults.percentileMin, defaults.percentileMax);
 }
 
 bool ParseNumber(const std::string& text, double& value) {
@@ -50,7 +53,9 @@ int RunRender(const Args& args) {
     std::string input, output;
     DisplaySettings settings;
     bool autoStretch = true;
-    double lower = 0, upper = 0, percentMin = 0.0, percentMax = 99.9;
+    // The percentiles of the automatic stretch default to the program's own.
+    const Settings defaults;
+    double lower = 0, upper = 0, percentMin = defaults.percentileMin, percentMax = defaults.percentileMax;
     std::uint32_t width = 0;
     int quality = 92;
     bool timings = false;

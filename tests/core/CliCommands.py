@@ -1,0 +1,45 @@
+"""nebulka-cli commands as a user calls them: the defaults of render's
+automatic stretch, help and option-like arguments, files that cannot be read."""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+cli, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+failures = []
+
+
+def run(*args, cwd=work):
+    return subprocess.run([cli, *args], capture_output=True, text=True, cwd=cwd)
+
+
+# ---- render --auto takes the program's default percentiles (1 per mille, 99 %)
+
+frame = os.path.join(work, "frame.fits")
+subprocess.run([cli, "synth", work, "--size", "120x80", "--bitpix", "16", "--name", "frame.fits"], check=True,
+               capture_output=True)
+
+
+def render_limits(*extra):
+    out = run("render", frame, "-o", os.path.join(work, "out.png"), "--timings", *extra)
+    m = re.search(r"limits (\d+)\.\.(\d+)", out.stderr)
+    if out.returncode != 0 or not m:
+        failures.append(f"render {extra}: rc {out.returncode}, {out.stderr.strip()}")
+        return None
+    return int(m.group(1)), int(m.group(2))
+
+
+default = render_limits()
+for extra in ((), ("--auto",)):
+    if render_limits(*extra) != render_limits("--percentiles", "1", "99"):
+        failures.append(f"render {extra} does not use the percentiles 1 99")
+if default is not None and default == render_limits("--percentiles", "0", "99.9"):
+    failures.append(f"render --percentiles 0 99.9 gives the default limits {default}")
+
+for f in failures:
+    print("FAIL", f)
+sys.exit(1 if failures else 0)

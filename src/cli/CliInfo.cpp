@@ -124,15 +124,35 @@ const char* ChannelName(std::size_t c, std::size_t n) {
 }
 }  // namespace
 
+namespace {
+void InfoUsage(std::FILE* out) {
+    std::fputs(
+        "usage: nebulka-cli info FILE [--json]\n"
+        "  the kind, size, data kind, channel figures, header cards and load result of FILE\n"
+        "  --json   the same as one JSON object\n",
+        out);
+}
+}  // namespace
+
 int RunInfo(const Args& args) {
     std::string path;
     bool json = false;
     for (const auto& a : args) {
-        if (a == "--json") json = true;
-        else if (path.empty()) path = a;
+        if (a == "--json") {
+            json = true;
+        } else if (IsHelpFlag(a)) {
+            InfoUsage(stdout);
+            return 0;
+        } else if (IsOptionLike(a)) {
+            std::fprintf(stderr, "info: unknown option '%s'\n", a.c_str());
+            InfoUsage(stderr);
+            return 2;
+        } else if (path.empty()) {
+            path = a;
+        }
     }
     if (path.empty()) {
-        std::fputs("usage: nebulka-cli info FILE [--json]\n", stderr);
+        InfoUsage(stderr);
         return 2;
     }
     struct stat st {};

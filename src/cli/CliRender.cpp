@@ -15,9 +15,9 @@ namespace nebulka::cli {
 
 namespace {
 
-void RenderUsage() {
+void RenderUsage(std::FILE* out) {
     const Settings defaults;
-    std::fprintf(stderr,
+    std::fprintf(out,
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
         "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
@@ -64,7 +64,7 @@ int RunRender(const Args& args) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         double v = 0;
-        if (a == "-o" && hasValue) {
+        if (a == "-o" && hasValue && !IsOptionLike(args[i + 1])) {
             output = args[++i];
         } else if (a == "--width" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v <= 1e6) {
             width = std::uint32_t(v);
@@ -134,19 +134,19 @@ int RunRender(const Args& args) {
             settings.Inverted = true;
         } else if (a == "--timings") {
             timings = true;
-        } else if (a == "-h" || a == "--help") {
-            RenderUsage();
+        } else if (IsHelpFlag(a)) {
+            RenderUsage(stdout);
             return 0;
-        } else if (input.empty() && !a.empty() && a[0] != '-') {
+        } else if (input.empty() && !a.empty() && !IsOptionLike(a)) {
             input = a;
         } else {
             std::fprintf(stderr, "render: unexpected or invalid argument '%s'\n", a.c_str());
-            RenderUsage();
+            RenderUsage(stderr);
             return 2;
         }
     }
     if (input.empty() || output.empty()) {
-        RenderUsage();
+        RenderUsage(stderr);
         return 2;
     }
     const int n = ConfiguredProcessorCount();

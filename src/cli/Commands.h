@@ -1,11 +1,18 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace nebulka::cli {
 
 using Args = std::vector<std::string>;
+
+/// --help or -h: a command prints its usage to stdout and ends with 0.
+inline bool IsHelpFlag(const std::string& a) { return a == "--help" || a == "-h"; }
+/// An argument that starts with '-' is an option, never a file or folder name:
+/// one a command does not know is refused.
+inline bool IsOptionLike(const std::string& a) { return !a.empty() && a[0] == '-'; }
 
 int RunInfo(const Args& args);
 int RunSynth(const Args& args);

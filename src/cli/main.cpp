@@ -6,7 +6,7 @@
 #include "Commands.h"
 
 namespace {
-void Usage() {
+void Usage(std::FILE* out) {
     std::fputs(
         "usage: nebulka-cli COMMAND [ARGS]\n"
         "  info FILE [--json]             kind, size, data kind and load result of FILE\n"
@@ -15,14 +15,15 @@ void Usage() {
         "  render FILE -o OUT.png|OUT.jpg [options]   the display chain into a picture\n"
         "  median FILE                    channel medians\n"
         "  bench [--only load|display|orientation] [--repeat N]\n"
-        "                                 stage timings of the chain\n",
-        stderr);
+        "                                 stage timings of the chain\n"
+        "  COMMAND --help                 the usage of one command\n",
+        out);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        Usage();
+        Usage(stderr);
         return 2;
     }
     const std::string cmd = argv[1];
@@ -33,10 +34,10 @@ int main(int argc, char** argv) {
     if (cmd == "median") return nebulka::cli::RunMedian(args);
     if (cmd == "bench") return nebulka::cli::RunBench(args);
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
-        Usage();
+        Usage(stdout);
         return 0;
     }
     std::fprintf(stderr, "nebulka-cli: unknown command '%s'\n", cmd.c_str());
-    Usage();
+    Usage(stderr);
     return 2;
 }

@@ -40,6 +40,43 @@ for extra in ((), ("--auto",)):
 if default is not None and default == render_limits("--percentiles", "0", "99.9"):
     failures.append(f"render --percentiles 0 99.9 gives the default limits {default}")
 
+# ---- every command answers --help and -h with its usage; nothing is created,
+# and an argument that starts with "-" is never taken for a file or folder
+
+sandbox = os.path.join(work, "sandbox")
+os.makedirs(sandbox)
+
+
+def created():
+    return sorted(os.listdir(sandbox))
+
+
+for command in ("info", "render", "median", "bench", "synth"):
+    for flag in ("--help", "-h"):
+        try:
+            out = subprocess.run([cli, command, flag], capture_output=True, text=True, cwd=sandbox, timeout=60)
+        except subprocess.TimeoutExpired:
+            failures.append(f"{command} {flag} did not answer within a minute")
+            continue
+        if out.returncode != 0 or not out.stdout.startswith(f"usage: nebulka-cli {command}"):
+            failures.append(f"{command} {flag}: rc {out.returncode}, stdout {out.stdout[:60]!r}")
+        if created():
+            failures.append(f"{command} {flag} created {created()}")
+            shutil.rmtree(sandbox)
+            os.makedirs(sandbox)
+
+for args in (("synth", "--bogus"), ("synth", "-"), ("synth", "-x", "--size", "8x8"),
+             ("synth", "out", "--size", "8x8", "--name", "-n.fits"), ("synth", "out", "--size"),
+             ("info", "-x"), ("info", "--jsn"), ("median", "-q"),
+             ("render", "--bogus", "-o", "a.png"), ("render", frame, "-o", "-a.png")):
+    out = subprocess.run([cli, *args], capture_output=True, text=True, cwd=sandbox, timeout=60)
+    if out.returncode != 2 or "usage: nebulka-cli" not in out.stderr:
+        failures.append(f"{' '.join(args)}: rc {out.returncode}, stderr {out.stderr[:80]!r}")
+    if created():
+        failures.append(f"{' '.join(args)} created {created()}")
+        shutil.rmtree(sandbox)
+        os.makedirs(sandbox)
+
 for f in failures:
     print("FAIL", f)
 sys.exit(1 if failures else 0)

@@ -77,6 +77,21 @@ for args in (("synth", "--bogus"), ("synth", "-"), ("synth", "-x", "--size", "8x
         shutil.rmtree(sandbox)
         os.makedirs(sandbox)
 
+# ---- info on a file that cannot be read says so, as text and as JSON
+
+for target in (os.path.join(work, "missing.fits"), work):
+    out = run("info", target)
+    if out.returncode == 0 or "file bytes" in out.stdout or f"cannot read {target}" not in out.stderr:
+        failures.append(f"info {target}: rc {out.returncode}, {out.stdout!r} {out.stderr!r}")
+    out = run("info", target, "--json")
+    try:
+        d = json.loads(out.stdout)
+    except ValueError:
+        d = None
+    if out.returncode == 0 or not d or d["error_code"] != 3 or d["file_bytes"] is not None \
+            or "cannot read" not in d["error"].lower():
+        failures.append(f"info {target} --json: rc {out.returncode}, {out.stdout!r}")
+
 for f in failures:
     print("FAIL", f)
 sys.exit(1 if failures else 0)

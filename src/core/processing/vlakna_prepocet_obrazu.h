@@ -70,6 +70,11 @@ public:
     std::uint64_t LevelCount = 0;  ///< finite samples seen by the levels mode
 
     DebayerSliceFn DebayerSlice = nullptr;  ///< null: mosaic images are shown as plain mono
+    /// Display mode with a 16-bit mosaic being debayered: where the slice's
+    /// superpixel rows go (the superpixel pixel of the slice's first row pair,
+    /// 4 bytes per pixel), null for none; SuperpixelStride = bytes per row.
+    std::uint8_t* SuperpixelOutput = nullptr;
+    std::size_t SuperpixelStride = 0;
     PoolJobFn Job = nullptr;
     void* JobContext = nullptr;
     int JobParts = 1;

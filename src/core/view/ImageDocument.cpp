@@ -161,9 +161,10 @@ bool ImageDocument::Recompute(const DisplaySettings& settings) {
     stretch_.Inverted = settings.Inverted;
     if (stretch_.GammaEnabled != settings.GammaEnabled || stretch_.Gamma != settings.Gamma)
         SetGamma(stretch_, settings.GammaEnabled, settings.Gamma);
-    hasPicture_ = nebulka::Recompute(recompute_, image_, stretch_, hist_, display_, &stretchedHistogram_,
-                                     MosaicOptions(settings.BayerPattern));
-    if (!hasPicture_ || !UpdateSuperpixelBitmap(display_, settings.Superpixel, superpixel_)) superpixel_.Clear();
+    RecomputeOptions options = MosaicOptions(settings.BayerPattern);
+    options.Superpixel = settings.Superpixel ? &superpixel_ : nullptr;
+    hasPicture_ = nebulka::Recompute(recompute_, image_, stretch_, hist_, display_, &stretchedHistogram_, options);
+    if (!hasPicture_ || !settings.Superpixel) superpixel_.Clear();
     if (!hasPicture_) display_.Clear();
     timings_.RecomputeMs = MsSince(t0);
     return hasPicture_;

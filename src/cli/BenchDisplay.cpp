@@ -108,6 +108,7 @@ struct Figures {
     double recomputeBoth = 1e9, recomputeBothCpu = 1e9;  // source bins counted again too
     double recomputeGamma = 1e9;                          // with gamma 2.2
     double debayered = -1, debayeredHalf = -1;            // 16-bit frames debayered as RGGB (with superpixel)
+    double debayeredCpu = 1e9;
 };
 
 Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const LoadedImage& image, int repeat) {
@@ -164,7 +165,9 @@ Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const Loa
             mosaic.MosaicPattern = mpRGGB;
             mosaic.Debayer = &DebayerWorkerSlice;
             t0 = MonotonicUs();
+            c0 = CpuMs();
             Recompute(recompute, image, stretch, hist, display, nullptr, mosaic);
+            f.debayeredCpu = std::min(f.debayeredCpu, CpuMs() - c0);
             f.debayered = f.debayered < 0 ? Ms(t0) : std::min(f.debayered, Ms(t0));
             mosaic.Superpixel = &half;
             t0 = MonotonicUs();
@@ -230,8 +233,8 @@ int BenchDisplay(const Args& args) {
         std::printf("    recompute counting again   %8.1f ms   CPU %6.1f ms (source bins counted in the same pass)\n",
                     f.recomputeBoth, f.recomputeBothCpu);
         if (f.debayered >= 0) {
-            std::printf("    recompute debayered RGGB   %8.1f ms   (%.2f x the recompute)\n", f.debayered,
-                        f.debayered / f.recompute);
+            std::printf("    recompute debayered RGGB   %8.1f ms   CPU %6.1f ms (%.2f x the recompute, CPU %.2f x)\n",
+                        f.debayered, f.debayeredCpu, f.debayered / f.recompute, f.debayeredCpu / f.recomputeCpu);
             std::printf("    debayered + superpixel     %8.1f ms   (%.2f x the recompute)\n", f.debayeredHalf,
                         f.debayeredHalf / f.recompute);
         }

@@ -25,7 +25,7 @@ constexpr int kCells[5][2][2] = {
 // Every sample at its own precision: 16-bit samples are interpolated on all
 // 16 bits (sums of four fit an int).
 template <class T>
-inline int V(const T* row, std::size_t x) {
+[[gnu::always_inline]] inline int V(const T* row, std::size_t x) {
     return row[x];
 }
 
@@ -34,7 +34,7 @@ inline int V(const T* row, std::size_t x) {
 template <class Out, int Shift>
 struct RgbSink {
     Out* row;
-    void operator()(std::size_t x, int r, int g, int b) const {
+    [[gnu::always_inline]] void operator()(std::size_t x, int r, int g, int b) const {
         Out* o = row + 3 * x;
         o[0] = static_cast<Out>(r >> Shift);
         o[1] = static_cast<Out>(g >> Shift);
@@ -54,7 +54,7 @@ struct DisplaySink {
     const std::uint8_t* lut;
     std::uint64_t (*counts)[3][256];  // [column parity][channel][bin]
     std::uint32_t* sums;              // Half only
-    void operator()(std::size_t x, int r, int g, int b) const {
+    [[gnu::always_inline]] void operator()(std::size_t x, int r, int g, int b) const {
         const std::uint32_t lr = lut[r], lg = lut[g], lb = lut[b];
         const std::uint32_t word = lb | (lg << 8) | (lr << 16);
         std::memcpy(row + 4 * x, &word, 4);
@@ -80,7 +80,7 @@ struct DisplaySink {
 // `x` is the value of this row's non-green colour ("X": red when XisR, else
 // blue), `other` the value of the colour of the rows above and below.
 template <bool XisR, class Sink>
-inline void Put(const Sink& sink, std::size_t col, int x, int g, int other) {
+[[gnu::always_inline]] inline void Put(const Sink& sink, std::size_t col, int x, int g, int other) {
     if constexpr (XisR)
         sink(col, x, g, other);
     else
@@ -90,7 +90,7 @@ inline void Put(const Sink& sink, std::size_t col, int x, int g, int other) {
 // A pixel whose left and right neighbours exist; rows above and below exist
 // when Up / Dn.
 template <class T, bool IsX, bool XisR, bool Up, bool Dn, class Sink>
-inline void Inner(const T* up, const T* c, const T* dn, std::size_t x, const Sink& sink) {
+[[gnu::always_inline]] inline void Inner(const T* up, const T* c, const T* dn, std::size_t x, const Sink& sink) {
     const int l = V(c, x - 1), r = V(c, x + 1);
     const int u = Up ? V(up, x) : 0, d = Dn ? V(dn, x) : 0;
     if constexpr (IsX) {

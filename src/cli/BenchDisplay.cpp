@@ -20,6 +20,8 @@
 #include "image/Loader.h"
 #include "image/Synth.h"
 #include "platform/System.h"
+#include "processing/Debayer.h"
+#include "processing/DebayerWorker.h"
 #include "processing/Lanczos.h"
 #include "processing/ParallelJob.h"
 #include "processing/Recompute.h"
@@ -105,13 +107,15 @@ struct Figures {
     double recomputeCpu = 1e9, floorCpu = 1e9;  // process CPU time
     double recomputeBoth = 1e9, recomputeBothCpu = 1e9;  // source bins counted again too
     double recomputeGamma = 1e9;                          // with gamma 2.2
+    double debayered = -1, debayeredHalf = -1;            // 16-bit frames debayered as RGGB (with superpixel)
+    double debayeredCpu = 1e9;
 };
 
 Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const LoadedImage& image, int repeat) {
     Figures f;
     StretchState stretch;
     HistogramState hist;
-    DisplayBitmap display, floor, averaged, reduced;
+    DisplayBitmap display, floor, averaged, reduced, half;
     display.Resize(image.ImageWidth, image.ImageHeight);
     floor.Resize(image.ImageWidth, image.ImageHeight);
     // First touch of the output pages is not part of any stage.
@@ -153,6 +157,23 @@ Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const Loa
         f.recomputeBothCpu = std::min(f.recomputeBothCpu, CpuMs() - c0);
         f.recomputeBoth = std::min(f.recomputeBoth, Ms(t0));
         hist.HistogramDone = true;
+
+        if (image.DataKind == dkU16Shifted || image.DataKind == dkU16) {
+            // The same frame taken for a one-shot-colour mosaic, as the program
+            // recomputes it with a pattern set (superpixel view off, then on).
+            RecomputeOptions mosaic;
+            mosaic.MosaicPattern = mpRGGB;
+            mosaic.Debayer = &DebayerWorkerSlice;
+            t0 = MonotonicUs();
+            c0 = CpuMs();
+            Recompute(recompute, image, stretch, hist, display, nullptr, mosaic);
+            f.debayeredCpu = std::min(f.debayeredCpu, CpuMs() - c0);
+            f.debayered = f.debayered < 0 ? Ms(t0) : std::min(f.debayered, Ms(t0));
+            mosaic.Superpixel = &half;
+            t0 = MonotonicUs();
+            Recompute(recompute, image, stretch, hist, display, nullptr, mosaic);
+            f.debayeredHalf = f.debayeredHalf < 0 ? Ms(t0) : std::min(f.debayeredHalf, Ms(t0));
+        }
 
         t0 = MonotonicUs();
         averaged.Resize(display.Width() / step, display.Height() / step);
@@ -211,6 +232,12 @@ int BenchDisplay(const Args& args) {
         std::printf("    recompute with gamma 2.2   %8.1f ms\n", f.recomputeGamma);
         std::printf("    recompute counting again   %8.1f ms   CPU %6.1f ms (source bins counted in the same pass)\n",
                     f.recomputeBoth, f.recomputeBothCpu);
+        if (f.debayered >= 0) {
+            std::printf("    recompute debayered RGGB   %8.1f ms   CPU %6.1f ms (%.2f x the recompute, CPU %.2f x)\n",
+                        f.debayered, f.debayeredCpu, f.debayered / f.recompute, f.debayeredCpu / f.recomputeCpu);
+            std::printf("    debayered + superpixel     %8.1f ms   (%.2f x the recompute)\n", f.debayeredHalf,
+                        f.debayeredHalf / f.recompute);
+        }
         std::printf("    plain pass (floor)         %8.1f ms   CPU %6.1f ms\n", f.floor, f.floorCpu);
         std::printf("    recompute / floor: %.2f wall, %.2f CPU; with gamma %.2f wall; counting again: %.2f wall, "
                     "%.2f CPU\n",

@@ -5,8 +5,28 @@
 
 namespace nebulka::cli {
 
+namespace {
+void BenchUsage(std::FILE* out) {
+    std::fputs(
+        "usage: nebulka-cli bench [--only load|display|orientation] [--repeat N]\n"
+        "                         [--load-size WxH] [--display-size WxH] [--size WxH]\n"
+        "  stage timings of the display chain on generated frames\n"
+        "  --only S            one section only: load, display or orientation\n"
+        "  --repeat N          every figure is the best of N runs (default 5)\n"
+        "  --load-size WxH     frame of the load section (default 6000x4000)\n"
+        "  --display-size WxH  frame of the display section (default 6000x4000)\n"
+        "  --size WxH          frame of the orientation section (default 6000x4000)\n",
+        out);
+}
+}  // namespace
+
 // --only load|display|orientation runs one section.
 int RunBench(const Args& args) {
+    for (const auto& a : args)
+        if (IsHelpFlag(a)) {
+            BenchUsage(stdout);
+            return 0;
+        }
     std::string only;
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];

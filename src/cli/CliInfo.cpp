@@ -1,7 +1,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Commands.h"
 #include "app/StatusTexts.h"
@@ -155,9 +159,30 @@ std::string Mean(const ChannelStats& s) {
     return buf;
 }
 
+/// Why `path` cannot be read ("" when it can), with its status in `st`:
+/// missing, not permitted, or a folder.
+std::string WhyUnreadable(const std::string& path, struct stat& st) {
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "";
+}
+
 const char* ChannelName(std::size_t c, std::size_t n) {
     static const char* rgb[] = {"R", "G", "B"};
     return n == 3 ? rgb[c] : "Y";
+}
+}  // namespace
+
+namespace {
+void InfoUsage(std::FILE* out) {
+    std::fputs(
+        "usage: nebulka-cli info FILE [--json]\n"
+        "  the kind, size, data kind, channel figures, header cards and load result of FILE\n"
+        "  --json   the same as one JSON object\n",
+        out);
 }
 }  // namespace
 
@@ -165,24 +190,45 @@ int RunInfo(const Args& args) {
     std::string path;
     bool json = false;
     for (const auto& a : args) {
-        if (a == "--json") json = true;
-        else if (path.empty()) path = a;
+        if (a == "--json") {
+            json = true;
+        } else if (IsHelpFlag(a)) {
+            InfoUsage(stdout);
+            return 0;
+        } else if (IsOptionLike(a)) {
+            std::fprintf(stderr, "info: unknown option '%s'\n", a.c_str());
+            InfoUsage(stderr);
+            return 2;
+        } else if (path.empty()) {
+            path = a;
+        }
     }
     if (path.empty()) {
-        std::fputs("usage: nebulka-cli info FILE [--json]\n", stderr);
+        InfoUsage(stderr);
         return 2;
     }
-    struct stat st {};
-    const long long fileBytes = ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
     const auto slash = path.rfind('/');
     const int source = SourceKindOfName(slash == std::string::npos ? path : path.substr(slash + 1));
+    struct stat st {};
+    const std::string unreadable = WhyUnreadable(path, st);
+    if (!unreadable.empty()) {
+        // Nothing to look at: say so plainly, in JSON too.
+        std::fprintf(stderr, "info: cannot read %s: %s\n", path.c_str(), unreadable.c_str());
+        if (json)
+            std::printf("{\n  \"file\": %s,\n  \"kind\": \"%s\",\n  \"file_bytes\": null,\n  \"error_code\": %u,\n"
+                        "  \"error\": %s,\n  \"header\": []\n}\n",
+                        JsonString(path).c_str(), SourceName(source), unsigned(leCannotRead),
+                        JsonString(std::string(Text(kEnglish, LoadErrorTextIndex(leCannotRead))) + ": " + unreadable).c_str());
+        return 1;
+    }
+    const long long fileBytes = static_cast<long long>(st.st_size);
 
     LoadedImage image;
     std::vector<TFitHeaderLine> header;
     bool unsigned64 = false;
     double bzero = 0.0, bscale = 1.0;
     std::uint8_t code;
-    if (source == skFits && fileBytes >= 0 && S_ISREG(st.st_mode)) {
+    if (source == skFits && S_ISREG(st.st_mode)) {
         // FITS directly, for its scaling values.
         TLoadResult r = LoadFits(path, {}, header, &unsigned64);
         code = AcceptLoadResult(r, skFits, image);

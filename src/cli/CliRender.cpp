@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "app/Settings.h"
 #include "platform/System.h"
 #include "processing/Debayer.h"
 #include "view/ImageDocument.h"
@@ -19,16 +20,18 @@ int NoMemory(const std::string& input) {
     return kExitNoMemory;
 }
 
-void RenderUsage() {
-    std::fputs(
+void RenderUsage(std::FILE* out) {
+    const Settings defaults;
+    std::fprintf(out,
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
         "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
         "                          [--quality Q] [--timings]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
-        "  --percentiles MIN MAX  of the automatic stretch: MIN per mille of the samples below the lower\n"
-        "                     limit, MAX percent at most below the upper limit (default 0 99.9, as the program)\n"
+        "  --percentiles MIN MAX  of the automatic stretch (implies --auto): MIN per mille of the samples\n"
+        "                     below the lower limit (0..99.9), MAX percent at most below the upper limit\n"
+        "                     (0.1..100); default %.1f %.1f, the program's own defaults\n"
         "  --limits LOW HIGH  stretch limits in the units of the image's range (0..255, 0..65535 or\n"
         "                     0..4294967295 for 32-bit, 64-bit and float data)\n"
         "  --gamma G          gamma curve 0.1..9.9 (off by default)\n"
@@ -40,7 +43,7 @@ void RenderUsage() {
         "  --flip h|v         mirror the image horizontally or vertically\n"
         "  --quality Q        JPEG quality 1..100 (default 92)\n"
         "  --timings          print the stage times to stderr\n",
-        stderr);
+        defaults.percentileMin, defaults.percentileMax);
 }
 
 bool ParseNumber(const std::string& text, double& value) {
@@ -55,7 +58,9 @@ int RunRender(const Args& args) {
     std::string input, output;
     DisplaySettings settings;
     bool autoStretch = true;
-    double lower = 0, upper = 0, percentMin = 0.0, percentMax = 99.9;
+    // The percentiles of the automatic stretch default to the program's own.
+    const Settings defaults;
+    double lower = 0, upper = 0, percentMin = defaults.percentileMin, percentMax = defaults.percentileMax;
     std::uint32_t width = 0;
     int quality = 92;
     bool timings = false;
@@ -64,7 +69,7 @@ int RunRender(const Args& args) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         double v = 0;
-        if (a == "-o" && hasValue) {
+        if (a == "-o" && hasValue && !IsOptionLike(args[i + 1])) {
             output = args[++i];
         } else if (a == "--width" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v <= 1e6) {
             width = std::uint32_t(v);
@@ -134,19 +139,19 @@ int RunRender(const Args& args) {
             settings.Inverted = true;
         } else if (a == "--timings") {
             timings = true;
-        } else if (a == "-h" || a == "--help") {
-            RenderUsage();
+        } else if (IsHelpFlag(a)) {
+            RenderUsage(stdout);
             return 0;
-        } else if (input.empty() && !a.empty() && a[0] != '-') {
+        } else if (input.empty() && !a.empty() && !IsOptionLike(a)) {
             input = a;
         } else {
             std::fprintf(stderr, "render: unexpected or invalid argument '%s'\n", a.c_str());
-            RenderUsage();
+            RenderUsage(stderr);
             return 2;
         }
     }
     if (input.empty() || output.empty()) {
-        RenderUsage();
+        RenderUsage(stderr);
         return 2;
     }
     const int n = ConfiguredProcessorCount();

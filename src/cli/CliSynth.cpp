@@ -15,27 +15,48 @@ std::vector<float> StarFieldOfSize(std::uint32_t width, std::uint32_t height) {
     return GenerateStarField(o);
 }
 
+namespace {
+void SynthUsage(std::FILE* out) {
+    std::fputs(
+        "usage: nebulka-cli synth DIR [--size WxH] [--bitpix B] [--name NAME]\n"
+        "  without --size: writes the sample folder (small frames of every kind) into DIR\n"
+        "  --size WxH   writes one generated star field of W x H pixels into DIR instead\n"
+        "  --bitpix B   its FITS BITPIX: 8, 16, 32, -32 or -64 (default 16)\n"
+        "  --name NAME  its file name (default synth_WxH_B.fits)\n",
+        out);
+}
+}  // namespace
+
 int RunSynth(const Args& args) {
     std::string dir, name;
     unsigned w = 0, h = 0;
     int bitpix = 16;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--size" && i + 1 < args.size()) {
+        // The value of an option is never taken from something that looks like another option.
+        const bool hasValue = i + 1 < args.size() && !IsOptionLike(args[i + 1]);
+        if (IsHelpFlag(a)) {
+            SynthUsage(stdout);
+            return 0;
+        } else if (a == "--size" && hasValue) {
             if (std::sscanf(args[++i].c_str(), "%ux%u", &w, &h) != 2 || !w || !h) {
                 std::fputs("synth: --size wants WxH\n", stderr);
                 return 2;
             }
         } else if (a == "--bitpix" && i + 1 < args.size()) {
             bitpix = std::atoi(args[++i].c_str());
-        } else if (a == "--name" && i + 1 < args.size()) {
+        } else if (a == "--name" && hasValue) {
             name = args[++i];
+        } else if (IsOptionLike(a)) {
+            std::fprintf(stderr, "synth: unknown option or missing value '%s'\n", a.c_str());
+            SynthUsage(stderr);
+            return 2;
         } else if (dir.empty()) {
             dir = a;
         }
     }
     if (dir.empty()) {
-        std::fputs("usage: nebulka-cli synth DIR [--size WxH --bitpix B --name NAME]\n", stderr);
+        SynthUsage(stderr);
         return 2;
     }
     if (w == 0) {

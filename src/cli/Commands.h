@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ using Args = std::vector<std::string>;
 /// Exit codes: 0 done, 1 the file could not be loaded or written, 2 wrong
 /// arguments, 3 not enough memory (the file itself may be fine).
 constexpr int kExitNoMemory = 3;
+/// --help or -h: a command prints its usage to stdout and ends with 0.
+inline bool IsHelpFlag(const std::string& a) { return a == "--help" || a == "-h"; }
+/// An argument that starts with '-' is an option, never a file or folder name:
+/// one a command does not know is refused.
+inline bool IsOptionLike(const std::string& a) { return !a.empty() && a[0] == '-'; }
 
 int RunInfo(const Args& args);
 int RunSynth(const Args& args);

@@ -7,7 +7,7 @@
 #include "Commands.h"
 
 namespace {
-void Usage() {
+void Usage(std::FILE* out) {
     std::fputs(
         "usage: nebulka-cli COMMAND [ARGS]\n"
         "  info FILE [--json]             kind, size, data kind and load result of FILE\n"
@@ -17,15 +17,16 @@ void Usage() {
         "  median FILE                    channel medians\n"
         "  bench [--only load|display|orientation] [--repeat N]\n"
         "                                 stage timings of the chain\n"
+        "  COMMAND --help                 the usage of one command\n"
         "exit codes: 0 done, 1 cannot load or write, 2 wrong arguments, 3 not enough memory\n",
-        stderr);
+        out);
 }
 }  // namespace
 
 namespace {
 int Run(int argc, char** argv) {
     if (argc < 2) {
-        Usage();
+        Usage(stderr);
         return 2;
     }
     const std::string cmd = argv[1];
@@ -36,11 +37,11 @@ int Run(int argc, char** argv) {
     if (cmd == "median") return nebulka::cli::RunMedian(args);
     if (cmd == "bench") return nebulka::cli::RunBench(args);
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
-        Usage();
+        Usage(stdout);
         return 0;
     }
     std::fprintf(stderr, "nebulka-cli: unknown command '%s'\n", cmd.c_str());
-    Usage();
+    Usage(stderr);
     return 2;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -267,37 +268,58 @@ TEST(Debayer, CorrectedPatternKeepsTheColoursUnderEveryOrientation) {
                 }
 }
 
-// The one-pass display path gives the mapped colours of DebayerRows and
-// counts each channel's values.
+// The one-pass display path gives the mapped colours of DebayerRows (all 16
+// bits of the samples), counts each channel's display bytes, and makes the
+// superpixel rows from the full-precision block averages.
 TEST(Debayer, DisplayPathMapsAndCounts) {
     std::mt19937 rng(5);
-    std::uint8_t lut[256];
-    for (int v = 0; v < 256; ++v) lut[v] = std::uint8_t(255 - v / 2);
+    std::vector<std::uint8_t> lut(65536);
+    for (std::size_t v = 0; v < lut.size(); ++v) lut[v] = std::uint8_t(255 - v / 300 % 256);
     for (std::uint32_t w : {1u, 2u, 7u, 16u})
         for (std::uint32_t h : {1u, 3u, 6u}) {
-            auto m = Block<std::uint16_t>(std::size_t{w} * h);
-            for (std::size_t i = 0; i < std::size_t{w} * h; ++i) m[i] = std::uint16_t(rng());
+            const std::size_t n = std::size_t{w} * h;
+            auto m = Block<std::uint16_t>(n);
+            for (std::size_t i = 0; i < n; ++i) m[i] = std::uint16_t(rng());
             const TMosaicSource src{m.get(), w, h, 2, mpGBRG};
-            auto rgb = Debayer(m.get(), w, h, mpGBRG);
-            std::vector<std::uint8_t> expected(std::size_t{w} * h * 4);
+            auto rgb = Block<std::uint16_t>(n * 3);
+            DebayerRows(src, 0, h, rgb.get());
+            std::vector<std::uint8_t> expected(n * 4);
             std::uint64_t expectedCounts[3][256] = {};
-            for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
-                for (int c = 0; c < 3; ++c) ++expectedCounts[c][rgb[3 * i + c]];
+            for (std::size_t i = 0; i < n; ++i) {
+                for (int c = 0; c < 3; ++c) ++expectedCounts[std::size_t(c)][lut[rgb[3 * i + c]]];
                 expected[4 * i + 0] = lut[rgb[3 * i + 2]];
                 expected[4 * i + 1] = lut[rgb[3 * i + 1]];
                 expected[4 * i + 2] = lut[rgb[3 * i + 0]];
                 expected[4 * i + 3] = 0;
             }
-            // In two row ranges, as two workers would.
-            auto bgrx = Block<std::uint8_t>(std::size_t{w} * h * 4);
+            const std::uint32_t hw = SuperpixelWidth(w), hh = SuperpixelHeight(h);
+            std::vector<std::uint8_t> expectedHalf(std::size_t{hw} * hh * 4);
+            for (std::uint32_t y = 0; y < hh; ++y)
+                for (std::uint32_t x = 0; x < hw; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        std::uint32_t sum = 0;
+                        for (std::uint32_t dy = 0; dy < 2; ++dy)
+                            for (std::uint32_t dx = 0; dx < 2; ++dx)
+                                sum += rgb[((std::size_t{2 * y + dy}) * w + 2 * x + dx) * 3 + std::size_t(c)];
+                        std::uint8_t* o = &expectedHalf[(std::size_t{y} * hw + x) * 4];
+                        o[2 - c] = lut[sum >> 2];
+                        o[3] = 255;
+                    }
+            // In two row ranges, as two workers would (the second from an even row).
+            auto bgrx = Block<std::uint8_t>(n * 4);
+            auto half = Block<std::uint8_t>(std::max<std::size_t>(1, expectedHalf.size()));
             std::uint64_t counts[3][256] = {};
-            const std::uint32_t split = h / 2;
-            DebayerRowsToDisplay(src, 0, split, lut, bgrx.get(), counts);
-            DebayerRowsToDisplay(src, split, h - split, lut, bgrx.get() + std::size_t{split} * w * 4, counts);
-            EXPECT_EQ(Vec(bgrx.get(), std::size_t{w} * h * 4), expected) << w << "x" << h;
-            for (int c = 0; c < 3; ++c)
-                for (int v = 0; v < 256; ++v)
-                    ASSERT_EQ(counts[c][v], expectedCounts[c][v]) << w << "x" << h << " channel " << c << " value " << v;
+            const std::uint32_t split = (h / 2) & ~1u;
+            const SuperpixelRows top{half.get(), std::size_t{hw} * 4};
+            const SuperpixelRows bottom{half.get() + std::size_t{split / 2} * hw * 4, std::size_t{hw} * 4};
+            DebayerRowsToDisplay(src, 0, split, lut.data(), bgrx.get(), counts, &top);
+            DebayerRowsToDisplay(src, split, h - split, lut.data(), bgrx.get() + std::size_t{split} * w * 4, counts,
+                                 &bottom);
+            EXPECT_EQ(Vec(bgrx.get(), n * 4), expected) << w << "x" << h;
+            EXPECT_EQ(Vec(half.get(), expectedHalf.size()), expectedHalf) << w << "x" << h;
+            for (std::size_t c = 0; c < 3; ++c)
+                for (std::size_t k = 0; k < 256; ++k)
+                    ASSERT_EQ(counts[c][k], expectedCounts[c][k]) << w << "x" << h << " channel " << c << " byte " << k;
         }
 }
 

@@ -3,6 +3,8 @@
 // the limits to a newly loaded image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "RecomputeTestSupport.h"
@@ -101,6 +103,58 @@ TEST(AutoStretch, WholeRunOnAnImageResetsTheScaleAndSetsPositions) {
     EXPECT_EQ(st.Limits.Lower, expected.Lower);
     EXPECT_GT(st.Limits.Upper, 1000);
     EXPECT_LE(st.Limits.Upper, 3000);
+}
+
+// 32-bit integer frames of a small range (110 values, from 0 or from far up
+// the scale): the source bins spread the frame's own minimum .. maximum, so
+// the percentiles are found value by value and the limits come back in
+// sample units; the picture then shows the whole spread instead of white.
+TEST(AutoStretch, WideIntegerFramesOfSmallRange) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t base;
+    };
+    const Case cases[] = {{dkU32, 0}, {dkU32Shifted, 3000000000u}, {dkU32RgbShifted, 70000}};
+    const std::uint32_t w = 64, h = 40, n = w * h;
+    for (const Case& c : cases) {
+        const bool colour = IsColourKind(c.kind);
+        const std::size_t channels = colour ? 3 : 1;
+        std::vector<std::uint32_t> s(n * channels);
+        for (std::uint32_t i = 0; i < n; ++i)
+            for (std::size_t ch = 0; ch < channels; ++ch)
+                s[i * channels + ch] = c.base + (i * std::uint32_t(1 + 6 * ch)) % 110;
+        const LoadedImage im = test::MakeImage(c.kind, w, h, s);
+        const std::string what = "kind " + std::to_string(c.kind) + " from " + std::to_string(c.base);
+        for (int workers : {1, 3}) {
+            HistogramState hist;
+            StretchState st;
+            st.PercentMin = 1.0;
+            st.PercentMax = 99.0;
+            ASSERT_TRUE(AutoStretch(test::SharedPool(workers), im, st, hist)) << what;
+            // 1 % of the samples lie at or above 108, 1 per mille below 1.
+            EXPECT_GE(st.Limits.Lower, double(c.base)) << what;
+            EXPECT_LE(st.Limits.Lower, double(c.base) + 1) << what;
+            EXPECT_GE(st.Limits.Upper, double(c.base) + 106) << what;
+            EXPECT_LE(st.Limits.Upper, double(c.base) + 109) << what;
+
+            // Every value has a reduced bin of its own in the histogram picture.
+            int used = 0;
+            for (std::uint64_t count : hist.SourceReduced[0]) used += count != 0;
+            EXPECT_EQ(used, 110) << what;
+
+            DisplayBitmap bmp;
+            ASSERT_TRUE(Recompute(test::SharedPool(workers), im, st, hist, bmp)) << what;
+            std::vector<bool> level(256, false);
+            std::size_t white = 0;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const std::uint32_t r = (bmp.Pixels()[i] >> 16) & 0xFF;
+                level[r] = true;
+                white += r == 255;
+            }
+            EXPECT_GE(std::count(level.begin(), level.end(), true), 100) << what;
+            EXPECT_LE(white, n / 25) << what;
+        }
+    }
 }
 
 TEST(LimitState, SliderMaximaAndLimitEntry) {

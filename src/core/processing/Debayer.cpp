@@ -1,7 +1,9 @@
 #include "processing/Debayer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "image/DataKind.h"
 
@@ -20,44 +22,65 @@ constexpr int kCells[5][2][2] = {
     {{kB, kG}, {kG, kR}},  // BGGR
 };
 
+// Every sample at its own precision: 16-bit samples are interpolated on all
+// 16 bits (sums of four fit an int).
 template <class T>
-inline int V(const T* row, std::size_t x) {
-    if constexpr (sizeof(T) == 1)
-        return row[x];
-    else
-        return row[x] >> 8;
+[[gnu::always_inline]] inline int V(const T* row, std::size_t x) {
+    return row[x];
 }
 
-// Where the colours of a pixel go: 3 bytes R, G, B per pixel ...
+// Where the colours of a pixel go: R, G, B per pixel (shifted right by Shift
+// for the 8-bit form of 16-bit samples) ...
+template <class Out, int Shift>
 struct RgbSink {
-    std::uint8_t* row;
-    void operator()(std::size_t x, int r, int g, int b) const {
-        std::uint8_t* o = row + 3 * x;
-        o[0] = static_cast<std::uint8_t>(r);
-        o[1] = static_cast<std::uint8_t>(g);
-        o[2] = static_cast<std::uint8_t>(b);
+    Out* row;
+    [[gnu::always_inline]] void operator()(std::size_t x, int r, int g, int b) const {
+        Out* o = row + 3 * x;
+        o[0] = static_cast<Out>(r >> Shift);
+        o[1] = static_cast<Out>(g >> Shift);
+        o[2] = static_cast<Out>(b >> Shift);
     }
 };
 
 // ... or straight into display words through the mapping table, counting
-// each channel's 8-bit value.
+// per channel either the value (ByValue, 1-byte samples) or the display byte
+// (2-byte samples), in two sub-histograms by column parity so that
+// neighbouring equal values do not wait on one counter; with Half, each
+// channel value is also added to the sums of its 2 x 2 block (three per block
+// of the row pair).
+template <bool ByValue, bool Half>
 struct DisplaySink {
     std::uint8_t* row;  // B, G, R, X per pixel
     const std::uint8_t* lut;
-    std::uint64_t (*counts)[256];
-    void operator()(std::size_t x, int r, int g, int b) const {
-        const std::uint32_t word = std::uint32_t(lut[b]) | (std::uint32_t(lut[g]) << 8) | (std::uint32_t(lut[r]) << 16);
+    std::uint64_t (*counts)[3][256];  // [column parity][channel][bin]
+    std::uint32_t* sums;              // Half only
+    [[gnu::always_inline]] void operator()(std::size_t x, int r, int g, int b) const {
+        const std::uint32_t lr = lut[r], lg = lut[g], lb = lut[b];
+        const std::uint32_t word = lb | (lg << 8) | (lr << 16);
         std::memcpy(row + 4 * x, &word, 4);
-        ++counts[0][r];
-        ++counts[1][g];
-        ++counts[2][b];
+        std::uint64_t (*c)[256] = counts[x & 1];
+        if constexpr (ByValue) {
+            ++c[0][r];
+            ++c[1][g];
+            ++c[2][b];
+        } else {
+            ++c[0][lr];
+            ++c[1][lg];
+            ++c[2][lb];
+        }
+        if constexpr (Half) {
+            std::uint32_t* s = sums + 3 * (x >> 1);
+            s[0] += std::uint32_t(r);
+            s[1] += std::uint32_t(g);
+            s[2] += std::uint32_t(b);
+        }
     }
 };
 
 // `x` is the value of this row's non-green colour ("X": red when XisR, else
 // blue), `other` the value of the colour of the rows above and below.
 template <bool XisR, class Sink>
-inline void Put(const Sink& sink, std::size_t col, int x, int g, int other) {
+[[gnu::always_inline]] inline void Put(const Sink& sink, std::size_t col, int x, int g, int other) {
     if constexpr (XisR)
         sink(col, x, g, other);
     else
@@ -67,7 +90,7 @@ inline void Put(const Sink& sink, std::size_t col, int x, int g, int other) {
 // A pixel whose left and right neighbours exist; rows above and below exist
 // when Up / Dn.
 template <class T, bool IsX, bool XisR, bool Up, bool Dn, class Sink>
-inline void Inner(const T* up, const T* c, const T* dn, std::size_t x, const Sink& sink) {
+[[gnu::always_inline]] inline void Inner(const T* up, const T* c, const T* dn, std::size_t x, const Sink& sink) {
     const int l = V(c, x - 1), r = V(c, x + 1);
     const int u = Up ? V(up, x) : 0, d = Dn ? V(dn, x) : 0;
     if constexpr (IsX) {
@@ -223,17 +246,69 @@ std::int32_t MosaicPatternOfRecompute(std::int32_t selected, std::int32_t source
     return CorrectMosaicPattern(selected, o, width, height);
 }
 
+void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, std::uint16_t* rgb) {
+    if (!rgb || !ValidRange(src, firstRow, rowCount)) return;
+    const std::size_t rowValues = std::size_t{src.Width} * 3;
+    Dispatch(src, firstRow, rowCount,
+             [&](std::size_t i) { return RgbSink<std::uint16_t, 0>{rgb + i * rowValues}; });
+}
+
 void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, std::uint8_t* rgb) {
     if (!rgb || !ValidRange(src, firstRow, rowCount)) return;
     const std::size_t rowBytes = std::size_t{src.Width} * 3;
-    Dispatch(src, firstRow, rowCount, [&](std::size_t i) { return RgbSink{rgb + i * rowBytes}; });
+    if (src.BytesPerSample == 1)
+        Dispatch(src, firstRow, rowCount, [&](std::size_t i) { return RgbSink<std::uint8_t, 0>{rgb + i * rowBytes}; });
+    else
+        Dispatch(src, firstRow, rowCount, [&](std::size_t i) { return RgbSink<std::uint8_t, 8>{rgb + i * rowBytes}; });
 }
 
-void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
-                          const std::uint8_t* lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256]) {
-    if (!lut || !bgrx || !counts || !ValidRange(src, firstRow, rowCount)) return;
+namespace {
+template <bool ByValue>
+void ToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, const std::uint8_t* lut,
+               std::uint8_t* bgrx, std::uint64_t (*counts)[256], const SuperpixelRows* half) {
+    std::uint64_t sub[2][3][256] = {};
     const std::size_t rowBytes = std::size_t{src.Width} * 4;
-    Dispatch(src, firstRow, rowCount, [&](std::size_t i) { return DisplaySink{bgrx + i * rowBytes, lut, counts}; });
+    const std::size_t blocks = SuperpixelWidth(src.Width);
+    if (!half || !half->Pixels || blocks == 0 || (firstRow & 1) != 0) {
+        Dispatch(src, firstRow, rowCount, [&](std::size_t i) {
+            return DisplaySink<ByValue, false>{bgrx + i * rowBytes, lut, sub, nullptr};
+        });
+    } else {
+        // Row pairs: the pair's channel values are summed per block, then each
+        // block's averages go through the same table. A last single row has no
+        // block row (it is mapped like the others).
+        std::vector<std::uint32_t> sums(3 * blocks + 3, 0);  // + 3: the lone last column of an odd width
+        std::uint8_t* out = half->Pixels;
+        for (std::uint32_t done = 0; done < rowCount; done += 2) {
+            const std::uint32_t rows = std::min<std::uint32_t>(2, rowCount - done);
+            std::uint8_t* display = bgrx + std::size_t{done} * rowBytes;
+            Dispatch(src, firstRow + done, rows, [&](std::size_t i) {
+                return DisplaySink<ByValue, true>{display + i * rowBytes, lut, sub, sums.data()};
+            });
+            if (rows < 2) break;
+            for (std::size_t x = 0; x < blocks; ++x) {
+                const std::uint32_t* s = &sums[3 * x];
+                const std::uint32_t word = std::uint32_t(lut[s[2] >> 2]) | (std::uint32_t(lut[s[1] >> 2]) << 8) |
+                                           (std::uint32_t(lut[s[0] >> 2]) << 16) | 0xFF000000u;
+                std::memcpy(out + 4 * x, &word, 4);
+            }
+            std::fill(sums.begin(), sums.end(), 0u);
+            out += half->Stride;
+        }
+    }
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t k = 0; k < 256; ++k) counts[c][k] += sub[0][c][k] + sub[1][c][k];
+}
+}  // namespace
+
+void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
+                          const std::uint8_t* lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256],
+                          const SuperpixelRows* half) {
+    if (!lut || !bgrx || !counts || !ValidRange(src, firstRow, rowCount)) return;
+    if (src.BytesPerSample == 1)
+        ToDisplay<true>(src, firstRow, rowCount, lut, bgrx, counts, half);
+    else
+        ToDisplay<false>(src, firstRow, rowCount, lut, bgrx, counts, half);
 }
 
 void DebayerSlice(const TMosaicSource& src, std::uint64_t firstPixel, std::uint64_t endPixel, std::uint8_t* rgb) {

@@ -44,20 +44,21 @@ struct TMosaicSource {
     const void* Samples = nullptr;  ///< whole image, row-major, native-endian samples
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
-    int BytesPerSample = 1;         ///< 1 (uint8) or 2 (uint16: only the high byte is used)
+    int BytesPerSample = 1;         ///< 1 (uint8) or 2 (uint16, used at full precision)
     std::int32_t Pattern = mpRGGB;  ///< 1..4, the pattern of the samples as stored
 };
 
-/// Bilinear debayering of rows [firstRow, firstRow + rowCount) on 8-bit
-/// values (the sample itself, or the high byte of a 16-bit sample), written
-/// to `rgb` as 3 bytes R, G, B per pixel, row after row (rowCount x Width x 3
-/// bytes). Rows and columns count from the top-left of the whole image, and
-/// the rows just above and below the range are read from the whole image, so
-/// any split of the image into row ranges gives exactly the result of one
-/// range over the whole image. Missing neighbours outside the image count as
-/// 0 with an unchanged divisor (edges come out darker); sums are integers and
-/// the divisions truncate. Any width works: the last column of an odd width
-/// is a border column like the others, and nothing past a row is touched.
+/// Bilinear debayering of rows [firstRow, firstRow + rowCount) on the
+/// samples' own values (all 16 bits of a 16-bit sample), written to `rgb` as
+/// R, G, B per pixel, row after row (rowCount x Width x 3 values, each within
+/// the samples' range). Rows and columns count from the top-left of the whole
+/// image, and the rows just above and below the range are read from the whole
+/// image, so any split of the image into row ranges gives exactly the result
+/// of one range over the whole image. Missing neighbours outside the image
+/// count as 0 with an unchanged divisor (edges come out darker); sums are
+/// integers and the divisions truncate. Any width works: the last column of
+/// an odd width is a border column like the others, and nothing past a row is
+/// touched.
 ///
 /// At a red site: R centre, G = 4 edge neighbours / 4, B = 4 corners / 4.
 /// At a blue site the same with R and B exchanged. At a green site in a row
@@ -69,20 +70,41 @@ struct TMosaicSource {
 /// that wants the colours themselves. Does nothing for an invalid source (no
 /// samples, a pattern outside 1..4, a sample size other than 1 or 2, rows
 /// outside the image).
+void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, std::uint16_t* rgb);
+/// The same as 8-bit values, 3 bytes per pixel: the values of 1-byte samples,
+/// the high byte of each full-precision value of 2-byte samples.
 void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, std::uint8_t* rgb);
 
-/// DebayerRows and the display mapping in one pass, for the recompute
-/// workers: each channel value v (0..255) of a pixel becomes lut[v], written
-/// as the display word B | G << 8 | R << 16 (fourth byte 0) to `bgrx`
-/// (rowCount x Width x 4 bytes, the display pixel of the first row's first
-/// column), and counts[c][v] is incremented for c = 0 red, 1 green, 2 blue.
-/// Since the display byte depends only on v, the caller derives both
-/// histograms from `counts` after its slice (display bin lut[v], source bin of
-/// v) instead of counting per pixel. Nothing is done for an invalid source.
-void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
-                          const std::uint8_t* lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256]);
+/// Where DebayerRowsToDisplay writes the superpixel picture of its rows: the
+/// superpixel pixel of block row firstRow / 2, column 0 (4 bytes per pixel),
+/// and the bytes between the starts of its rows.
+struct SuperpixelRows {
+    std::uint8_t* Pixels = nullptr;
+    std::size_t Stride = 0;
+};
 
-/// DebayerRows for a worker's pixel range [firstPixel, endPixel), which must
+/// DebayerRows and the display mapping in one pass, for the recompute
+/// workers: each channel value v of a pixel (0..255 for 1-byte samples,
+/// 0..65535 for 2-byte samples; `lut` holds 256 or 65536 entries accordingly)
+/// becomes lut[v], written as the display word B | G << 8 | R << 16 (fourth
+/// byte 0) to `bgrx` (rowCount x Width x 4 bytes, the display pixel of the
+/// first row's first column). counts[c] (c = 0 red, 1 green, 2 blue) is
+/// incremented per pixel at the channel's value for 1-byte samples (the caller
+/// derives both histograms from it: display bin lut[v], source bin v * 256),
+/// and at the channel's display byte for 2-byte samples.
+///
+/// With `half` (firstRow even), the superpixel picture of the row pairs
+/// (firstRow, firstRow + 1), ... is written in the same pass: each channel of
+/// a block is the sum of that channel's values over the block's four pixels
+/// shifted right by 2, mapped through `lut`; the fourth byte is 255. The
+/// averages are thus taken on the full-precision values, before the mapping.
+/// Blocks are those of BuildSuperpixel (a last odd column or row has none).
+/// Nothing is done for an invalid source.
+void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
+                          const std::uint8_t* lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256],
+                          const SuperpixelRows* half = nullptr);
+
+/// DebayerRows (8-bit form) for a worker's pixel range [firstPixel, endPixel), which must
 /// cover whole rows (a multiple of Width starting on a row boundary, as the
 /// recompute split makes it): rows = (endPixel - firstPixel) / Width.
 /// `rgb` receives 3 x (endPixel - firstPixel) bytes.
@@ -96,8 +118,10 @@ inline std::uint32_t SuperpixelHeight(std::uint32_t height) { return height / 2;
 /// Builds the superpixel picture from a display picture of 4 bytes per pixel
 /// (B, G, R, unused). Each output pixel is the 2 x 2 block at (2x, 2y): each
 /// of B, G and R is the sum of that byte over the four pixels shifted right
-/// by 2, so a colour picture (colour kinds or a debayered mosaic) keeps its
-/// colours and a grey one stays grey. The fourth byte is written as 255.
+/// by 2, so a colour picture (colour kinds or a debayered 8-bit mosaic) keeps
+/// its colours and a grey one stays grey. The fourth byte is written as 255.
+/// (A debayered 16-bit mosaic gets its superpixel picture from the
+/// full-precision values instead, see DebayerRowsToDisplay.)
 /// Strides are in bytes between the starts of rows. Nothing is written when
 /// the output would be empty.
 void BuildSuperpixel(const std::uint8_t* display, std::uint32_t width, std::uint32_t height,

@@ -11,20 +11,35 @@ namespace nebulka {
 void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
     if (!IsMosaicKind(w.Kind) || w.Width == 0 || w.EndPixel <= w.FirstPixel) return;
     const bool wide = w.Kind == dkU16Shifted || w.Kind == dkU16;
-    const unsigned shift = wide ? 8 : 0;
+    const std::uint64_t firstRow = w.FirstPixel / w.Width;
+    const std::uint64_t rows = (w.EndPixel - w.FirstPixel) / w.Width;
+    const TMosaicSource src{w.Samples, w.Width, w.Height, wide ? 2 : 1, w.MosaicPattern};
 
     MappingParams p;
-    p.Lower = std::int64_t(w.LowerLimit >> shift);
-    p.Upper = std::int64_t(w.UpperLimit >> shift);
     p.Scale = w.Scale;
     p.Inverted = w.Inverted != 0;
     p.Gamma = w.GammaTable;
+    if (wide) {
+        // Full precision: each interpolated channel value goes through the
+        // table of a monochrome 16-bit frame; the display bytes are counted,
+        // and the source histogram stays that of the samples (histogram pass).
+        p.Lower = std::int64_t(w.LowerLimit);
+        p.Upper = std::int64_t(w.UpperLimit);
+        for (std::int64_t v = 0; v < 65536; ++v)
+            w.Lut[std::size_t(v)] = std::uint8_t(MapIntegerSample<ByteRule::Word16>(v, p));
+        std::uint64_t shown[3][256] = {};
+        const SuperpixelRows half{w.SuperpixelOutput, w.SuperpixelStride};
+        DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), w.Lut.data(), w.OutputPosition, shown,
+                             w.SuperpixelOutput ? &half : nullptr);
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t k = 0; k < 256; ++k) w.DisplayCounts[c][k] += shown[c][k];
+        return;
+    }
+
+    p.Lower = std::int64_t(w.LowerLimit);
+    p.Upper = std::int64_t(w.UpperLimit);
     std::uint8_t lut[256];
     for (int v = 0; v < 256; ++v) lut[v] = std::uint8_t(MapIntegerSample<ByteRule::Byte8>(v, p));
-
-    const TMosaicSource src{w.Samples, w.Width, w.Height, wide ? 2 : 1, w.MosaicPattern};
-    const std::uint64_t firstRow = w.FirstPixel / w.Width;
-    const std::uint64_t rows = (w.EndPixel - w.FirstPixel) / w.Width;
     std::uint64_t counts[3][256] = {};
     DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), lut, w.OutputPosition, counts);
 

@@ -8,21 +8,30 @@ namespace nebulka {
 
 /// SourceHistogram: counts of the source samples on a 16-bit scale, channels
 /// R, G, B (a monochrome image counts into R only). The bin of a sample
-/// depends on its kind: 8-bit v -> v * 256, 16-bit v -> v, 32-bit v -> v >> 16,
-/// float and normalised 64-bit kinds -> Trunc(x) >> 16 clamped to 0..65535.
+/// depends on its kind: 8-bit v -> v * 256, 16-bit v -> v, 32-bit integers and
+/// the normalised 64-bit kinds -> x >> 16 of the normalised x (SampleLevels),
+/// float kinds -> Trunc(v) >> 16; clamped to 0..65535.
 using SourceHistogramArray = std::array<std::array<std::uint64_t, 65536>, 3>;
 /// DisplayHistogram: counts of the display bytes, channels R, G, B.
 using DisplayHistogramArray = std::array<std::array<std::uint64_t, 256>, 3>;
 
-/// Normalisation of the samples of kinds 12 (64-bit integer) and 14 (double)
-/// into the wide range 0..2^32 that the rescaled float kinds use:
-/// x = (v + Offset) * Factor, with Offset = -min when the smallest finite
-/// sample is negative (else 0) and Factor = 2^32 / (max + Offset). The limits
-/// of these kinds are therefore in the same units as those of float images.
+/// Normalisation of the samples of a wide kind into 0..2^32:
+/// x = (v + Offset) * Factor.
+///  - Kinds 12 (64-bit integer) and 14 (double): Offset = -min when the
+///    smallest finite sample is negative (else 0) and Factor = 2^32 / (max +
+///    Offset). The samples are normalised before they are mapped, so the
+///    limits of these kinds are in the same units as those of float images.
+///  - Kinds 7, 8 and 9 (32-bit integers, BinsOnly): Offset = -min and Factor =
+///    2^32 / (max - min) (1 for an image of one value), over all channels.
+///    Only the source bins use it (bin = x >> 16, at most 65535), so that an
+///    image of a small range still spreads over the whole histogram and the
+///    automatic stretch finds its percentiles at full resolution; the samples
+///    are mapped, and the limits counted, in the kind's own units.
 struct SampleLevels {
     bool Valid = false;   ///< computed for the current image
     double Offset = 0.0;
     double Factor = 1.0;
+    bool BinsOnly = false;  ///< kinds 7, 8, 9: the levels shape the source bins only
 };
 
 /// Histogram state of the loaded image. Call NewImage() after every load.
@@ -35,7 +44,7 @@ struct HistogramState {
     DisplayHistogramArray Display{};               ///< DisplayHistogram of the last recompute
     std::uint64_t DisplayMax = 0;                  ///< largest of its 3 x 256 counts
     bool HistogramDone = false;  ///< Source has been counted by the histogram pass for this image
-    SampleLevels Levels;         ///< kinds 12 and 14 only
+    SampleLevels Levels;         ///< kinds 7, 8, 9, 12 and 14 only
 
     /// Forget everything that belongs to the previous image.
     void NewImage() {

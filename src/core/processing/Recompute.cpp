@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "processing/Debayer.h"
+#include "processing/DebayerWorker.h"
 #include "processing/ParallelJob.h"
 
 namespace nebulka {
@@ -22,7 +24,12 @@ bool HasSamples(const LoadedImage& image) {
            BytesPerSample(image.DataKind) > 0;
 }
 
-bool NeedsLevels(std::int32_t kind) { return kind == dkI64 || kind == dkF64; }
+bool NeedsLevels(std::int32_t kind) {
+    return kind == dkI64 || kind == dkF64 || kind == dkU32Shifted || kind == dkU32 || kind == dkU32RgbShifted;
+}
+
+// 32-bit integers: their own minimum .. maximum spread over the source bins.
+bool BinsOnlyLevels(std::int32_t kind) { return kind == dkU32Shifted || kind == dkU32 || kind == dkU32RgbShifted; }
 
 // Common fields of every worker of a run; mode flags cleared.
 void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels& levels) {
@@ -36,6 +43,8 @@ void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels
     w.CountSource = 1;
     w.MosaicPattern = 0;
     w.DebayerSlice = nullptr;
+    w.SuperpixelOutput = nullptr;
+    w.SuperpixelStride = 0;
     w.Job = nullptr;
     w.OutputPosition = nullptr;
     w.GammaTable = nullptr;
@@ -89,7 +98,13 @@ void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, Histogram
     }
     SampleLevels levels;
     levels.Valid = true;
-    if (std::isfinite(lo) && std::isfinite(hi)) {
+    if (BinsOnlyLevels(image.DataKind)) {
+        levels.BinsOnly = true;
+        if (hi >= lo) {
+            levels.Offset = -lo;
+            levels.Factor = hi > lo ? 4294967296.0 / (hi - lo) : 1.0;
+        }
+    } else if (std::isfinite(lo) && std::isfinite(hi)) {
         levels.Offset = lo < 0.0 ? -lo : 0.0;
         const double span = hi + levels.Offset;
         levels.Factor = span > 0.0 && std::isfinite(span) ? 4294967296.0 / span : 1.0;
@@ -129,7 +144,22 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
     // image. For the kinds of at most 16 bits the display counts then follow
     // from the source counts as well (below), so those workers only map.
     const bool table = BytesPerSample(image.DataKind) <= 2;
-    const bool reuseSource = hist.HistogramDone && options.MosaicPattern == 0;
+    // A 16-bit mosaic is debayered at full precision; its source histogram is
+    // that of its samples, so the histogram pass stands for it too.
+    const bool debayer16 = options.MosaicPattern != 0 && options.Debayer &&
+                           (image.DataKind == dkU16 || image.DataKind == dkU16Shifted);
+    if (debayer16 && !hist.HistogramDone) ComputeSourceHistogram(pool, image, hist);
+    const bool reuseSource = hist.HistogramDone && (options.MosaicPattern == 0 || debayer16);
+    // A debayered 16-bit mosaic makes its superpixel rows in the same pass,
+    // from the full-precision channels (each slice starts on an even row).
+    DisplayBitmap* const half = options.Superpixel;
+    const bool halfFromChannels = half && debayer16;
+    bool halfInPass = halfFromChannels;
+    if (halfInPass) {
+        const std::uint32_t hw = SuperpixelWidth(display.Width()), hh = SuperpixelHeight(display.Height());
+        halfInPass = hw > 0 && hh > 0 && half->Resize(hw, hh);
+        if (!halfInPass) half->Clear();
+    }
     for (std::int64_t i = 0; i < n; ++i) {
         TVlaknoPrepoctu& w = pool[int(i)];
         FillCommon(w, image, hist.Levels);
@@ -144,12 +174,18 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
         w.MosaicPattern = options.MosaicPattern;
         w.DebayerSlice = options.Debayer;
         w.CountSource = reuseSource ? 0 : 1;
+        if (halfInPass) {
+            w.SuperpixelOutput = half->Bytes() + (w.FirstPixel / display.Width() / 2) * half->BytesPerLine();
+            w.SuperpixelStride = half->BytesPerLine();
+        }
     }
     pool.Run();
+    for (std::int64_t i = 0; i < n; ++i) pool[int(i)].SuperpixelOutput = nullptr;
+    if (half && !halfFromChannels) UpdateSuperpixelBitmap(display, true, *half);
     for (std::int64_t i = 0; i < n; ++i) pool[int(i)].CountSource = 1;
 
     for (auto& c : hist.Display) c.fill(0);
-    if (table && reuseSource) {
+    if (table && reuseSource && options.MosaicPattern == 0) {
         // Every sample of value v became the byte Lut[v] (the same table in every worker).
         const std::size_t values = BytesPerSample(image.DataKind) == 1 ? 256 : 65536;
         const unsigned binShift = values == 256 ? 8 : 0;
@@ -179,7 +215,7 @@ bool AutoStretch(RecomputePool& pool, const LoadedImage& image, StretchState& st
     const int rangeClass = image.RangeClass;
     SetLimitToFullScale(stretch.Limits, rangeClass);
     const AutoLimits limits = ComputeAutoLimits(*hist.Source, rangeClass, stretch.PercentMin, stretch.PercentMax,
-                                                {stretch.Limits.Lower, stretch.Limits.Upper});
+                                                {stretch.Limits.Lower, stretch.Limits.Upper}, hist.Levels);
     SetUpperPosition(stretch.Limits, limits.Upper);
     SetLowerPosition(stretch.Limits, limits.Lower);
     return true;

@@ -26,11 +26,17 @@ std::uint64_t DisplayPixelTotal(const LoadedImage& image);
 struct RecomputeOptions {
     std::int32_t MosaicPattern = 0;      ///< 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR
     DebayerSliceFn Debayer = nullptr;    ///< used for kinds 0, 2, 3, 5 when MosaicPattern != 0
+    /// The superpixel picture (null: none is made). A debayered 16-bit mosaic
+    /// fills it in the same pass from its full-precision channels (Debayer
+    /// must then be DebayerWorkerSlice, or write SuperpixelOutput likewise);
+    /// any other picture gets it from the display bytes afterwards
+    /// (UpdateSuperpixelBitmap). Emptied when it cannot be made.
+    DisplayBitmap* Superpixel = nullptr;
 };
 
-/// Makes sure hist.Levels holds the normalisation of kinds 12 and 14 for this
-/// image (one pool run finding the finite minimum and maximum); nothing for
-/// other kinds. Called by the two functions below.
+/// Makes sure hist.Levels holds the normalisation of kinds 7, 8, 9, 12 and 14
+/// for this image (one pool run finding the finite minimum and maximum);
+/// nothing for other kinds. Called by the two functions below.
 void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, HistogramState& hist);
 
 /// ComputeSourceHistogram: counts every finite sample into hist.Source (the
@@ -46,7 +52,10 @@ bool ComputeSourceHistogram(RecomputePool& pool, const LoadedImage& image, Histo
 /// hist.Source. Once HistogramDone is set and no mosaic pattern is given, the
 /// source counts are those of the histogram pass and are kept instead of being
 /// counted again, and for the kinds of at most 16 bits the display counts are
-/// derived from them (each sample value has one display byte). Anything that
+/// derived from them (each sample value has one display byte). A debayered
+/// 16-bit mosaic keeps the histogram pass's source counts as well (the pass
+/// is run first when it has not been); a debayered 8-bit mosaic counts its
+/// debayered values instead. Anything that
 /// changes the samples other than by moving them (a new frame of a video)
 /// must therefore clear HistogramDone (hist.NewImage()). Draws `stretched` (may be
 /// null). Slices of whole rows, an even number of rows each, the last worker

@@ -204,11 +204,17 @@ template <>
 struct WideCoder<std::uint32_t> {
     std::int64_t lower, upper;
     float scale;
+    // Source bin = ((v + offset) * factor) >> 16 (SampleLevels of kinds 7, 8, 9):
+    // the image's own minimum .. maximum over the 65536 bins.
+    double offset, binFactor;  // binFactor = factor / 65536
     template <bool Bins>
     std::uint32_t Run(const std::uint32_t* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
         for (std::size_t j = 0; j < n; ++j) {
             const std::int64_t x = s[j];
-            bin[j] = s[j] >> 16;
+            if constexpr (Bins) {
+                const double b = (double(s[j]) + offset) * binFactor;
+                bin[j] = b <= 0.0 ? 0u : b >= 65535.0 ? 65535u : std::uint32_t(b);
+            }
             code[j] = x >= upper ? kWideWhiteCode
                       : x <= lower ? kWideBlackCode
                                    : WordIndex(std::int64_t(float(x - lower) * scale));
@@ -251,7 +257,7 @@ WideCoder<T> MakeWideCoder(const MappingParams& p) {
     if constexpr (std::is_same_v<T, float>)
         return WideCoder<T>{float(p.Lower), float(p.Upper), p.Scale};
     else if constexpr (std::is_same_v<T, std::uint32_t>)
-        return WideCoder<T>{p.Lower, p.Upper, p.Scale};
+        return WideCoder<T>{p.Lower, p.Upper, p.Scale, p.LevelsOffset, p.LevelsFactor * (1.0 / 65536.0)};
     else
         return WideCoder<T>{{double(p.Lower), double(p.Upper), p.LevelsOffset, p.LevelsFactor, p.Scale}};
 }

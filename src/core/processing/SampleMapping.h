@@ -23,8 +23,9 @@ struct MappingParams {
     float Scale = 1.0f;                 ///< StretchScale = full scale / (upper - lower), single precision
     bool Inverted = false;
     const std::uint16_t* Gamma = nullptr;  ///< 65536-entry gamma table; null when gamma is off
-    /// Kinds 12 and 14 only: a sample v is first normalised to (v + LevelsOffset) * LevelsFactor
-    /// (into 0..2^32, the range of the rescaled float kinds); see SampleLevels.
+    /// Kinds 12 and 14: a sample v is first normalised to (v + LevelsOffset) * LevelsFactor
+    /// (into 0..2^32, the range of the rescaled float kinds). Kinds 7, 8 and 9 use the
+    /// same normalisation for their source bins only. See SampleLevels.
     double LevelsOffset = 0.0;
     double LevelsFactor = 1.0;
 };

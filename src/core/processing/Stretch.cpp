@@ -64,7 +64,7 @@ double AutoStretchPosition(std::uint32_t bin, int rangeClass) {
 }
 
 AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, double percentMin, double percentMax,
-                             AutoLimits start) {
+                             AutoLimits start, const SampleLevels& levels) {
     constexpr std::size_t N = 65536;
     // Joint cumulative counts: each channel's count on top of all counts of lower bins.
     std::vector<std::int64_t> cumulative(3 * N);
@@ -95,6 +95,11 @@ AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, d
         }
     }
     const double full = FullScale(rangeClass);
+    const bool sampleBins = levels.Valid && levels.BinsOnly && levels.Factor > 0.0;
+    auto position = [&](std::size_t bin) {
+        if (!sampleBins) return AutoStretchPosition(std::uint32_t(bin), rangeClass);
+        return std::clamp(std::nearbyint(double(bin) * 65536.0 / levels.Factor - levels.Offset), 0.0, full);
+    };
     AutoLimits r = start;
     const double g = T * 0.00001;
     const std::int64_t high = std::int64_t(std::trunc(g * percentMax * 1000.0));
@@ -102,7 +107,7 @@ AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, d
     for (std::size_t l = N; l-- > 0 && !found;)
         for (std::size_t c = 0; c < 3; ++c)
             if (C[c][l] <= high) {
-                r.Upper = std::min(AutoStretchPosition(std::uint32_t(l), rangeClass), full);
+                r.Upper = std::min(position(l), full);
                 found = true;
                 break;
             }
@@ -112,7 +117,7 @@ AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, d
     for (std::size_t m = 0; m < N && !found; ++m)
         for (std::size_t c = 0; c < 3; ++c)
             if (C[c][m] >= low) {
-                r.Lower = std::min(AutoStretchPosition(std::uint32_t(m), rangeClass), full - 1.0);
+                r.Lower = std::min(position(m), full - 1.0);
                 found = true;
                 break;
             }

@@ -87,8 +87,11 @@ struct AutoLimits {
 /// proMinimum per mille (T * proMinimum / 1000, not / 100); upper at least 1,
 /// lower below upper. Positions are clamped to the full scale (lower to full - 1).
 /// A position for which no bin qualifies keeps its value from `start`.
+/// With `levels` of kinds 7, 8, 9 (BinsOnly) the bins are those levels' and a
+/// bin b becomes the sample value at its start, Round(b * 65536 / Factor -
+/// Offset), instead of conv(b).
 AutoLimits ComputeAutoLimits(const SourceHistogramArray& histogram, int rangeClass, double percentMin,
-                             double percentMax, AutoLimits start);
+                             double percentMax, AutoLimits start, const SampleLevels& levels = {});
 
 // ---- Percentile fields.
 

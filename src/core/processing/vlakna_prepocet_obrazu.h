@@ -53,7 +53,8 @@ public:
     std::array<std::array<std::uint64_t, 65536>, 3> SourceCounts{};
     std::array<void*, 3> Planes{};             ///< destinations of the split-planes mode (R, G, B)
 
-    /// Kinds 12 and 14: normalisation of a sample into the wide range (see SampleLevels).
+    /// Kinds 12 and 14: normalisation of a sample into the wide range; kinds 7,
+    /// 8 and 9: the same for the source bins only (see SampleLevels).
     double LevelsOffset = 0.0;
     double LevelsFactor = 1.0;
     /// Display mode: 0 = leave the source counts alone, not even cleared (the
@@ -69,6 +70,11 @@ public:
     std::uint64_t LevelCount = 0;  ///< finite samples seen by the levels mode
 
     DebayerSliceFn DebayerSlice = nullptr;  ///< null: mosaic images are shown as plain mono
+    /// Display mode with a 16-bit mosaic being debayered: where the slice's
+    /// superpixel rows go (the superpixel pixel of the slice's first row pair,
+    /// 4 bytes per pixel), null for none; SuperpixelStride = bytes per row.
+    std::uint8_t* SuperpixelOutput = nullptr;
+    std::size_t SuperpixelStride = 0;
     PoolJobFn Job = nullptr;
     void* JobContext = nullptr;
     int JobParts = 1;

@@ -207,14 +207,15 @@ bool ImageDocument::Recompute(const DisplaySettings& settings) {
         if (HasImage() && !display_.Resize(image_.ImageWidth, image_.ImageHeight)) {
             outOfMemory_ = true;
         } else {
-            hasPicture_ = nebulka::Recompute(recompute_, image_, stretch_, hist_, display_, &stretchedHistogram_,
-                                             MosaicOptions(settings.BayerPattern));
+            RecomputeOptions options = MosaicOptions(settings.BayerPattern);
+            options.Superpixel = settings.Superpixel ? &superpixel_ : nullptr;
+            hasPicture_ = nebulka::Recompute(recompute_, image_, stretch_, hist_, display_, &stretchedHistogram_, options);
         }
     } catch (const std::bad_alloc&) {
         outOfMemory_ = true;
         hasPicture_ = false;
     }
-    if (!hasPicture_ || !UpdateSuperpixelBitmap(display_, settings.Superpixel, superpixel_)) superpixel_.Clear();
+    if (!hasPicture_ || !settings.Superpixel) superpixel_.Clear();
     if (!hasPicture_) display_.Clear();
     timings_.RecomputeMs = MsSince(t0);
     return hasPicture_;

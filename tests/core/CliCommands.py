@@ -1,0 +1,97 @@
+"""nebulka-cli commands as a user calls them: the defaults of render's
+automatic stretch, help and option-like arguments, files that cannot be read."""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+cli, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+failures = []
+
+
+def run(*args, cwd=work):
+    return subprocess.run([cli, *args], capture_output=True, text=True, cwd=cwd)
+
+
+# ---- render --auto takes the program's default percentiles (1 per mille, 99 %)
+
+frame = os.path.join(work, "frame.fits")
+subprocess.run([cli, "synth", work, "--size", "120x80", "--bitpix", "16", "--name", "frame.fits"], check=True,
+               capture_output=True)
+
+
+def render_limits(*extra):
+    out = run("render", frame, "-o", os.path.join(work, "out.png"), "--timings", *extra)
+    m = re.search(r"limits (\d+)\.\.(\d+)", out.stderr)
+    if out.returncode != 0 or not m:
+        failures.append(f"render {extra}: rc {out.returncode}, {out.stderr.strip()}")
+        return None
+    return int(m.group(1)), int(m.group(2))
+
+
+default = render_limits()
+for extra in ((), ("--auto",)):
+    if render_limits(*extra) != render_limits("--percentiles", "1", "99"):
+        failures.append(f"render {extra} does not use the percentiles 1 99")
+if default is not None and default == render_limits("--percentiles", "0", "99.9"):
+    failures.append(f"render --percentiles 0 99.9 gives the default limits {default}")
+
+# ---- every command answers --help and -h with its usage; nothing is created,
+# and an argument that starts with "-" is never taken for a file or folder
+
+sandbox = os.path.join(work, "sandbox")
+os.makedirs(sandbox)
+
+
+def created():
+    return sorted(os.listdir(sandbox))
+
+
+for command in ("info", "render", "median", "bench", "synth"):
+    for flag in ("--help", "-h"):
+        try:
+            out = subprocess.run([cli, command, flag], capture_output=True, text=True, cwd=sandbox, timeout=60)
+        except subprocess.TimeoutExpired:
+            failures.append(f"{command} {flag} did not answer within a minute")
+            continue
+        if out.returncode != 0 or not out.stdout.startswith(f"usage: nebulka-cli {command}"):
+            failures.append(f"{command} {flag}: rc {out.returncode}, stdout {out.stdout[:60]!r}")
+        if created():
+            failures.append(f"{command} {flag} created {created()}")
+            shutil.rmtree(sandbox)
+            os.makedirs(sandbox)
+
+for args in (("synth", "--bogus"), ("synth", "-"), ("synth", "-x", "--size", "8x8"),
+             ("synth", "out", "--size", "8x8", "--name", "-n.fits"), ("synth", "out", "--size"),
+             ("info", "-x"), ("info", "--jsn"), ("median", "-q"),
+             ("render", "--bogus", "-o", "a.png"), ("render", frame, "-o", "-a.png")):
+    out = subprocess.run([cli, *args], capture_output=True, text=True, cwd=sandbox, timeout=60)
+    if out.returncode != 2 or "usage: nebulka-cli" not in out.stderr:
+        failures.append(f"{' '.join(args)}: rc {out.returncode}, stderr {out.stderr[:80]!r}")
+    if created():
+        failures.append(f"{' '.join(args)} created {created()}")
+        shutil.rmtree(sandbox)
+        os.makedirs(sandbox)
+
+# ---- info on a file that cannot be read says so, as text and as JSON
+
+for target in (os.path.join(work, "missing.fits"), work):
+    out = run("info", target)
+    if out.returncode == 0 or "file bytes" in out.stdout or f"cannot read {target}" not in out.stderr:
+        failures.append(f"info {target}: rc {out.returncode}, {out.stdout!r} {out.stderr!r}")
+    out = run("info", target, "--json")
+    try:
+        d = json.loads(out.stdout)
+    except ValueError:
+        d = None
+    if out.returncode == 0 or not d or d["error_code"] != 3 or d["file_bytes"] is not None \
+            or "cannot read" not in d["error"].lower():
+        failures.append(f"info {target} --json: rc {out.returncode}, {out.stdout!r}")
+
+for f in failures:
+    print("FAIL", f)
+sys.exit(1 if failures else 0)

@@ -138,10 +138,7 @@ private slots:
 
     void switchingChangesCaptionsAndStatusBar() {
         test::TempDir dir;
-        StarFieldOptions o;
-        o.Width = 640;
-        o.Height = 480;
-        QVERIFY(WriteStarFieldFits(dir.Path() + "a.fits", GenerateStarField(o), 640, 480, 16));
+        QVERIFY(test::WriteFrame(dir.Path() + "a.fits", 640, 480));
         dir.WriteFile("b.fits", "soon gone");
 
         Session s;
@@ -297,10 +294,7 @@ private slots:
         // Closed while a float frame was shown; started on a 16-bit frame: the
         // limits are taken into its units, not clipped to 65534 and 65535.
         test::TempDir dir;
-        StarFieldOptions o;
-        o.Width = 64;
-        o.Height = 48;
-        QVERIFY(WriteStarFieldFits(dir.Path() + "a16.fits", GenerateStarField(o), 64, 48, 16));
+        QVERIFY(test::WriteFrame(dir.Path() + "a16.fits", 64, 48));
         Session s("[nastaveni]\npamatovat=2\nlimit1pozice=655350000\nlimit2pozice=393210000\nlimit_trida=2\n");
         QVERIFY(s.Open(dir.Path() + "a16.fits"));
         const LimitState& limits = s.windows->Document().Stretch().Limits;

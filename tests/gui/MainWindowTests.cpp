@@ -112,11 +112,7 @@ private slots:
 
     void statusPanelsShowWholeTextsOrShortenThemVisibly() {
         test::TempDir dir;
-        StarFieldOptions o;
-        o.Width = 1000;
-        o.Height = 700;
-        o.Stars = 20;
-        QVERIFY(WriteStarFieldFits(dir.Path() + "frame.fits", GenerateStarField(o), 1000, 700, 16));
+        QVERIFY(test::WriteFrame(dir.Path() + "frame.fits", 1000, 700, 16, 20));
         test::WindowSession s(2);
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path() + "frame.fits"));

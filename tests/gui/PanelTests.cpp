@@ -181,10 +181,7 @@ private slots:
 
     void percentilesApplyOnEnter() {
         test::TempDir dir;
-        StarFieldOptions o;
-        o.Width = 160;
-        o.Height = 120;
-        QVERIFY(WriteStarFieldFits(dir.Path() + "frame.fits", GenerateStarField(o), o.Width, o.Height, 16));
+        QVERIFY(test::WriteFrame(dir.Path() + "frame.fits", 160, 120));
         test::WindowSession s(2);
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path() + "frame.fits"));

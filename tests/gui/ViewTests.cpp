@@ -36,9 +36,7 @@ private slots:
         o.Stars = 2;
         o.HotPixels = 0;
         QVERIFY(WriteStarFieldFits(dir.Path() + "a-small.fits", GenerateStarField(o), 11, 10, 16));
-        o.Width = 300;
-        o.Height = 200;
-        QVERIFY(WriteStarFieldFits(dir.Path() + "b-large.fits", GenerateStarField(o), 300, 200, 16));
+        QVERIFY(test::WriteFrame(dir.Path() + "b-large.fits", 300, 200));
 
         test::WindowSession s(2);
         Tfrm_hlavni& w = s.Window();
@@ -69,10 +67,7 @@ private slots:
 
     void coordinateLabelShowsThePositionUnderThePointer() {
         test::TempDir dir;
-        StarFieldOptions o;
-        o.Width = 300;
-        o.Height = 200;
-        QVERIFY(WriteStarFieldFits(dir.Path() + "frame.fits", GenerateStarField(o), 300, 200, 16));
+        QVERIFY(test::WriteFrame(dir.Path() + "frame.fits", 300, 200));
         test::WindowSession s(1);
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path() + "frame.fits"));

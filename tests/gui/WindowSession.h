@@ -11,6 +11,7 @@
 #include "app/hlavni.h"
 #include "app/okna.h"
 #include "image/ImageController.h"
+#include "image/Synth.h"
 
 namespace nebulka::test {
 
@@ -23,6 +24,17 @@ T* Find(const QObject& root, const char* name) {
     if (!found) qFatal("no %s named %s under %s", T::staticMetaObject.className(), name,
                        qPrintable(root.objectName()));
     return found;
+}
+
+/// A generated star field of width x height written as a FITS file with the
+/// given BITPIX; true on success.
+inline bool WriteFrame(const std::string& path, std::uint32_t width, std::uint32_t height, int bitpix = 16,
+                       int stars = 300) {
+    StarFieldOptions o;
+    o.Width = width;
+    o.Height = height;
+    o.Stars = stars;
+    return WriteStarFieldFits(path, GenerateStarField(o), width, height, bitpix);
 }
 
 class WindowSession {

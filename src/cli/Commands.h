@@ -18,6 +18,7 @@ int RunBench(const Args& args);
 int BenchLoad(const Args& args);
 int BenchDisplay(const Args& args);
 int BenchOrientation(const Args& args);
+int BenchRender(const Args& args);
 
 /// Text of a JSON string literal for `s` (UTF-8 passes through).
 std::string JsonString(const std::string& s);

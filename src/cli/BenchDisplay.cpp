@@ -157,7 +157,8 @@ Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const Loa
         t0 = MonotonicUs();
         averaged.Resize(display.Width() / step, display.Height() / step);
         ResampleAveraging(averaging, averaged.Bytes(), display.Bytes(), int(averaged.Height()), int(averaged.Width()),
-                          int(step), int(display.Width()));
+                          int(step), int(display.Width()), display.Grey());
+        averaged.SetGrey(display.Grey());
         f.average = std::min(f.average, Ms(t0));
 
         t0 = MonotonicUs();

@@ -165,6 +165,8 @@ bool LanczosResize(RecomputePool& pool, const DisplayBitmap& source, DisplayBitm
     if (!output.Resize(outputWidth, outputHeight)) return false;
     LanczosResize(pool, source.Pixels(), source.Width(), source.Height(), source.Width(), output.Pixels(),
                   outputWidth, outputHeight, outputWidth);
+    // The same weights for every channel keep a grey picture grey.
+    output.SetGrey(source.Grey());
     return true;
 }
 

@@ -169,6 +169,8 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
         hist.SourceMax = ReduceSourceHistogram(*hist.Source, hist.SourceReduced);
     }
     if (stretched) DrawHistogramBitmap(*stretched, hist.Display, hist.DisplayMax, IsColourKind(image.DataKind));
+    // A one-plane image not debayered maps each sample to one byte in B, G and R.
+    display.SetGrey(!IsColourKind(image.DataKind) && options.MosaicPattern == 0);
     return true;
 }
 

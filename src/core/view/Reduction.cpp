@@ -25,7 +25,8 @@ bool SmoothResize(RecomputePool& recompute, AveragingPool& averaging, const Disp
         const std::uint32_t aw = source.Width() / step, ah = source.Height() / step;
         if (!averaged.Resize(aw, ah)) return false;
         ResampleAveraging(averaging, averaged.Bytes(), source.Bytes(), int(ah), int(aw), int(step),
-                          int(source.Width()));
+                          int(source.Width()), source.Grey());
+        averaged.SetGrey(source.Grey());
         from = &averaged;
     }
     if (timings) timings->AverageMs = Since(t0);

@@ -190,8 +190,7 @@ int RunRender(const Args& args) {
         picture = &reduced;
     }
     const std::int64_t t2 = MonotonicUs();
-    const PictureView view{picture->Bytes(), picture->Width(), picture->Height(), picture->BytesPerLine()};
-    if (!WritePictureFile(output, view, quality)) {
+    if (!WritePictureFile(output, ViewOf(*picture), quality)) {
         std::fprintf(stderr, "render: cannot write %s (the name must end in .jpg, .jpeg or .png)\n", output.c_str());
         return 1;
     }

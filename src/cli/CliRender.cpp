@@ -174,20 +174,20 @@ int RunRender(const Args& args) {
         doc.SetUpperLimit(upper);
         doc.SetLowerLimit(lower);
     }
-    if (!ok || !doc.Recompute(settings)) {
-        std::fprintf(stderr, "render: %s holds no picture to show\n", input.c_str());
-        return 1;
-    }
-    // The picture at its own size is written from the document's memory.
+    // The picture at its own size is written from the document's memory; a
+    // reduced one is made without the full-size picture where it can be.
     DisplayBitmap reduced;
     ReduceTimings reduction;
-    const DisplayBitmap* picture = &doc.Shown();
-    if (width != 0 && width != picture->Width()) {
-        if (!doc.ReduceToWidth(width, reduced, &reduction)) {
-            std::fputs("render: not enough memory for the reduced picture\n", stderr);
-            return 1;
-        }
-        picture = &reduced;
+    const DisplayBitmap* picture = &reduced;
+    if (ok && width != 0) {
+        ok = doc.RecomputeToWidth(settings, width, reduced, &reduction);
+    } else if (ok) {
+        ok = doc.Recompute(settings);
+        picture = &doc.Shown();
+    }
+    if (!ok) {
+        std::fprintf(stderr, "render: %s holds no picture to show (or memory is short)\n", input.c_str());
+        return 1;
     }
     const std::int64_t t2 = MonotonicUs();
     if (!WritePictureFile(output, ViewOf(*picture), quality)) {

@@ -188,8 +188,7 @@ TEST(ImageDocument, GreyPicturesMakeOneChannelJpegs) {
         DisplayBitmap reduced;
         const DisplayBitmap* picture = &reduced;
         if (c.width) {
-            ASSERT_TRUE(doc.Recompute(settings));
-            ASSERT_TRUE(doc.ReduceToWidth(c.width, reduced));
+            ASSERT_TRUE(doc.RecomputeToWidth(settings, c.width, reduced));
         } else {
             ASSERT_TRUE(doc.Recompute(settings));
             picture = &doc.Shown();

@@ -109,6 +109,7 @@ struct Figures {
     double recomputeGamma = 1e9;                          // with gamma 2.2
     double debayered = -1, debayeredHalf = -1;            // 16-bit frames debayered as RGGB (with superpixel)
     double debayeredCpu = 1e9;
+    double reducedRecompute = 1e9;  // mapped and averaged in one pass, no full-size picture
 };
 
 Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const LoadedImage& image, int repeat) {
@@ -178,8 +179,13 @@ Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const Loa
         t0 = MonotonicUs();
         averaged.Resize(display.Width() / step, display.Height() / step);
         ResampleAveraging(averaging, averaged.Bytes(), display.Bytes(), int(averaged.Height()), int(averaged.Width()),
-                          int(step), int(display.Width()));
+                          int(step), int(display.Width()), display.Grey());
+        averaged.SetGrey(display.Grey());
         f.average = std::min(f.average, Ms(t0));
+
+        t0 = MonotonicUs();
+        RecomputeReduced(recompute, image, stretch, hist, int(step), averaged);
+        f.reducedRecompute = std::min(f.reducedRecompute, Ms(t0));
 
         t0 = MonotonicUs();
         LanczosResize(recompute, averaged, reduced, targetW, targetH);
@@ -245,6 +251,8 @@ int BenchDisplay(const Args& args) {
                     f.recomputeBoth / f.floor, f.recomputeBothCpu / f.floorCpu);
         std::printf("    average by %u to %ux%u     %8.1f ms\n", std::max<std::uint32_t>(1, w / 1920),
                     w / std::max<std::uint32_t>(1, w / 1920), h / std::max<std::uint32_t>(1, w / 1920), f.average);
+        std::printf("    recompute + average in one %8.1f ms (no full-size picture; render --width does this)\n",
+                    f.reducedRecompute);
         std::printf("    Lanczos to 1920 wide       %8.1f ms (after averaging)\n", f.lanczosAfterAverage);
         std::printf("    Lanczos to 1920 wide       %8.1f ms (from the full picture)\n", f.lanczosDirect);
     }

@@ -8,10 +8,11 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation] [--repeat N]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|render] [--repeat N] [--rounds N]\n"
         "                         [--load-size WxH] [--display-size WxH] [--size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
-        "  --only S            one section only: load, display or orientation\n"
+        "  --only S            one section only: load, display, orientation or render (render runs\n"
+        "                      whole processes against siril-cli and convert; only when asked for)\n"
         "  --repeat N          every figure is the best of N runs (default 5)\n"
         "  --load-size WxH     frame of the load section (default 6000x4000)\n"
         "  --display-size WxH  frame of the display section (default 6000x4000)\n"
@@ -20,7 +21,8 @@ void BenchUsage(std::FILE* out) {
 }
 }  // namespace
 
-// --only load|display|orientation runs one section.
+// --only load|display|orientation|render runs one section. The render section
+// runs other programs for minutes, so only when it is asked for.
 int RunBench(const Args& args) {
     for (const auto& a : args)
         if (IsHelpFlag(a)) {
@@ -30,10 +32,11 @@ int RunBench(const Args& args) {
     std::string only;
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
-    if (!only.empty() && only != "load" && only != "display" && only != "orientation") {
-        std::fputs("bench: --only wants load, display or orientation\n", stderr);
+    if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "render") {
+        std::fputs("bench: --only wants load, display, orientation or render\n", stderr);
         return 2;
     }
+    if (only == "render") return BenchRender(args);
     int rc = 0;
     if (only.empty() || only == "load") rc |= BenchLoad(args);
     if (only.empty() || only == "display") rc |= BenchDisplay(args);

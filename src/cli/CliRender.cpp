@@ -188,25 +188,24 @@ int RunRender(const Args& args) {
         doc.SetLowerLimit(lower);
     }
     if (!ok && doc.OutOfMemory()) return NoMemory(input);
-    if (ok && !doc.Recompute(settings) && doc.OutOfMemory()) return NoMemory(input);
-    if (!ok || !doc.HasPicture()) {
+    // The picture at its own size is written from the document's memory; a
+    // reduced one is made without the full-size picture where it can be.
+    DisplayBitmap reduced;
+    ReduceTimings reduction;
+    const DisplayBitmap* picture = &reduced;
+    if (ok && width != 0) {
+        ok = doc.RecomputeToWidth(settings, width, reduced, &reduction);
+    } else if (ok) {
+        ok = doc.Recompute(settings);
+        picture = &doc.Shown();
+    }
+    if (!ok && doc.OutOfMemory()) return NoMemory(input);
+    if (!ok) {
         std::fprintf(stderr, "render: %s holds no picture to show\n", input.c_str());
         return 1;
     }
-    // The picture at its own size is written from the document's memory.
-    DisplayBitmap reduced;
-    ReduceTimings reduction;
-    const DisplayBitmap* picture = &doc.Shown();
-    if (width != 0 && width != picture->Width()) {
-        if (!doc.ReduceToWidth(width, reduced, &reduction)) {
-            std::fputs("render: not enough memory for the reduced picture\n", stderr);
-            return kExitNoMemory;
-        }
-        picture = &reduced;
-    }
     const std::int64_t t2 = MonotonicUs();
-    const PictureView view{picture->Bytes(), picture->Width(), picture->Height(), picture->BytesPerLine()};
-    if (!WritePictureFile(output, view, quality)) {
+    if (!WritePictureFile(output, ViewOf(*picture), quality)) {
         std::fprintf(stderr, "render: cannot write %s (the name must end in .jpg, .jpeg or .png)\n", output.c_str());
         return 1;
     }

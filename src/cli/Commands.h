@@ -28,6 +28,7 @@ int RunBench(const Args& args);
 int BenchLoad(const Args& args);
 int BenchDisplay(const Args& args);
 int BenchOrientation(const Args& args);
+int BenchRender(const Args& args);
 
 /// Text of a JSON string literal for `s`: valid UTF-8 passes through;
 /// control characters and every byte that is not valid UTF-8 are written as

@@ -15,8 +15,9 @@ void Usage(std::FILE* out) {
         "                                 write the sample folder, or one generated frame\n"
         "  render FILE -o OUT.png|OUT.jpg [options]   the display chain into a picture\n"
         "  median FILE                    channel medians\n"
-        "  bench [--only load|display|orientation] [--repeat N]\n"
-        "                                 stage timings of the chain\n"
+        "  bench [--only load|display|orientation|render] [--repeat N] [--rounds N]\n"
+        "                                 stage timings of the chain; render: whole-process\n"
+        "                                 times against siril-cli and convert\n"
         "  COMMAND --help                 the usage of one command\n"
         "exit codes: 0 done, 1 cannot load or write, 2 wrong arguments, 3 not enough memory\n",
         out);

@@ -14,9 +14,9 @@ using namespace nebulka;
 namespace {
 
 std::vector<std::uint32_t> Resize(const std::vector<std::uint32_t>& src, std::uint32_t w, std::uint32_t h,
-                                  std::uint32_t ow, std::uint32_t oh, int threads) {
+                                  std::uint32_t ow, std::uint32_t oh, int threads, bool grey = false) {
     std::vector<std::uint32_t> out(std::size_t(ow) * oh, 0xDEADBEEFu);
-    LanczosResize(test::SharedPool(threads), src.data(), w, h, w, out.data(), ow, oh, ow);
+    LanczosResize(test::SharedPool(threads), src.data(), w, h, w, out.data(), ow, oh, ow, grey);
     return out;
 }
 
@@ -62,6 +62,30 @@ TEST(Lanczos, SameResultForAnyNumberOfThreads) {
     for (const Size& o : kOutputs) EXPECT_EQ(Resize(src, w, h, o.w, o.h, 1), Resize(src, w, h, o.w, o.h, 3));
     // Same size: every pixel stays where it was.
     EXPECT_EQ(Resize(src, w, h, w, h, 3), src);
+}
+
+TEST(Lanczos, GreyWayGivesTheFourChannelBytes) {
+    struct Source {
+        std::uint32_t w, h;
+        bool stars;  // dark sky with bright points (clamping at work), else noise
+    };
+    const Source sources[] = {{123, 77, false}, {640, 427, true}, {31, 300, false}, {1, 5, false}};
+    std::uint32_t s = 777;
+    for (const Source& src : sources) {
+        std::vector<std::uint32_t> pixels(std::size_t(src.w) * src.h);
+        for (auto& p : pixels) {
+            s = s * 1664525u + 1013904223u;
+            const std::uint32_t v = src.stars ? ((s >> 24) < 3 ? 255u : 10u + (s >> 28)) : (s >> 24);
+            p = v * 0x010101u;
+        }
+        const Size outputs[] = {{37, 29}, {250, 190}, {100, 1}, {13, 80}, {src.w / 3 + 1, src.h / 3 + 1},
+                                {src.w * 2, src.h + 3}};
+        for (const Size& o : outputs)
+            for (int threads : {1, 3})
+                EXPECT_EQ(Resize(pixels, src.w, src.h, o.w, o.h, threads, true),
+                          Resize(pixels, src.w, src.h, o.w, o.h, threads, false))
+                    << src.w << "x" << src.h << " to " << o.w << "x" << o.h << ", " << threads << " threads";
+    }
 }
 
 }  // namespace

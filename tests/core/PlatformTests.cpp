@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/ManualResetEvent.h"
@@ -51,6 +57,98 @@ TEST(System, ProcessorCountAndClock) {
     EXPECT_GE(MonotonicUs() - a, 1000);
     EXPECT_FALSE(ExecutableFolder().empty());
     EXPECT_EQ(ExecutableFolder().back(), '/');
+}
+
+namespace {
+
+// Sets or clears an environment variable for one scope and puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+int AffinityCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return -1;
+    return std::min(CPU_COUNT(&set), kMaxWorkerCount);
+}
+
+}  // namespace
+
+TEST(System, WorkerCountFollowsAffinityUnlessOverridden) {
+    const int affinity = AffinityCount();
+    ASSERT_GE(affinity, 1);
+    struct Case {
+        std::optional<std::string> value;  // nullopt: variable not set
+        int expected;                      // 0: the affinity count
+    };
+    const Case cases[] = {
+        {std::nullopt, 0},
+        {"", 0},
+        {"0", 0},
+        {"-2", 0},
+        {"+2", 0},
+        {" 2", 0},
+        {"2x", 0},
+        {"two", 0},
+        {"1.5", 0},
+        {"99999999999999999999999", 0},
+        {"1", 1},
+        {"2", 2},
+        {"3", 3},
+        {"007", 7},
+        {std::to_string(kMaxWorkerCount), kMaxWorkerCount},
+        {std::to_string(kMaxWorkerCount + 1), kMaxWorkerCount},
+        {"100000", kMaxWorkerCount},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment env("NEBULKA_THREADS", c.value);
+        const int expected = c.expected == 0 ? affinity : c.expected;
+        EXPECT_EQ(ConfiguredProcessorCount(), expected) << "NEBULKA_THREADS=" << c.value.value_or("(unset)");
+    }
+}
+
+TEST(System, WorkerCountFollowsANarrowedAffinity) {
+    cpu_set_t old;
+    CPU_ZERO(&old);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(old), &old), 0);
+    int first = -1;
+    for (int i = 0; i < CPU_SETSIZE && first < 0; ++i)
+        if (CPU_ISSET(i, &old)) first = i;
+    ASSERT_GE(first, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    // sched_getaffinity(0) is the calling thread's mask, so narrowing this
+    // thread is enough and the other test threads are untouched.
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    int narrowed = 0, overridden = 0;
+    {
+        ScopedEnvironment env("NEBULKA_THREADS", std::nullopt);
+        narrowed = ConfiguredProcessorCount();
+    }
+    {
+        ScopedEnvironment env("NEBULKA_THREADS", "2");
+        overridden = ConfiguredProcessorCount();
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(old), &old), 0);
+    EXPECT_EQ(narrowed, 1);
+    EXPECT_EQ(overridden, 2);
 }
 
 TEST(SafeFileWriter, ReplacesOnlyOnCommit) {

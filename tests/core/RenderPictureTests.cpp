@@ -130,6 +130,86 @@ TEST(ImageDocument, GivenLimitsAndReductionToAWidth) {
     EXPECT_GT(shown.At(0, 0) & 0xFF, shown.At(299, 0) & 0xFF);
 }
 
+// Decodes a JPEG's header and its pixels as grey bytes.
+struct DecodedJpeg {
+    int Width = 0, Height = 0, Subsampling = -1, Colourspace = -1;
+    std::vector<std::uint8_t> Grey;
+};
+DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& jpeg) {
+    DecodedJpeg d;
+    tjhandle h = tjInitDecompress();
+    if (tjDecompressHeader3(h, jpeg.data(), jpeg.size(), &d.Width, &d.Height, &d.Subsampling, &d.Colourspace) == 0) {
+        d.Grey.resize(std::size_t(d.Width) * std::size_t(d.Height));
+        if (tjDecompress2(h, jpeg.data(), jpeg.size(), d.Grey.data(), d.Width, 0, d.Height, TJPF_GRAY, 0) != 0)
+            d.Grey.clear();
+    }
+    tjDestroy(h);
+    return d;
+}
+
+TEST(ImageDocument, GreyPicturesMakeOneChannelJpegs) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t width;  // of the picture written; 0: the image's own
+        std::int32_t bayer;
+        bool grey;
+    };
+    const Case cases[] = {
+        {dkU16, 0, 0, true},       // the full-size picture of a mono frame
+        {dkU16, 60, 0, true},      // reduced as render --width does it
+        {dkF32, 45, 0, true},
+        {dkU8Rgb, 60, 0, false},   // colour stays colour
+        {dkU16, 60, 1, false},     // and so does a debayered mosaic
+    };
+    const std::uint32_t w = 180, h = 120;
+    RecomputePool recompute("spust", "PrepocetDokoncen", 2);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " to " + std::to_string(c.width));
+        const std::size_t n = std::size_t(w) * h * (IsColourKind(c.kind) ? 3 : 1);
+        ImageDocument doc(recompute, averaging);
+        // A smooth gradient, so the decoded grey levels stay close to the picture's.
+        if (c.kind == dkU8Rgb) {
+            std::vector<std::uint8_t> s(n);
+            for (std::size_t i = 0; i < n; ++i) s[i] = std::uint8_t((i / 3) % w + i % 3 * 20);
+            doc.Adopt(test::MakeImage(c.kind, w, h, s));
+        } else if (c.kind == dkF32) {
+            std::vector<float> s(n);
+            for (std::size_t i = 0; i < n; ++i) s[i] = float(i % w) * 1000.0f + float(i / w) * 50.0f;
+            doc.Adopt(test::MakeImage(c.kind, w, h, s));
+        } else {
+            std::vector<std::uint16_t> s(n);
+            for (std::size_t i = 0; i < n; ++i) s[i] = std::uint16_t(i % w * 300 + i / w * 20);
+            doc.Adopt(test::MakeImage(c.kind, w, h, s));
+        }
+        ASSERT_TRUE(doc.StretchAfterLoad(StretchMode::Automatic));
+        DisplaySettings settings;
+        settings.BayerPattern = c.bayer;
+        DisplayBitmap reduced;
+        const DisplayBitmap* picture = &reduced;
+        if (c.width) {
+            ASSERT_TRUE(doc.RecomputeToWidth(settings, c.width, reduced));
+        } else {
+            ASSERT_TRUE(doc.Recompute(settings));
+            picture = &doc.Shown();
+        }
+        EXPECT_EQ(picture->Grey(), c.grey);
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(EncodeJpeg(ViewOf(*picture), 95, jpeg));
+        const DecodedJpeg d = DecodeJpeg(jpeg);
+        EXPECT_EQ(d.Width, int(picture->Width()));
+        EXPECT_EQ(d.Height, int(picture->Height()));
+        EXPECT_EQ(d.Subsampling, c.grey ? TJSAMP_GRAY : TJSAMP_420);
+        EXPECT_EQ(d.Colourspace, c.grey ? TJCS_GRAY : TJCS_YCbCr);
+        if (!c.grey) continue;
+        ASSERT_EQ(d.Grey.size(), std::size_t(picture->Width()) * picture->Height());
+        int worst = 0;
+        for (std::size_t i = 0; i < d.Grey.size(); ++i)
+            worst = std::max(worst, std::abs(int(d.Grey[i]) - int(picture->Pixels()[i] & 0xFF)));
+        EXPECT_LE(worst, 3);
+    }
+}
+
 TEST(ImageDocument, SuperpixelOfAMosaicKeepsItsColoursAndFollowsATurn) {
     // A flat orange field seen through an RGGB mosaic: R 3000, G 2000, B 1000.
     const std::uint32_t w = 40, h = 30;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <vector>
 
 #include "app/Workers.h"
@@ -189,4 +190,77 @@ TEST(Resamplers, SkippingAndAveragingEdgeCases) {
     std::copy(line.begin(), line.end(), band.begin());
     ResampleAveraging(*w.Averaging, reduced.data(), band.data(), 1, 250, 4, 1000);
     for (std::size_t x = 0; x < 250; ++x) ASSERT_EQ(reduced[4 * x], 2);  // 40 / 16
+}
+
+TEST(Resamplers, BlockDivisorIsExactForEveryBlockAndSum) {
+    // Every block size the averaging can be asked for, every sum its bytes can make.
+    for (std::uint32_t n = 1; n <= 255; ++n) {
+        const std::uint32_t area = n * n;
+        const BlockDivisor divide(area);
+        std::uint32_t q = 0, r = 0;  // the quotient and remainder of s, kept without dividing
+        for (std::uint32_t s = 0; s <= 255 * area; ++s) {
+            if (divide(s) != q) {
+                ADD_FAILURE() << "n " << n << ", sum " << s << ": " << divide(s) << " instead of " << q;
+                return;
+            }
+            if (++r == area) {
+                r = 0;
+                ++q;
+            }
+        }
+    }
+}
+
+namespace {
+// The averaging as first written: 64-bit sums and a division per channel.
+std::vector<std::uint8_t> DividingAverage(const std::vector<std::uint8_t>& src, int sourceWidth, int rows, int width,
+                                          int n, std::vector<std::uint8_t> out) {
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                std::uint64_t sum = 0;
+                for (int dy = 0; dy < n; ++dy)
+                    for (int dx = 0; dx < n; ++dx)
+                        sum += src[4 * (std::size_t(y * n + dy) * std::size_t(sourceWidth) + std::size_t(x * n + dx)) +
+                                   std::size_t(c)];
+                out[4 * (std::size_t(y) * std::size_t(width) + std::size_t(x)) + std::size_t(c)] =
+                    std::uint8_t(sum / std::uint64_t(n * n));
+            }
+    return out;
+}
+}  // namespace
+
+TEST(Resamplers, AveragingMatchesDivisionForColourAndGrey) {
+    std::atomic<bool> closing{false};
+    AppWorkers w(3, closing);
+    struct Case {
+        int sourceWidth, sourceHeight, step;
+        bool grey;
+        int low, high;  // range of the random bytes
+    };
+    const Case cases[] = {
+        {7, 5, 1, false, 0, 255},  {7, 5, 1, true, 0, 255},   {9, 8, 2, false, 0, 255},
+        {9, 8, 2, true, 250, 255}, {31, 17, 3, false, 0, 255}, {31, 17, 3, true, 0, 255},
+        {64, 40, 4, true, 0, 255}, {101, 67, 7, false, 0, 9},  {101, 67, 7, true, 255, 255},
+        {260, 9, 8, false, 0, 255}, {530, 300, 16, true, 0, 255}, {255, 255, 255, false, 254, 255},
+        {300, 256, 255, true, 0, 255}, {520, 257, 13, false, 0, 255},
+    };
+    std::mt19937 rng(13);
+    for (const Case& c : cases) {
+        std::uniform_int_distribution<int> byte(c.low, c.high);
+        std::vector<std::uint8_t> src(4 * std::size_t(c.sourceWidth) * std::size_t(c.sourceHeight));
+        for (std::size_t p = 0; p < src.size(); p += 4) {
+            const int v = byte(rng);
+            src[p] = std::uint8_t(v);
+            src[p + 1] = std::uint8_t(c.grey ? v : byte(rng));
+            src[p + 2] = std::uint8_t(c.grey ? v : byte(rng));
+            src[p + 3] = std::uint8_t(byte(rng));
+        }
+        const int rows = c.sourceHeight / c.step, width = c.sourceWidth / c.step;
+        std::vector<std::uint8_t> out(4 * std::size_t(rows) * std::size_t(width), 0xA5);  // fourth bytes stay 0xA5
+        const std::vector<std::uint8_t> expected = DividingAverage(src, c.sourceWidth, rows, width, c.step, out);
+        ResampleAveraging(*w.Averaging, out.data(), src.data(), rows, width, c.step, c.sourceWidth, c.grey);
+        EXPECT_EQ(out, expected) << c.sourceWidth << "x" << c.sourceHeight << " by " << c.step
+                                 << (c.grey ? " grey" : " colour");
+    }
 }

@@ -8,7 +8,8 @@
 namespace nebulka {
 
 DisplayBitmap::DisplayBitmap(DisplayBitmap&& o) noexcept
-    : data_(o.data_), mapping_(o.mapping_), mappedBytes_(o.mappedBytes_), width_(o.width_), height_(o.height_) {
+    : data_(o.data_), mapping_(o.mapping_), mappedBytes_(o.mappedBytes_), width_(o.width_), height_(o.height_), grey_(o.grey_) {
+    o.grey_ = false;
     o.data_ = nullptr;
     o.mapping_ = nullptr;
     o.mappedBytes_ = 0;
@@ -23,6 +24,7 @@ DisplayBitmap& DisplayBitmap::operator=(DisplayBitmap&& o) noexcept {
         std::swap(mappedBytes_, o.mappedBytes_);
         std::swap(width_, o.width_);
         std::swap(height_, o.height_);
+        std::swap(grey_, o.grey_);
     }
     return *this;
 }
@@ -33,9 +35,11 @@ void DisplayBitmap::Clear() {
     mapping_ = nullptr;
     mappedBytes_ = 0;
     width_ = height_ = 0;
+    grey_ = false;
 }
 
 bool DisplayBitmap::Resize(std::uint32_t width, std::uint32_t height) {
+    grey_ = false;
     if (width == width_ && height == height_) return true;
     Clear();
     const std::size_t bytes = std::size_t(width) * height * 4;

@@ -34,11 +34,18 @@ public:
     std::size_t BytesPerLine() const { return std::size_t(width_) * 4; }
     std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return Pixels()[std::size_t(y) * width_ + x]; }
 
+    /// True when whoever wrote the pixels vouches that B = G = R in every one
+    /// (a monochrome image mapped without debayering); reductions then work on
+    /// one channel and JPEGs are written grey. Cleared by Resize and Clear.
+    bool Grey() const { return grey_; }
+    void SetGrey(bool grey) { grey_ = grey; }
+
 private:
     std::uint8_t* data_ = nullptr;
     void* mapping_ = nullptr;       // the whole mapped block (data_ lies inside it)
     std::size_t mappedBytes_ = 0;
     std::uint32_t width_ = 0, height_ = 0;
+    bool grey_ = false;
 };
 
 }  // namespace nebulka

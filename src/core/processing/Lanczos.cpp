@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -131,14 +132,93 @@ void Vertical(const Axis& ax, const std::uint8_t* tmp, std::uint32_t width, std:
     }
 }
 
+// The two passes of a grey picture (B = G = R): the B byte alone goes through
+// the same arithmetic as above, into an intermediate picture of one byte per
+// pixel, and the result is written to B, G and R. Each channel above is
+// computed on its own in the same order, so the bytes are the same.
+void HorizontalGrey(const Axis& ax, const std::uint8_t* src, std::size_t srcStrideBytes, std::uint8_t* tmp,
+                    std::uint32_t outW, std::size_t y0, std::size_t y1) {
+    for (std::size_t y = y0; y < y1; ++y) {
+        const std::uint8_t* row = src + y * srcStrideBytes;
+        std::uint8_t* out = tmp + y * std::size_t(outW);
+        for (std::uint32_t x = 0; x < outW; ++x) {
+            const float* w = ax.Weights.data() + std::size_t(x) * std::size_t(ax.Stride);
+            const std::uint8_t* p = row + 4 * std::size_t(ax.First[x]);
+            float acc = 0;
+            const int n = ax.Count[x];
+            for (int k = 0; k < n; ++k) acc += w[k] * float(p[4 * k]);
+            std::uint8_t lo = 255, hi = 0;
+            for (int j = ax.LobeFirst[x]; j < ax.LobeEnd[x]; ++j) {
+                lo = std::min(lo, row[4 * std::size_t(j)]);
+                hi = std::max(hi, row[4 * std::size_t(j)]);
+            }
+            out[x] = RoundClamped(acc, lo, hi);
+        }
+    }
+}
+
+void VerticalGrey(const Axis& ax, const std::uint8_t* tmp, std::uint32_t width, std::uint8_t* dst,
+                  std::size_t dstStrideBytes, std::size_t y0, std::size_t y1, float* acc, std::uint8_t* lo,
+                  std::uint8_t* hi) {
+    const std::size_t rowBytes = width;
+    for (std::size_t y = y0; y < y1; ++y) {
+        std::fill(acc, acc + rowBytes, 0.0f);
+        const float* w = ax.Weights.data() + y * std::size_t(ax.Stride);
+        for (int k = 0; k < ax.Count[y]; ++k) {
+            const std::uint8_t* src = tmp + std::size_t(ax.First[y] + k) * rowBytes;
+            const float wk = w[k];
+            for (std::size_t j = 0; j < rowBytes; ++j) acc[j] += wk * float(src[j]);
+        }
+        std::fill(lo, lo + rowBytes, std::uint8_t(255));
+        std::fill(hi, hi + rowBytes, std::uint8_t(0));
+        for (int r = ax.LobeFirst[y]; r < ax.LobeEnd[y]; ++r) {
+            const std::uint8_t* src = tmp + std::size_t(r) * rowBytes;
+            for (std::size_t j = 0; j < rowBytes; ++j) {
+                lo[j] = std::min(lo[j], src[j]);
+                hi[j] = std::max(hi[j], src[j]);
+            }
+        }
+        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(dst + y * dstStrideBytes);
+        for (std::size_t j = 0; j < rowBytes; ++j)
+            out[j] = std::uint32_t(RoundClamped(acc[j], float(lo[j]), float(hi[j]))) * 0x010101u;
+    }
+}
+
+void LanczosGrey(RecomputePool& pool, const Axis& horizontal, const Axis& vertical, const std::uint8_t* src,
+                 std::size_t srcStrideBytes, std::uint32_t sourceHeight, std::uint8_t* dst, std::size_t dstStrideBytes,
+                 std::uint32_t outputWidth, std::uint32_t outputHeight) {
+    const std::size_t rowBytes = outputWidth;
+    std::unique_ptr<std::uint8_t[]> tmp(new (std::nothrow) std::uint8_t[rowBytes * sourceHeight]);
+    if (!tmp) return;
+    RunOnPool(pool, [&](int part, int parts) {
+        const PartRange r = SplitRange(sourceHeight, part, parts);
+        HorizontalGrey(horizontal, src, srcStrideBytes, tmp.get(), outputWidth, r.Begin, r.End);
+    });
+    const int parts = pool.Count();
+    std::unique_ptr<float[]> acc(new float[rowBytes * std::size_t(parts)]);
+    std::unique_ptr<std::uint8_t[]> bounds(new std::uint8_t[2 * rowBytes * std::size_t(parts)]);
+    RunOnPool(pool, [&](int part, int count) {
+        const PartRange r = SplitRange(outputHeight, part, count);
+        std::uint8_t* lo = bounds.get() + 2 * rowBytes * std::size_t(part);
+        VerticalGrey(vertical, tmp.get(), outputWidth, dst, dstStrideBytes, r.Begin, r.End,
+                     acc.get() + rowBytes * std::size_t(part), lo, lo + rowBytes);
+    });
+}
+
 }  // namespace
 
 void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
                    std::uint32_t sourceHeight, std::size_t sourceStride, std::uint32_t* output,
-                   std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride) {
+                   std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride, bool grey) {
     if (!source || !output || sourceWidth == 0 || sourceHeight == 0 || outputWidth == 0 || outputHeight == 0) return;
     const Axis horizontal(sourceWidth, outputWidth);
     const Axis vertical(sourceHeight, outputHeight);
+    if (grey) {
+        LanczosGrey(pool, horizontal, vertical, reinterpret_cast<const std::uint8_t*>(source), sourceStride * 4,
+                    sourceHeight, reinterpret_cast<std::uint8_t*>(output), outputStride * 4, outputWidth,
+                    outputHeight);
+        return;
+    }
     DisplayBitmap tmp;  // the horizontal pass: outputWidth x sourceHeight
     if (!tmp.Resize(outputWidth, sourceHeight)) return;
     const auto* src = reinterpret_cast<const std::uint8_t*>(source);
@@ -164,7 +244,9 @@ bool LanczosResize(RecomputePool& pool, const DisplayBitmap& source, DisplayBitm
                    std::uint32_t outputHeight) {
     if (!output.Resize(outputWidth, outputHeight)) return false;
     LanczosResize(pool, source.Pixels(), source.Width(), source.Height(), source.Width(), output.Pixels(),
-                  outputWidth, outputHeight, outputWidth);
+                  outputWidth, outputHeight, outputWidth, source.Grey());
+    // The same weights for every channel keep a grey picture grey.
+    output.SetGrey(source.Grey());
     return true;
 }
 

@@ -23,11 +23,17 @@ class DisplayBitmap;
 ///
 /// Strides are in pixels (rows may be padded). The X byte of the output is 0.
 /// Nothing is done when any size is 0.
+///
+/// `grey`: B = G = R in every source pixel; the B bytes alone are resampled
+/// (a quarter of the work of the vertical pass, a quarter of the intermediate
+/// memory) and written to all three, the same bytes as the four-channel way.
 void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
                    std::uint32_t sourceHeight, std::size_t sourceStride, std::uint32_t* output,
-                   std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride);
+                   std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride,
+                   bool grey = false);
 
-/// The same on display bitmaps; `output` is resized to outputWidth x outputHeight.
+/// The same on display bitmaps; `output` is resized to outputWidth x outputHeight
+/// and is grey when the source is (the grey way is taken then).
 /// False when the output memory is not available.
 bool LanczosResize(RecomputePool& pool, const DisplayBitmap& source, DisplayBitmap& output,
                    std::uint32_t outputWidth, std::uint32_t outputHeight);

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "processing/Debayer.h"
 #include "processing/DebayerWorker.h"
 #include "processing/ParallelJob.h"
+#include "processing/Resamplers.h"
 
 namespace nebulka {
 
@@ -85,6 +88,41 @@ void MergeSource(RecomputePool& pool, SourceHistogramArray& source) {
         }
 }
 
+// The display histogram of a run: derived from the source counts through the
+// table of worker `tableWorker` (every sample of value v became the byte
+// Lut[v], the same table in every worker), or the sum of the workers' counts.
+void MergeDisplay(RecomputePool& pool, const LoadedImage& image, HistogramState& hist, bool fromSource,
+                  int tableWorker) {
+    for (auto& c : hist.Display) c.fill(0);
+    if (fromSource) {
+        const std::size_t values = BytesPerSample(image.DataKind) == 1 ? 256 : 65536;
+        const unsigned binShift = values == 256 ? 8 : 0;
+        const auto& lut = pool[tableWorker].Lut;
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t v = 0; v < values; ++v) hist.Display[c][lut[v]] += (*hist.Source)[c][v << binShift];
+    } else {
+        for (int i = 0; i < pool.Count(); ++i)
+            for (std::size_t c = 0; c < 3; ++c)
+                for (std::size_t k = 0; k < 256; ++k) hist.Display[c][k] += pool[i].DisplayCounts[c][k];
+    }
+    hist.DisplayMax = LargestCount(hist.Display);
+}
+
+// Fills the mapping fields of every worker for a display run.
+void FillMapping(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch,
+                 const SampleLevels& levels) {
+    const MappingParams p = MakeMappingParams(stretch, image.RangeClass);
+    for (int i = 0; i < pool.Count(); ++i) {
+        TVlaknoPrepoctu& w = pool[i];
+        FillCommon(w, image, levels);
+        w.Scale = p.Scale;
+        w.LowerLimit = std::uint64_t(std::max<std::int64_t>(0, p.Lower));
+        w.UpperLimit = std::uint64_t(std::max<std::int64_t>(0, p.Upper));
+        w.Inverted = p.Inverted ? 1 : 0;
+        w.GammaTable = p.Gamma;
+    }
+}
+
 }  // namespace
 
 void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, HistogramState& hist) {
@@ -138,7 +176,6 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
     const std::uint64_t slice = std::uint64_t(rows) * display.Width();
     const std::uint64_t total = std::min<std::uint64_t>(DisplayPixelTotal(image),
                                                         std::uint64_t(display.Width()) * display.Height());
-    const MappingParams p = MakeMappingParams(stretch, image.RangeClass);
     // The source bins of a plain (not debayered) mapping are those the histogram
     // pass counted: the workers skip them when the pass has been done for this
     // image. For the kinds of at most 16 bits the display counts then follow
@@ -160,14 +197,9 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
         halfInPass = hw > 0 && hh > 0 && half->Resize(hw, hh);
         if (!halfInPass) half->Clear();
     }
+    FillMapping(pool, image, stretch, hist.Levels);
     for (std::int64_t i = 0; i < n; ++i) {
         TVlaknoPrepoctu& w = pool[int(i)];
-        FillCommon(w, image, hist.Levels);
-        w.Scale = p.Scale;
-        w.LowerLimit = std::uint64_t(std::max<std::int64_t>(0, p.Lower));
-        w.UpperLimit = std::uint64_t(std::max<std::int64_t>(0, p.Upper));
-        w.Inverted = p.Inverted ? 1 : 0;
-        w.GammaTable = p.Gamma;
         w.FirstPixel = std::min(total, std::uint64_t(i) * slice);
         w.EndPixel = i + 1 == n ? total : std::min(total, std::uint64_t(i + 1) * slice);
         w.OutputPosition = display.Bytes() + 4 * w.FirstPixel;
@@ -184,27 +216,60 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
     if (half && !halfFromChannels) UpdateSuperpixelBitmap(display, true, *half);
     for (std::int64_t i = 0; i < n; ++i) pool[int(i)].CountSource = 1;
 
-    for (auto& c : hist.Display) c.fill(0);
-    if (table && reuseSource && options.MosaicPattern == 0) {
-        // Every sample of value v became the byte Lut[v] (the same table in every worker).
-        const std::size_t values = BytesPerSample(image.DataKind) == 1 ? 256 : 65536;
-        const unsigned binShift = values == 256 ? 8 : 0;
-        int mapped = 0;  // a worker that had pixels, hence built the table
-        while (mapped + 1 < pool.Count() && pool[mapped].EndPixel <= pool[mapped].FirstPixel) ++mapped;
-        const auto& lut = pool[mapped].Lut;
-        for (std::size_t c = 0; c < 3; ++c)
-            for (std::size_t v = 0; v < values; ++v) hist.Display[c][lut[v]] += (*hist.Source)[c][v << binShift];
-    } else {
-        for (int i = 0; i < pool.Count(); ++i)
-            for (std::size_t c = 0; c < 3; ++c)
-                for (std::size_t k = 0; k < 256; ++k) hist.Display[c][k] += pool[i].DisplayCounts[c][k];
-    }
-    hist.DisplayMax = LargestCount(hist.Display);
+    int mapped = 0;  // a worker that had pixels, hence built the table
+    while (mapped + 1 < pool.Count() && pool[mapped].EndPixel <= pool[mapped].FirstPixel) ++mapped;
+    MergeDisplay(pool, image, hist, table && reuseSource && options.MosaicPattern == 0, mapped);
     if (!reuseSource) {
         MergeSource(pool, *hist.Source);
         hist.SourceMax = ReduceSourceHistogram(*hist.Source, hist.SourceReduced);
     }
     if (stretched) DrawHistogramBitmap(*stretched, hist.Display, hist.DisplayMax, IsColourKind(image.DataKind));
+    // A one-plane image not debayered maps each sample to one byte in B, G and R.
+    display.SetGrey(!IsColourKind(image.DataKind) && options.MosaicPattern == 0);
+    return true;
+}
+
+bool RecomputeReduced(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch,
+                      HistogramState& hist, int step, DisplayBitmap& reduced, HistogramBitmap* stretched) {
+    if (!HasSamples(image) || !hist.HistogramDone || step < 1 || step > 255) return false;
+    const std::size_t width = image.ImageWidth, height = image.ImageHeight;
+    if (DisplayPixelTotal(image) < std::uint64_t(width) * height) return false;
+    const int outW = int(width / std::size_t(step)), outH = int(height / std::size_t(step));
+    if (outW == 0 || outH == 0 || !reduced.Resize(std::uint32_t(outW), std::uint32_t(outH))) return false;
+    EnsureSampleLevels(pool, image, hist);
+    FillMapping(pool, image, stretch, hist.Levels);
+    const bool grey = !IsColourKind(image.DataKind);
+    const int parts = pool.Count();
+    // Each worker maps `step` whole rows at a time into its own strip, small
+    // enough to stay in the cache, and averages the strip into its band of
+    // output rows: the full-size picture is never written.
+    const std::size_t stripPixels = std::size_t(step) * width;
+    const std::size_t columnCount = AveragingColumns(step, outW);
+    std::unique_ptr<std::uint32_t[]> strips(new (std::nothrow) std::uint32_t[stripPixels * std::size_t(parts)]);
+    std::unique_ptr<std::uint16_t[]> columns(new (std::nothrow) std::uint16_t[columnCount * std::size_t(parts)]);
+    if (!strips || !columns) return false;
+    const std::size_t mappedRows = std::size_t(outH) * std::size_t(step);
+    RunOnPool(pool, [&](int part, int count) {
+        TVlaknoPrepoctu& w = pool[part];
+        w.PrepareDisplay();
+        std::uint32_t* strip = strips.get() + stripPixels * std::size_t(part);
+        const PartRange rows = SplitRange(std::size_t(outH), part, count);
+        for (std::size_t y = rows.Begin; y < rows.End; ++y) {
+            w.MapDisplayPixels(y * stripPixels, stripPixels, strip);
+            AverageBlockRow(reinterpret_cast<const std::uint8_t*>(strip), 4 * width, step, outW, grey,
+                            columns.get() + columnCount * std::size_t(part), reduced.Bytes() + 4 * std::size_t(outW) * y);
+        }
+        // The rows below the last whole block are in no output pixel; the
+        // wide kinds still map them for their display counts.
+        if (part == count - 1 && BytesPerSample(image.DataKind) > 2)
+            for (std::size_t y = mappedRows; y < height; y += std::size_t(step)) {
+                const std::size_t n = std::min<std::size_t>(std::size_t(step), height - y);
+                w.MapDisplayPixels(y * width, n * width, strip);
+            }
+    });
+    MergeDisplay(pool, image, hist, BytesPerSample(image.DataKind) <= 2, 0);
+    if (stretched) DrawHistogramBitmap(*stretched, hist.Display, hist.DisplayMax, IsColourKind(image.DataKind));
+    reduced.SetGrey(grey);
     return true;
 }
 

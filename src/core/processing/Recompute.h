@@ -64,6 +64,21 @@ bool ComputeSourceHistogram(RecomputePool& pool, const LoadedImage& image, Histo
 bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch, HistogramState& hist,
                DisplayBitmap& display, HistogramBitmap* stretched = nullptr, const RecomputeOptions& options = {});
 
+/// A recompute straight into the picture that averaging the display picture
+/// by `step` (1..255) would give: `reduced` becomes (width div step) x (height
+/// div step), each pixel the truncated per-channel average of its step x step
+/// block of display pixels, byte for byte what Recompute followed by
+/// ResampleAveraging writes (the fourth byte aside, which is not written), and
+/// grey for a one-plane image. The full-size picture is not built: each
+/// worker maps `step` rows at a time into a strip of its own and averages it.
+/// Sets hist.Display / DisplayMax as Recompute does and draws `stretched`
+/// (may be null). No mosaic pattern (the samples are mapped as they are).
+/// Wants the histogram pass done (hist.HistogramDone, whose source counts are
+/// kept); false otherwise, for an image without samples, a step outside
+/// 1..255 or larger than a side, or when memory is short.
+bool RecomputeReduced(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch,
+                      HistogramState& hist, int step, DisplayBitmap& reduced, HistogramBitmap* stretched = nullptr);
+
 /// The automatic stretch up to (not including) its recompute: the histogram
 /// pass when HistogramDone is clear, slider scale back to the full range
 /// ("Maximum"), then the positions of ComputeAutoLimits with the state's

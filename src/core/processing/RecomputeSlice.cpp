@@ -499,4 +499,25 @@ void TVlaknoPrepoctu::Work() {
     });
 }
 
+void TVlaknoPrepoctu::PrepareDisplay() {
+    for (auto& c : DisplayCounts) c.fill(0);
+    const MappingParams p = ParamsOf(*this);
+    WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() {
+        if constexpr (sizeof(T) <= 2) BuildLut<T, R>(*this, p);
+        else if (!(std::is_same_v<T, float> && !IsColour && !p.Gamma)) BuildWideTable<R>(*this, p);
+    });
+}
+
+void TVlaknoPrepoctu::MapDisplayPixels(std::uint64_t first, std::uint64_t count, std::uint32_t* out) {
+    if (count == 0 || Samples == nullptr) return;
+    std::uint8_t* const position = OutputPosition;
+    OutputPosition = reinterpret_cast<std::uint8_t*>(out);
+    const MappingParams p = ParamsOf(*this);
+    WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() {
+        if constexpr (sizeof(T) <= 2) MapTableKind<T, IsColour>(*this, first, count);
+        else RunWideKind<T, IsColour, true, false>(*this, p, first, count);
+    });
+    OutputPosition = position;
+}
+
 }  // namespace nebulka

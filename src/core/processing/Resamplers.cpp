@@ -1,5 +1,9 @@
 #include "processing/Resamplers.h"
 
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 namespace nebulka {
 
 void TVlaknoPrepoctuPreskakovanim::Work() {
@@ -19,37 +23,87 @@ void TVlaknoPrepoctuPreskakovanim::Work() {
     }
 }
 
-void TVlaknoPrepoctuPrumerovanim::Work() {
-    const std::size_t n = Step ? Step : 1;
-    const std::size_t stride = 4 * std::size_t(SourceWidth);
-    const std::uint64_t area = n * n;
-    for (std::int32_t r = 0; r < Rows; ++r) {
-        std::uint8_t* out = OutputPosition;
-        for (std::int32_t x = 0; x < OutputWidth; ++x) {
-            std::uint64_t b = 0, g = 0, red = 0;
-            const std::uint8_t* block = SourcePosition + 4 * n * std::size_t(x);
-            for (std::size_t dy = 0; dy < n; ++dy) {
-                const std::uint8_t* p = block + dy * stride;
-                for (std::size_t dx = 0; dx < n; ++dx, p += 4) {
-                    b += p[0];
-                    g += p[1];
-                    red += p[2];
-                }
-            }
-            out[0] = std::uint8_t(b / area);
-            out[1] = std::uint8_t(g / area);
-            out[2] = std::uint8_t(red / area);
+namespace {
+
+// One output row in two sweeps: first the n source rows are added up per byte
+// column into `columns` (contiguous loops the compiler vectorises; 16 bits
+// hold n * 255 <= 65025), then n neighbouring column sums make a block sum,
+// which goes through the block divisor.
+template <bool GreyOnly>
+void AverageRow(const std::uint8_t* source, std::size_t stride, std::size_t n, std::int32_t outputWidth,
+                const BlockDivisor& divide, std::uint16_t* __restrict columns, std::uint8_t* out) {
+    const std::size_t pixels = n * std::size_t(outputWidth);
+    if constexpr (GreyOnly) {
+        // The B byte of each pixel, read as the low byte of its 32-bit word.
+        auto blue = [](const std::uint8_t* p) {
+            std::uint32_t word;
+            std::memcpy(&word, p, 4);
+            return std::uint16_t(word & 0xFFu);
+        };
+        for (std::size_t i = 0; i < pixels; ++i) columns[i] = blue(source + 4 * i);
+        for (std::size_t dy = 1; dy < n; ++dy) {
+            const std::uint8_t* row = source + dy * stride;
+            for (std::size_t i = 0; i < pixels; ++i) columns[i] = std::uint16_t(columns[i] + blue(row + 4 * i));
+        }
+        for (std::int32_t x = 0; x < outputWidth; ++x) {
+            const std::uint16_t* c = columns + n * std::size_t(x);
+            std::uint32_t sum = 0;
+            for (std::size_t dx = 0; dx < n; ++dx) sum += c[dx];
+            const std::uint8_t v = std::uint8_t(divide(sum));
+            out[0] = v;
+            out[1] = v;
+            out[2] = v;
             out += 4;
         }
-        OutputPosition = out;
-        SourcePosition += n * stride;
+    } else {
+        const std::size_t bytes = 4 * pixels;
+        for (std::size_t j = 0; j < bytes; ++j) columns[j] = source[j];
+        for (std::size_t dy = 1; dy < n; ++dy) {
+            const std::uint8_t* row = source + dy * stride;
+            for (std::size_t j = 0; j < bytes; ++j) columns[j] = std::uint16_t(columns[j] + row[j]);
+        }
+        for (std::int32_t x = 0; x < outputWidth; ++x) {
+            const std::uint16_t* c = columns + 4 * n * std::size_t(x);
+            std::uint32_t b = 0, g = 0, red = 0;
+            for (std::size_t dx = 0; dx < n; ++dx) {
+                b += c[4 * dx];
+                g += c[4 * dx + 1];
+                red += c[4 * dx + 2];
+            }
+            out[0] = std::uint8_t(divide(b));
+            out[1] = std::uint8_t(divide(g));
+            out[2] = std::uint8_t(divide(red));
+            out += 4;
+        }
+    }
+}
+
+}  // namespace
+
+void AverageBlockRow(const std::uint8_t* source, std::size_t strideBytes, int n, int outputWidth, bool grey,
+                     std::uint16_t* columns, std::uint8_t* out) {
+    const std::size_t step = n > 0 ? std::size_t(n) : 1;
+    const BlockDivisor divide(std::uint32_t(step * step));
+    if (grey) AverageRow<true>(source, strideBytes, step, outputWidth, divide, columns, out);
+    else AverageRow<false>(source, strideBytes, step, outputWidth, divide, columns, out);
+}
+
+void TVlaknoPrepoctuPrumerovanim::Work() {
+    const int n = Step ? Step : 1;
+    const std::size_t stride = 4 * std::size_t(SourceWidth);
+    if (Rows <= 0 || OutputWidth <= 0) return;
+    std::vector<std::uint16_t> columns(AveragingColumns(n, OutputWidth));
+    for (std::int32_t r = 0; r < Rows; ++r) {
+        AverageBlockRow(SourcePosition, stride, n, OutputWidth, Grey != 0, columns.data(), OutputPosition);
+        OutputPosition += 4 * std::size_t(OutputWidth);
+        SourcePosition += std::size_t(n) * stride;
     }
 }
 
 namespace {
 template <class Pool>
 void Dispatch(Pool& pool, std::uint8_t* output, const std::uint8_t* source, int outputRows, int outputWidth, int step,
-              int sourceWidth) {
+              int sourceWidth, bool grey) {
     const int count = pool.Count();
     const int part = outputRows / count;
     if (step < 1) step = 1;
@@ -61,6 +115,7 @@ void Dispatch(Pool& pool, std::uint8_t* output, const std::uint8_t* source, int 
         w.OutputWidth = outputWidth;
         w.Step = static_cast<std::uint8_t>(step);
         w.SourceWidth = sourceWidth;
+        w.Grey = grey ? 1 : 0;
     }
     pool.Run();
 }
@@ -68,12 +123,12 @@ void Dispatch(Pool& pool, std::uint8_t* output, const std::uint8_t* source, int 
 
 void ResampleSkipping(SkippingPool& pool, std::uint8_t* output, const std::uint8_t* source, int outputRows,
                       int outputWidth, int step, int sourceWidth) {
-    Dispatch(pool, output, source, outputRows, outputWidth, step, sourceWidth);
+    Dispatch(pool, output, source, outputRows, outputWidth, step, sourceWidth, false);
 }
 
 void ResampleAveraging(AveragingPool& pool, std::uint8_t* output, const std::uint8_t* source, int outputRows,
-                       int outputWidth, int step, int sourceWidth) {
-    Dispatch(pool, output, source, outputRows, outputWidth, step, sourceWidth);
+                       int outputWidth, int step, int sourceWidth, bool grey) {
+    Dispatch(pool, output, source, outputRows, outputWidth, step, sourceWidth, grey);
 }
 
 }  // namespace nebulka

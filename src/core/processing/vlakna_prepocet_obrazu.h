@@ -89,6 +89,17 @@ public:
     /// each call (all zero between runs).
     KernelCounts Scratch{};
 
+    /// The display mapping in pieces, for a recompute straight into a reduced
+    /// picture (RecomputeReduced), called from a job on this worker's thread:
+    /// PrepareDisplay clears the display counts and builds the table from the
+    /// limits, Scale, Inverted and GammaTable fields; MapDisplayPixels then
+    /// writes pixels [first, first + count) to `out` exactly as a display run
+    /// does. The wide kinds count their display bytes; the kinds of at most 16
+    /// bits count nothing (their counts follow from the source histogram).
+    /// No mosaic: samples are mapped as they are.
+    void PrepareDisplay();
+    void MapDisplayPixels(std::uint64_t first, std::uint64_t count, std::uint32_t* out);
+
 protected:
     void Work() override;
 };

@@ -7,6 +7,7 @@
 #include "platform/System.h"
 #include "processing/Debayer.h"
 #include "processing/DebayerWorker.h"
+#include "processing/Lanczos.h"
 #include "processing/Rotation.h"
 
 namespace nebulka {
@@ -219,6 +220,39 @@ bool ImageDocument::Recompute(const DisplaySettings& settings) {
     if (!hasPicture_) display_.Clear();
     timings_.RecomputeMs = MsSince(t0);
     return hasPicture_;
+}
+
+bool ImageDocument::RecomputeToWidth(const DisplaySettings& settings, std::uint32_t width, DisplayBitmap& output,
+                                     ReduceTimings* timings) {
+    if (loading_ || recomputing_ || image_.ImageWidth == 0 || image_.ImageHeight == 0) return false;
+    const std::uint32_t w = image_.ImageWidth, h = image_.ImageHeight;
+    const bool reduces = width != 0 && width < w;
+    const std::uint32_t height = reduces ? HeightAtWidth(w, h, width) : h;
+    const std::uint32_t step = reduces ? AveragingStep(w, h, width, height) : 1;
+    if (step < 2 || settings.Superpixel || MosaicOptions(settings.BayerPattern).MosaicPattern != 0)
+        return Recompute(settings) && ReduceToWidth(width, output, timings);
+    std::int64_t t0 = MonotonicUs();
+    bool ok;
+    DisplayBitmap averaged;
+    {
+        const FlagScope busy(recomputing_);
+        stretch_.Inverted = settings.Inverted;
+        if (stretch_.GammaEnabled != settings.GammaEnabled || stretch_.Gamma != settings.Gamma)
+            SetGamma(stretch_, settings.GammaEnabled, settings.Gamma);
+        if (!hist_.HistogramDone) ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
+        // The full-size pictures no longer match the samples' mapping.
+        display_.Clear();
+        superpixel_.Clear();
+        hasPicture_ = false;
+        ok = RecomputeReduced(recompute_, image_, stretch_, hist_, int(step), averaged, &stretchedHistogram_);
+    }
+    timings_.RecomputeMs = MsSince(t0);
+    if (timings) timings->AverageMs = 0;  // inside the recompute
+    if (!ok) return false;
+    t0 = MonotonicUs();
+    ok = LanczosResize(recompute_, averaged, output, width, height);
+    if (timings) timings->LanczosMs = MsSince(t0);
+    return ok;
 }
 
 bool ImageDocument::SmoothReduce(std::uint32_t width, std::uint32_t height, DisplayBitmap& output) const {

@@ -144,6 +144,17 @@ public:
     /// pictures. False (no picture) without an image, while loading or for a
     /// kind without samples.
     bool Recompute(const DisplaySettings& settings);
+    /// The picture that Recompute(settings) followed by ReduceToWidth(width)
+    /// gives, byte for byte, made without the full-size display picture when
+    /// the averaging step of the reduction is 2 or more and neither a mosaic
+    /// nor the superpixel picture is asked for: the samples are mapped and
+    /// averaged in one pass (RecomputeReduced), then Lanczos does the rest.
+    /// Otherwise it is those two calls. The histograms are set as by
+    /// Recompute. After the one-pass route the document holds no full-size
+    /// picture (HasPicture is false until the next Recompute). False as for
+    /// Recompute, or when memory is short.
+    bool RecomputeToWidth(const DisplaySettings& settings, std::uint32_t width, DisplayBitmap& output,
+                          ReduceTimings* timings = nullptr);
     /// True after a successful recompute of the image held now.
     bool HasPicture() const { return hasPicture_; }
     /// The full-size display picture (32-bit pixels B, G, R, X).

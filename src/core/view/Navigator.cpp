@@ -27,9 +27,11 @@ bool ReduceByStep(AveragingPool& averaging, SkippingPool* skipping, RedrawMethod
     if (method == RedrawMethod::SkipPixels && skipping)
         ResampleSkipping(*skipping, output.Bytes(), source.Bytes(), int(h), int(w), step, int(source.Width()));
     else
-        ResampleAveraging(averaging, output.Bytes(), source.Bytes(), int(h), int(w), step, int(source.Width()));
+        ResampleAveraging(averaging, output.Bytes(), source.Bytes(), int(h), int(w), step, int(source.Width()),
+                          source.Grey());
     // The resamplers leave the fourth byte alone; give it a defined value.
     for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) output.Pixels()[i] &= 0x00FFFFFFu;
+    output.SetGrey(source.Grey());
     return true;
 }
 
@@ -51,9 +53,11 @@ bool BuildNavigatorPicture(AveragingPool& averaging, const DisplayBitmap& source
         return false;
     }
     if (tw == 0 || th == 0 || nw == 0 || nh == 0) return true;
-    ResampleAveraging(averaging, reduced.Bytes(), source.Bytes(), int(th), int(tw), n, int(source.Width()));
+    ResampleAveraging(averaging, reduced.Bytes(), source.Bytes(), int(th), int(tw), n, int(source.Width()),
+                      source.Grey());
     StretchNearest(reduced.Pixels(), tw, th, tw, navigator.Pixels(), nw, nh, nw);
     for (std::size_t i = 0, count = std::size_t(nw) * nh; i < count; ++i) navigator.Pixels()[i] &= 0x00FFFFFFu;
+    navigator.SetGrey(source.Grey());
     return true;
 }
 

@@ -8,7 +8,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "processing/DisplayBitmap.h"
+
 namespace nebulka {
+
+PictureView ViewOf(const DisplayBitmap& bitmap) {
+    return PictureView{bitmap.Bytes(), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(), bitmap.Grey()};
+}
 
 bool EncodeJpeg(const PictureView& p, int quality, std::vector<std::uint8_t>& jpeg) {
     jpeg.clear();
@@ -18,7 +24,7 @@ bool EncodeJpeg(const PictureView& p, int quality, std::vector<std::uint8_t>& jp
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const int rc = tjCompress2(handle, p.Pixels, int(p.Width), int(p.StrideBytes), int(p.Height), TJPF_BGRX, &buffer,
-                               &size, TJSAMP_420, std::clamp(quality, 1, 100), 0);
+                               &size, p.Grey ? TJSAMP_GRAY : TJSAMP_420, std::clamp(quality, 1, 100), 0);
     if (rc == 0 && buffer) jpeg.assign(buffer, buffer + size);
     tjFree(buffer);
     tjDestroy(handle);

@@ -7,16 +7,25 @@
 
 namespace nebulka {
 
+class DisplayBitmap;
+
 /// A picture to write: width x height pixels of 4 bytes (B, G, R, X; X is
-/// ignored), rows strideBytes apart.
+/// ignored), rows strideBytes apart. Grey: B = G = R in every pixel, and a
+/// JPEG is written with one channel.
 struct PictureView {
     const std::uint8_t* Pixels = nullptr;
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
     std::size_t StrideBytes = 0;
+    bool Grey = false;
 };
 
-/// JPEG encoding into memory (TurboJPEG, 4:2:0 chroma, quality 1..100).
+/// The whole of a display bitmap, grey when the bitmap is.
+PictureView ViewOf(const DisplayBitmap& bitmap);
+
+/// JPEG encoding into memory (TurboJPEG, quality 1..100): 4:2:0 chroma, or
+/// one grey channel for a grey picture (its grey levels are kept exactly, as
+/// the luminance of B = G = R is that value).
 /// False on failure (empty picture, encoder error); `jpeg` is then empty.
 bool EncodeJpeg(const PictureView& picture, int quality, std::vector<std::uint8_t>& jpeg);
 

@@ -14,10 +14,20 @@ namespace {
 double Since(std::int64_t t0) { return double(MonotonicUs() - t0) / 1000.0; }
 }  // namespace
 
+std::uint32_t HeightAtWidth(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t width) {
+    return std::max<std::uint32_t>(
+        1, std::uint32_t(std::llround(double(sourceHeight) * double(width) / double(sourceWidth))));
+}
+
+std::uint32_t AveragingStep(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t width,
+                            std::uint32_t height) {
+    return std::min<std::uint32_t>({255, sourceWidth / width, sourceHeight / height});
+}
+
 bool SmoothResize(RecomputePool& recompute, AveragingPool& averaging, const DisplayBitmap& source,
                   std::uint32_t width, std::uint32_t height, DisplayBitmap& output, ReduceTimings* timings) {
     if (source.Empty() || width == 0 || height == 0) return false;
-    const std::uint32_t step = std::min<std::uint32_t>({255, source.Width() / width, source.Height() / height});
+    const std::uint32_t step = AveragingStep(source.Width(), source.Height(), width, height);
     const DisplayBitmap* from = &source;
     DisplayBitmap averaged;
     std::int64_t t0 = MonotonicUs();
@@ -25,7 +35,8 @@ bool SmoothResize(RecomputePool& recompute, AveragingPool& averaging, const Disp
         const std::uint32_t aw = source.Width() / step, ah = source.Height() / step;
         if (!averaged.Resize(aw, ah)) return false;
         ResampleAveraging(averaging, averaged.Bytes(), source.Bytes(), int(ah), int(aw), int(step),
-                          int(source.Width()));
+                          int(source.Width()), source.Grey());
+        averaged.SetGrey(source.Grey());
         from = &averaged;
     }
     if (timings) timings->AverageMs = Since(t0);
@@ -43,8 +54,7 @@ bool ResizeToWidth(RecomputePool& recompute, AveragingPool& averaging, const Dis
         std::memcpy(output.Bytes(), source.Bytes(), source.BytesPerLine() * source.Height());
         return true;
     }
-    const std::uint32_t height = std::max<std::uint32_t>(
-        1, std::uint32_t(std::llround(double(source.Height()) * double(width) / double(source.Width()))));
+    const std::uint32_t height = HeightAtWidth(source.Width(), source.Height(), width);
     return SmoothResize(recompute, averaging, source, width, height, output, timings);
 }
 

@@ -13,6 +13,16 @@ struct ReduceTimings {
     double AverageMs = 0, LanczosMs = 0;
 };
 
+/// Height of a picture of sourceWidth x sourceHeight reduced to `width`
+/// pixels wide, aspect kept (rounded, at least 1).
+std::uint32_t HeightAtWidth(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t width);
+
+/// The integer averaging step of a smooth reduction from source to target
+/// size: min(255, source width / width, source height / height). Below 2 no
+/// averaging is done.
+std::uint32_t AveragingStep(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t width,
+                            std::uint32_t height);
+
 /// Smooth resampling of `source` to width x height for the view: when the
 /// picture shrinks by 2 or more in both directions it is first averaged by the
 /// integer factor min(source width / width, source height / height) (the

@@ -1,0 +1,192 @@
+// The recompute straight into a reduced picture against the full chain
+// (recompute of the full-size picture, then the averaging resampler), and the
+// document's reduction to a width made either way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RecomputeTestSupport.h"
+#include "processing/Recompute.h"
+#include "processing/Resamplers.h"
+#include "view/ImageDocument.h"
+
+using namespace nebulka;
+
+namespace {
+
+template <class T>
+std::vector<T> Noise(std::size_t n, double lo, double hi, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(lo, hi);
+    std::vector<T> v(n);
+    for (auto& x : v) x = T(u(rng));
+    return v;
+}
+
+// Random samples over (a little beyond) the kind's range; float kinds get a
+// NaN and an infinity too.
+LoadedImage NoiseImage(std::int32_t kind, std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+    const std::size_t n = std::size_t(w) * h * (IsColourKind(kind) ? 3 : 1);
+    switch (kind) {
+        case dkU8FitsShifted: case dkU8: case dkU8Rgb: case dkRawPreview8:
+            return test::MakeImage(kind, w, h, Noise<std::uint8_t>(n, 0, 255.99, seed));
+        case dkU16Shifted: case dkU16: case dkU16RgbShifted: case dkU16Rgb: case dkRawRgb16:
+            return test::MakeImage(kind, w, h, Noise<std::uint16_t>(n, 0, 65535.99, seed));
+        case dkU32Shifted: case dkU32: case dkU32RgbShifted:
+            return test::MakeImage(kind, w, h, Noise<std::uint32_t>(n, 0, 4294967295.0, seed));
+        case dkF32: case dkF32Rgb: {
+            auto f = Noise<float>(n, -1e8, 4.4e9, seed);
+            f[n / 3] = std::numeric_limits<float>::quiet_NaN();
+            f[n / 2] = std::numeric_limits<float>::infinity();
+            return test::MakeImage(kind, w, h, f);
+        }
+        case dkI64: return test::MakeImage(kind, w, h, Noise<std::int64_t>(n, -5e12, 9e12, seed));
+        case dkF64: {
+            auto d = Noise<double>(n, -3, 7, seed);
+            d[n / 2] = std::numeric_limits<double>::quiet_NaN();
+            return test::MakeImage(kind, w, h, d);
+        }
+        default: return {};
+    }
+}
+
+const std::int32_t kKinds[] = {dkU8FitsShifted, dkU8,       dkU8Rgb,     dkRawPreview8,   dkU16Shifted, dkU16,
+                               dkU16RgbShifted, dkU16Rgb,   dkRawRgb16,  dkU32Shifted,    dkU32,        dkU32RgbShifted,
+                               dkF32,           dkF32Rgb,   dkI64,       dkF64};
+
+TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
+    struct Case {
+        std::uint32_t w, h;
+        int step, workers;
+        bool gamma, inverted;
+    };
+    // Odd sizes, steps that do not divide them, more workers than output rows,
+    // and the largest step.
+    const Case cases[] = {
+        {37, 23, 2, 2, false, false}, {37, 23, 3, 3, true, false}, {101, 67, 7, 2, false, true},
+        {16, 9, 4, 1, true, true},    {50, 11, 5, 7, false, false}, {257, 256, 255, 2, false, false},
+        {9, 40, 9, 3, false, false},
+    };
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
+    std::uint32_t seed = 1;
+    for (const Case& c : cases) {
+        for (std::int32_t kind : kKinds) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                         " by " + std::to_string(c.step) + ", " + std::to_string(c.workers) + " workers" +
+                         (c.gamma ? ", gamma" : "") + (c.inverted ? ", inverted" : ""));
+            const LoadedImage im = NoiseImage(kind, c.w, c.h, seed++);
+            ASSERT_FALSE(im.Samples.Empty());
+            RecomputePool& pool = test::SharedPool(c.workers);
+            StretchState st;
+            SetGamma(st, c.gamma, 1.7);
+            st.Inverted = c.inverted;
+            const double full = FullScale(im.RangeClass);
+            st.Limits.Lower = std::trunc(full * 0.15);
+            st.Limits.Upper = std::trunc(full * 0.8);
+
+            HistogramState fullHist, fusedHist;
+            ASSERT_TRUE(ComputeSourceHistogram(pool, im, fullHist));
+            ASSERT_TRUE(ComputeSourceHistogram(pool, im, fusedHist));
+            DisplayBitmap display, expected, reduced;
+            ASSERT_TRUE(Recompute(pool, im, st, fullHist, display));
+            const std::uint32_t ow = c.w / std::uint32_t(c.step), oh = c.h / std::uint32_t(c.step);
+            ASSERT_TRUE(expected.Resize(ow, oh));
+            ResampleAveraging(averaging, expected.Bytes(), display.Bytes(), int(oh), int(ow), c.step, int(c.w),
+                              display.Grey());
+
+            ASSERT_TRUE(RecomputeReduced(pool, im, st, fusedHist, c.step, reduced));
+            ASSERT_EQ(reduced.Width(), ow);
+            ASSERT_EQ(reduced.Height(), oh);
+            EXPECT_EQ(reduced.Grey(), !IsColourKind(kind));
+            EXPECT_EQ(reduced.Grey(), display.Grey());
+            std::size_t differing = 0, first = 0;
+            for (std::size_t i = 0; i < std::size_t(ow) * oh; ++i)
+                if ((reduced.Pixels()[i] & 0x00FFFFFFu) != (expected.Pixels()[i] & 0x00FFFFFFu) && differing++ == 0)
+                    first = i;
+            EXPECT_EQ(differing, 0u) << "first at pixel " << first << ": " << std::hex
+                                     << reduced.Pixels()[first] << " instead of " << expected.Pixels()[first];
+            EXPECT_EQ(fusedHist.Display, fullHist.Display);
+            EXPECT_EQ(fusedHist.DisplayMax, fullHist.DisplayMax);
+        }
+    }
+}
+
+TEST(RecomputeReduced, RefusesWhatItCannotDo) {
+    RecomputePool& pool = test::SharedPool(2);
+    const LoadedImage im = NoiseImage(dkU16, 20, 10, 3);
+    StretchState st;
+    st.Limits.Upper = 60000;
+    HistogramState hist;
+    DisplayBitmap out;
+    EXPECT_FALSE(RecomputeReduced(pool, im, st, hist, 2, out));  // no histogram pass yet
+    ASSERT_TRUE(ComputeSourceHistogram(pool, im, hist));
+    EXPECT_FALSE(RecomputeReduced(pool, im, st, hist, 0, out));
+    EXPECT_FALSE(RecomputeReduced(pool, im, st, hist, 256, out));
+    EXPECT_FALSE(RecomputeReduced(pool, im, st, hist, 11, out));  // taller than the image
+    EXPECT_TRUE(RecomputeReduced(pool, im, st, hist, 10, out));
+    EXPECT_EQ(out.Width(), 2u);
+    EXPECT_EQ(out.Height(), 1u);
+    EXPECT_FALSE(RecomputeReduced(pool, LoadedImage{}, st, hist, 2, out));
+}
+
+TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t w, h, width;
+        DisplaySettings settings;
+    };
+    DisplaySettings gamma;
+    gamma.GammaEnabled = true;
+    gamma.Gamma = 0.6;
+    DisplaySettings inverted;
+    inverted.Inverted = true;
+    DisplaySettings mosaic;
+    mosaic.BayerPattern = 1;
+    DisplaySettings superpixel = mosaic;
+    superpixel.Superpixel = true;
+    const Case cases[] = {
+        {dkU16, 301, 203, 100, {}},        // step 3 (one pass), Lanczos for the rest
+        {dkU16, 301, 203, 150, inverted},  // step 2
+        {dkU16, 301, 203, 151, {}},        // step 1: the full chain
+        {dkU16, 301, 203, 301, {}},        // its own width: a copy
+        {dkU16, 301, 203, 420, {}},        // an enlargement
+        {dkF32, 333, 111, 70, gamma},      // step 4
+        {dkU8Rgb, 64, 48, 20, inverted},   // step 3, colour
+        {dkU16, 120, 80, 30, mosaic},      // debayered: the full chain
+        {dkU16, 120, 80, 15, superpixel},  // the superpixel picture: the full chain
+        {dkF64, 97, 75, 31, {}},
+    };
+    RecomputePool recompute("spust", "PrepocetDokoncen", 2);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
+    std::uint32_t seed = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                     " to " + std::to_string(c.width));
+        ImageDocument full(recompute, averaging), direct(recompute, averaging);
+        full.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
+        direct.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
+        ++seed;
+        ASSERT_TRUE(full.StretchAfterLoad(StretchMode::Automatic));
+        ASSERT_TRUE(direct.StretchAfterLoad(StretchMode::Automatic));
+        DisplayBitmap expected, got;
+        ASSERT_TRUE(full.Recompute(c.settings));
+        ASSERT_TRUE(full.ReduceToWidth(c.width, expected));
+        ASSERT_TRUE(direct.RecomputeToWidth(c.settings, c.width, got));
+        ASSERT_EQ(got.Width(), expected.Width());
+        ASSERT_EQ(got.Height(), expected.Height());
+        EXPECT_EQ(got.Grey(), expected.Grey());
+        for (std::size_t i = 0; i < std::size_t(got.Width()) * got.Height(); ++i)
+            ASSERT_EQ(got.Pixels()[i] & 0x00FFFFFFu, expected.Pixels()[i] & 0x00FFFFFFu) << "pixel " << i;
+        EXPECT_EQ(direct.Histograms().Display, full.Histograms().Display);
+        // A Recompute afterwards gives the full-size picture again.
+        ASSERT_TRUE(direct.Recompute(c.settings));
+        EXPECT_TRUE(direct.HasPicture());
+        EXPECT_EQ(direct.Shown().Width(), full.Shown().Width());
+    }
+}
+
+}  // namespace

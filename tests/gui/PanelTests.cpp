@@ -31,7 +31,7 @@ private slots:
         TRozsahSlider s;
         s.SetRange(0, 255);
         s.SetPosition(100);
-        s.StepSize = 50;
+        s.SetStepSize(50);
         int changes = 0;
         connect(&s, &TRozsahSlider::Changed, [&] { ++changes; });
         struct Step { int key; double expected; };

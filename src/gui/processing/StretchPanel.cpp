@@ -157,7 +157,7 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     }
     auto moveBy = [this](QToolButton* arrow, TRozsahSlider* slider, double sign) {
         connect(arrow, &QToolButton::clicked, this,
-                [slider, sign] { slider->SetPosition(slider->Position() + sign * slider->StepSize); });
+                [slider, sign] { slider->SetPosition(slider->Position() + sign * slider->StepSize()); });
     };
     moveBy(Arrow4, HorniHranice, +1);
     moveBy(Arrow3, HorniHranice, -1);
@@ -239,7 +239,8 @@ void StretchPanel::ShowHistograms(const HistogramBitmap& stretched, const Histog
 void StretchPanel::SelectStep(double step) {
     for (int i = 0; i < 10; ++i)
         if (kLimitSteps[std::size_t(i)] == step) StepItems[i]->setChecked(true);
-    HorniHranice->StepSize = SpodniHranice->StepSize = step;
+    HorniHranice->SetStepSize(step);
+    SpodniHranice->SetStepSize(step);
     const QString amount = QString::number(step, 'f', 0);
     for (QToolButton* down : {Arrow2, Arrow3}) down->setToolTip(QString::fromUtf8("\u2212") + amount);
     for (QToolButton* up : {Arrow1, Arrow4}) up->setToolTip("+" + amount);
@@ -247,7 +248,7 @@ void StretchPanel::SelectStep(double step) {
 
 void StretchPanel::EnableStepItems(int rangeClass) {
     for (int i = 0; i < 10; ++i) StepItems[i]->setEnabled(StepEnabled(kLimitSteps[std::size_t(i)], rangeClass));
-    SelectStep(StepAfterLoad(HorniHranice->StepSize, rangeClass));
+    SelectStep(StepAfterLoad(HorniHranice->StepSize(), rangeClass));
 }
 
 void StretchPanel::SetLimitsEnabled(bool on) {

@@ -91,16 +91,16 @@ void TRozsahSlider::mouseReleaseEvent(QMouseEvent* e) {
 void TRozsahSlider::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_PageUp:
-        case Qt::Key_Right: SetPosition(pos_ + StepSize); break;
+        case Qt::Key_Right: SetPosition(pos_ + step_); break;
         case Qt::Key_PageDown:
-        case Qt::Key_Left: SetPosition(pos_ - StepSize); break;
+        case Qt::Key_Left: SetPosition(pos_ - step_); break;
         default: break;
     }
     e->accept();  // the slider's own key handling never runs
 }
 
 void TRozsahSlider::wheelEvent(QWheelEvent* e) {
-    if (e->angleDelta().y() != 0) SetPosition(pos_ + (e->angleDelta().y() > 0 ? StepSize : -StepSize));
+    if (e->angleDelta().y() != 0) SetPosition(pos_ + (e->angleDelta().y() > 0 ? step_ : -step_));
     e->accept();
 }
 

@@ -11,6 +11,11 @@
 
 namespace nebulka {
 
+/// The reader's type codes are TDataKind numbers, except that its two codes of
+/// 8-bit mono data trade places (the held kind is chosen by the loader).
+inline constexpr std::int32_t kFitsCodeU8 = 0;         ///< 8 bit, BZERO 0 (held as dkU8)
+inline constexpr std::int32_t kFitsCodeU8Shifted = 2;  ///< 8 bit, BZERO -128 (held as dkU8FitsShifted)
+
 namespace fits {
 class QuarterProgress;
 struct MinMax;

@@ -105,11 +105,13 @@ void Horizontal(const Axis& ax, const std::uint8_t* src, std::size_t srcStrideBy
 }
 
 // Vertical pass of output rows [y0, y1): whole rows are accumulated at once so
-// the inner loops run over contiguous bytes.
+// the inner loops run over contiguous bytes. The intermediate rows hold four
+// bytes a pixel, or one of a grey picture (written to B, G and R).
+template <bool Grey>
 void Vertical(const Axis& ax, const std::uint8_t* tmp, std::uint32_t width, std::uint8_t* dst,
               std::size_t dstStrideBytes, std::size_t y0, std::size_t y1, float* acc, std::uint8_t* lo,
               std::uint8_t* hi) {
-    const std::size_t rowBytes = std::size_t(width) * 4;
+    const std::size_t rowBytes = std::size_t(width) * (Grey ? 1 : 4);
     for (std::size_t y = y0; y < y1; ++y) {
         std::fill(acc, acc + rowBytes, 0.0f);
         const float* w = ax.Weights.data() + y * std::size_t(ax.Stride);
@@ -127,15 +129,21 @@ void Vertical(const Axis& ax, const std::uint8_t* tmp, std::uint32_t width, std:
                 hi[j] = std::max(hi[j], src[j]);
             }
         }
-        std::uint8_t* out = dst + y * dstStrideBytes;
-        for (std::size_t j = 0; j < rowBytes; ++j) out[j] = RoundClamped(acc[j], float(lo[j]), float(hi[j]));
+        if constexpr (Grey) {
+            std::uint32_t* out = reinterpret_cast<std::uint32_t*>(dst + y * dstStrideBytes);
+            for (std::size_t j = 0; j < rowBytes; ++j)
+                out[j] = std::uint32_t(RoundClamped(acc[j], float(lo[j]), float(hi[j]))) * 0x010101u;
+        } else {
+            std::uint8_t* out = dst + y * dstStrideBytes;
+            for (std::size_t j = 0; j < rowBytes; ++j) out[j] = RoundClamped(acc[j], float(lo[j]), float(hi[j]));
+        }
     }
 }
 
-// The two passes of a grey picture (B = G = R): the B byte alone goes through
-// the same arithmetic as above, into an intermediate picture of one byte per
-// pixel, and the result is written to B, G and R. Each channel above is
-// computed on its own in the same order, so the bytes are the same.
+// The horizontal pass of a grey picture (B = G = R): the B byte alone goes
+// through the same arithmetic as Horizontal, into an intermediate picture of
+// one byte per pixel (Vertical<true> writes the result to B, G and R). Each
+// channel is computed on its own in the same order, so the bytes are the same.
 void HorizontalGrey(const Axis& ax, const std::uint8_t* src, std::size_t srcStrideBytes, std::uint8_t* tmp,
                     std::uint32_t outW, std::size_t y0, std::size_t y1) {
     for (std::size_t y = y0; y < y1; ++y) {
@@ -157,33 +165,6 @@ void HorizontalGrey(const Axis& ax, const std::uint8_t* src, std::size_t srcStri
     }
 }
 
-void VerticalGrey(const Axis& ax, const std::uint8_t* tmp, std::uint32_t width, std::uint8_t* dst,
-                  std::size_t dstStrideBytes, std::size_t y0, std::size_t y1, float* acc, std::uint8_t* lo,
-                  std::uint8_t* hi) {
-    const std::size_t rowBytes = width;
-    for (std::size_t y = y0; y < y1; ++y) {
-        std::fill(acc, acc + rowBytes, 0.0f);
-        const float* w = ax.Weights.data() + y * std::size_t(ax.Stride);
-        for (int k = 0; k < ax.Count[y]; ++k) {
-            const std::uint8_t* src = tmp + std::size_t(ax.First[y] + k) * rowBytes;
-            const float wk = w[k];
-            for (std::size_t j = 0; j < rowBytes; ++j) acc[j] += wk * float(src[j]);
-        }
-        std::fill(lo, lo + rowBytes, std::uint8_t(255));
-        std::fill(hi, hi + rowBytes, std::uint8_t(0));
-        for (int r = ax.LobeFirst[y]; r < ax.LobeEnd[y]; ++r) {
-            const std::uint8_t* src = tmp + std::size_t(r) * rowBytes;
-            for (std::size_t j = 0; j < rowBytes; ++j) {
-                lo[j] = std::min(lo[j], src[j]);
-                hi[j] = std::max(hi[j], src[j]);
-            }
-        }
-        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(dst + y * dstStrideBytes);
-        for (std::size_t j = 0; j < rowBytes; ++j)
-            out[j] = std::uint32_t(RoundClamped(acc[j], float(lo[j]), float(hi[j]))) * 0x010101u;
-    }
-}
-
 void LanczosGrey(RecomputePool& pool, const Axis& horizontal, const Axis& vertical, const std::uint8_t* src,
                  std::size_t srcStrideBytes, std::uint32_t sourceHeight, std::uint8_t* dst, std::size_t dstStrideBytes,
                  std::uint32_t outputWidth, std::uint32_t outputHeight) {
@@ -200,7 +181,7 @@ void LanczosGrey(RecomputePool& pool, const Axis& horizontal, const Axis& vertic
     RunOnPool(pool, [&](int part, int count) {
         const PartRange r = SplitRange(outputHeight, part, count);
         std::uint8_t* lo = bounds.get() + 2 * rowBytes * std::size_t(part);
-        VerticalGrey(vertical, tmp.get(), outputWidth, dst, dstStrideBytes, r.Begin, r.End,
+        Vertical<true>(vertical, tmp.get(), outputWidth, dst, dstStrideBytes, r.Begin, r.End,
                      acc.get() + rowBytes * std::size_t(part), lo, lo + rowBytes);
     });
 }
@@ -235,7 +216,7 @@ void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32
     RunOnPool(pool, [&](int part, int count) {
         const PartRange r = SplitRange(outputHeight, part, count);
         std::uint8_t* lo = bounds.get() + 2 * rowBytes * std::size_t(part);
-        Vertical(vertical, tmp.Bytes(), outputWidth, dst, outputStride * 4, r.Begin, r.End,
+        Vertical<false>(vertical, tmp.Bytes(), outputWidth, dst, outputStride * 4, r.Begin, r.End,
                  acc.get() + rowBytes * std::size_t(part), lo, lo + rowBytes);
     });
 }

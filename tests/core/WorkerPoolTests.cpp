@@ -162,6 +162,9 @@ TEST(ThumbnailThreads, AWorkerThatStartsAfterTheBatchBeganIsSeenIdle) {
         w->Terminate();
         w->WakeEvent.Set();
     }
+    // A thread must have left Execute() before its object goes.
+    EXPECT_TRUE(AwaitThreadEnd(controller, 5000));
+    for (auto& w : workers) EXPECT_TRUE(AwaitThreadEnd(*w, 5000));
 }
 
 TEST(Resamplers, SkippingAndAveragingEdgeCases) {

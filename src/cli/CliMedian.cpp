@@ -19,7 +19,8 @@ void MedianUsage(std::FILE* out) {
         "usage: nebulka-cli median [--raw-preview] FILE...\n"
         "  minimum, maximum and median of every channel of each FILE (one line per\n"
         "  channel: FILE, channel, min, max, median; R, G, B or mono). NaN samples of\n"
-        "  float data take no part. A SER video gives its first frame.\n"
+        "  float data take no part; float FITS samples are given in the 0 .. 2^32 units\n"
+        "  the program rescales them to. A SER video gives its first frame.\n"
         "  --raw-preview   camera raw files: the embedded preview, not the raw data\n"
         "exit codes: 0 done, 1 a file could not be loaded (the others are still given),\n"
         "            2 wrong arguments, 3 not enough memory\n",

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,23 +23,6 @@ namespace nebulka::cli {
 namespace {
 
 double Ms(std::int64_t t0) { return double(MonotonicUs() - t0) / 1000.0; }
-
-// Kilobytes of a field of /proc/self/status ("VmRSS", "VmHWM"); -1 unknown.
-long StatusKb(const char* field) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(f, line))
-        if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
-    return -1;
-}
-
-// Starts a new peak of the resident memory (Linux 4.0 and later); false when refused.
-bool ResetPeak() {
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-    return bool(f);
-}
 
 template <class T>
 double PlainPass(RecomputePool& pool, const std::vector<T>& v) {

@@ -15,23 +15,14 @@ namespace nebulka {
 
 namespace {
 
-// Order-preserving unsigned keys of the sample types. Narrow types are
-// counted by their full value; wide ones by the top 16 bits of the key.
+// Order-preserving unsigned keys of the sample types. Narrow types (uint8,
+// uint16: the primary template) are counted by their full value; wide ones by
+// the top 16 bits of the key.
 template <class T>
-struct SampleKey;
-
-template <>
-struct SampleKey<std::uint8_t> {
-    using Key = std::uint8_t;
+struct SampleKey {
+    using Key = T;
     static constexpr int Shift = 0;
-    static Key Of(std::uint8_t v) { return v; }
-    static double Value(Key k) { return double(k); }
-};
-template <>
-struct SampleKey<std::uint16_t> {
-    using Key = std::uint16_t;
-    static constexpr int Shift = 0;
-    static Key Of(std::uint16_t v) { return v; }
+    static Key Of(T v) { return v; }
     static double Value(Key k) { return double(k); }
 };
 template <>

@@ -99,29 +99,42 @@ void MedianStrip::ZobrazPanelMedianu(const std::string& name) {
             for (QLabel* v : row) v->adjustSize();
         for (QLabel* l : rows) l->adjustSize();
         setFixedHeight(std::max(Scaled(colour ? 82 : 52, uiScale_), top + (colour ? 4 : 2) * line + top));
-        // Columns: each one starts 30 design pixels after the widest label of the one before.
-        const int gap = Scaled(30, uiScale_);
-        const int left = Scaled(32, uiScale_);
-        lbl_Min->move(left, top);
-        int widest = std::max({lbl_Min->width(), lbl_miR->width(), lbl_miG->width(), lbl_miB->width()});
-        lbl_Max->move(left + widest + gap, top);
-        widest = std::max({lbl_Max->width(), lbl_maR->width(), lbl_maG->width(), lbl_maB->width()});
-        lbl_Median->move(lbl_Max->x() + widest + gap, top);
-        for (int r = 0; r < 3; ++r) {
-            values[r][0]->move(lbl_Min->x(), values[r][0]->y());
-            values[r][1]->move(lbl_Max->x(), values[r][1]->y());
-            values[r][2]->move(lbl_Median->x(), values[r][2]->y());
-        }
+        LayoutColumns();
     } else {
         for (QLabel* l : heads) l->hide();
         for (QLabel* l : rows) l->hide();
         for (auto& row : values)
             for (QLabel* v : row) v->hide();
         tl_median->show();
+        setMinimumWidth(0);
         setFixedHeight(std::max(Scaled(45, uiScale_), tl_median->sizeHint().height() + Scaled(8, uiScale_)));
         PlaceButton();
     }
     show();
+}
+
+void MedianStrip::LayoutColumns() {
+    // Each column starts after the widest label of the one before, 30 design
+    // pixels apart, closer when the column is too narrow for that (the last
+    // column must stay whole: "Medián" is wider than "Median").
+    const int left = Scaled(32, uiScale_);
+    const int top = lbl_Min->y();
+    const int w1 = std::max({lbl_Min->width(), lbl_miR->width(), lbl_miG->width(), lbl_miB->width()});
+    const int w2 = std::max({lbl_Max->width(), lbl_maR->width(), lbl_maG->width(), lbl_maB->width()});
+    const int w3 = std::max({lbl_Median->width(), lbl_meR->width(), lbl_meG->width(), lbl_meB->width()});
+    const int margin = Scaled(4, uiScale_);
+    const int minGap = Scaled(8, uiScale_);
+    const int gap = std::clamp((width() - left - w1 - w2 - w3 - margin) / 2, minGap, Scaled(30, uiScale_));
+    setMinimumWidth(left + w1 + w2 + w3 + 2 * minGap + margin);
+    lbl_Min->move(left, top);
+    lbl_Max->move(left + w1 + gap, top);
+    lbl_Median->move(lbl_Max->x() + w2 + gap, top);
+    QLabel* values[3][3] = {{lbl_miR, lbl_maR, lbl_meR}, {lbl_miG, lbl_maG, lbl_meG}, {lbl_miB, lbl_maB, lbl_meB}};
+    for (auto& row : values) {
+        row[0]->move(lbl_Min->x(), row[0]->y());
+        row[1]->move(lbl_Max->x(), row[1]->y());
+        row[2]->move(lbl_Median->x(), row[2]->y());
+    }
 }
 
 void MedianStrip::PlaceButton() {
@@ -134,7 +147,11 @@ void MedianStrip::PlaceButton() {
 
 void MedianStrip::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (!tl_median->isHidden()) PlaceButton();
+    if (!tl_median->isHidden()) {
+        PlaceButton();
+    } else if (!lbl_Min->isHidden()) {
+        LayoutColumns();
+    }
 }
 
 void MedianStrip::ShowNothing() {

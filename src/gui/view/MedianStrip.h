@@ -40,6 +40,7 @@ protected:
 
 private:
     void PlaceButton();
+    void LayoutColumns();
 
     const MedianStore& store_;
     QLabel *lbl_Min, *lbl_Max, *lbl_Median;

@@ -60,10 +60,13 @@ Tfrm_HromadneMazani::Tfrm_HromadneMazani(QWidget* parent) : QDialog(parent) {
     // How camera raw files are read.
     Panel3 = Named(new QWidget(this), "Panel3");
     Panel3->setAutoFillBackground(true);
+    // Dark text on the yellow in any colour scheme; disabled text stays grey.
     QPalette yellow = Panel3->palette();
     yellow.setColor(QPalette::Window, QColor(255, 240, 120));
-    yellow.setColor(QPalette::WindowText, Qt::black);
-    yellow.setColor(QPalette::ButtonText, Qt::black);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        yellow.setColor(group, QPalette::WindowText, Qt::black);
+        yellow.setColor(group, QPalette::ButtonText, Qt::black);
+    }
     Panel3->setPalette(yellow);
     Label5 = Named(new QLabel("RAW:", Panel3), "Label5");
     rb_raw = Named(new QRadioButton(Panel3), "rb_raw");

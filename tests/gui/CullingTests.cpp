@@ -197,6 +197,18 @@ private slots:
         QVERIFY(!dlg.isVisible());
     }
 
+    void referenceThatCannotBeLoadedClosesTheWindow() {
+        test::TempDir dir;
+        dir.WriteFile("broken.fit", "SIMPLE  =                    T");
+        dir.WriteFile("a.fit", FlatFrame(1));
+        Tfrm_HromadneMazani dlg;
+        dlg.Prepare({dir.Path(), {"a.fit", "broken.fit"}, 1, nullptr});
+        dlg.show();
+        QTRY_VERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.MovedCount(), 0);
+        QCOMPARE(Files(dir.Path()), QStringList({"a.fit", "broken.fit"}));
+    }
+
 private:
     test::TempDir home_;
 };

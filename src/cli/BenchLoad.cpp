@@ -39,11 +39,6 @@
 
 namespace nebulka::cli {
 
-namespace {
-
-double Ms(std::int64_t t0) { return double(MonotonicUs() - t0) / 1000.0; }
-
-/// Resident memory figures of this process in kB ("VmRSS", "VmHWM").
 long StatusKb(const char* field) {
     std::ifstream f("/proc/self/status");
     std::string line;
@@ -53,12 +48,15 @@ long StatusKb(const char* field) {
     return -1;
 }
 
-/// Resets the peak resident size to the current one (Linux).
 bool ResetPeak() {
     std::ofstream f("/proc/self/clear_refs");
     f << "5";
     return bool(f);
 }
+
+namespace {
+
+double Ms(std::int64_t t0) { return double(MonotonicUs() - t0) / 1000.0; }
 
 void ReadThrough(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

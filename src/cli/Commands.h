@@ -29,6 +29,12 @@ int BenchLoad(const Args& args);
 int BenchDisplay(const Args& args);
 int BenchOrientation(const Args& args);
 int BenchRender(const Args& args);
+int BenchMedian(const Args& args);
+
+/// Resident memory figures of this process in kB ("VmRSS", "VmHWM"); -1 unknown.
+long StatusKb(const char* field);
+/// Resets the peak resident size to the current one (Linux); false when refused.
+bool ResetPeak();
 
 /// Text of a JSON string literal for `s`: valid UTF-8 passes through;
 /// control characters and every byte that is not valid UTF-8 are written as

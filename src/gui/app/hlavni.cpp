@@ -27,6 +27,7 @@
 #include "app/WindowClosing.h"
 #include "app/Workers.h"
 #include "app/okno_dialog.h"
+#include "batch/okno_hromadne_mazani.h"
 #include "browse/FileList.h"
 #include "browse/FileListPanel.h"
 #include "image/Extensions.h"
@@ -38,6 +39,7 @@
 #include "processing/okno_limit.h"
 #include "view/ImageView.h"
 #include "view/InfoPanel.h"
+#include "view/MedianStrip.h"
 
 namespace nebulka {
 
@@ -75,6 +77,7 @@ Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidge
     QFontMetrics fm(font());
     uiScale_ = std::max(fm.horizontalAdvance(QString::fromUtf8("Áy")) / 15.0, fm.height() / 18.0);
     uiScale_ = std::max(uiScale_, tl_Otevri->sizeHint().height() / 32.0);
+    median_->SetUiScale(uiScale_);
 }
 
 Tfrm_hlavni::~Tfrm_hlavni() {
@@ -115,6 +118,17 @@ void Tfrm_hlavni::BuildLayout() {
 
     // Right: the information column.
     info_ = new InfoPanel(controller_->Document(), this);
+
+    // Culling: the median strip on top of the information column; moving
+    // files aside and the batch move in the view's menu (Delete works in the
+    // whole window).
+    median_ = new MedianStrip(files_->Medians(), info_);
+    info_->PlaceOnTop(median_);
+    view_->ContextMenu()->addSeparator();
+    view_->ContextMenu()->addAction(files_->DeleteAction());
+    addAction(files_->DeleteAction());
+    mi_HromadneMazani = Named(view_->ContextMenu()->addAction(QString()), "mi_HromadneMazani");
+    mi_HromadneMazani->setEnabled(false);
 
     // Top bar.
     auto* pnl_horni = Named(new QWidget(this), "pnl_horni");
@@ -220,6 +234,26 @@ void Tfrm_hlavni::Wire() {
             [this] { SetStatusText(StatusPanels::Interpolation, view_->InterpolationText()); });
     connect(view_, &ImageView::Redrawn, this, &Tfrm_hlavni::ShowTimingLine);
 
+    // Culling: the median strip, moves into "_smazano_", the batch move.
+    connect(median_, &MedianStrip::ComputeRequested, this, &Tfrm_hlavni::tl_medianClick);
+    connect(c, &ImageController::Loaded, this, [this, c](std::uint8_t code) {
+        mi_HromadneMazani->setEnabled(code == 0 && c->Document().Image().SourceKind != skSer);
+        if (code == 0) {
+            median_->ZobrazPanelMedianu(files_->CurrentRowName());
+        } else {
+            median_->ShowNothing();
+        }
+    });
+    connect(files_, &FileListPanel::MoveFailed, this, [this](const QString&) {
+        if (dialog_) dialog_->Ask(T(txFailedToMoveFile), T(txCaution), 0);
+    });
+    connect(files_, &FileListPanel::FilesRemoved, this, [this](const QStringList&, int remaining) {
+        SetStatusText(StatusPanels::FileCount, FileCountText(files_->FileCount(), language_));
+        if (remaining == 0) ShowNoFile();
+    });
+    connect(mi_HromadneMazani, &QAction::triggered, this, &Tfrm_hlavni::mi_HromadneMazaniClick);
+    connect(this, &Tfrm_hlavni::LanguageChanged, median_, &MedianStrip::Retranslate);
+
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, stretch_, &StretchPanel::Retranslate);
@@ -230,6 +264,8 @@ void Tfrm_hlavni::Wire() {
 
 void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
     stretch_->SetLimitDialog(windows.Limit);
+    dialog_ = windows.Dialog;
+    batch_ = windows.BatchMove;
     if (windows.Limit) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Limit, &Tfrm_limit::Retranslate);
     if (windows.Dialog) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Dialog, &Tfrm_dialog::Retranslate);
     for (QWidget* w : windows.Followers)
@@ -322,6 +358,8 @@ void Tfrm_hlavni::ShowNoFile() {
     SetStatusText(StatusPanels::DataKind, QString());
     SetStatusText(StatusPanels::Timing, QString());
     info_->ClearHeader();
+    median_->ShowNothing();
+    mi_HromadneMazani->setEnabled(false);
 }
 
 void Tfrm_hlavni::OnLoaded(std::uint8_t code) {
@@ -376,6 +414,7 @@ void Tfrm_hlavni::ApplyLanguage(int language) {
     tl_Informace->setText(T(txShowFitsInformation));
     tl_znovu_nacti->setToolTip(T(txReloadFolder));
     tl_Nastaveni->setToolTip(T(txSettings));
+    mi_HromadneMazani->setText(T(txBatchMove));
     LoadQtTranslations();
     emit LanguageChanged(language_);
     SetStatusText(StatusPanels::FileCount, FileCountText(files_->FileCount(), language_));
@@ -415,6 +454,24 @@ void Tfrm_hlavni::ShowTimingLine() {
                                          T(txRedraw).toUtf8().constData(), redraw),
                        QString::asprintf("%.1f + %.1f + %.1f ms", t.LoadMs, t.RecomputeMs, redraw),
                        QString::asprintf("%.0f ms", t.LoadMs + t.RecomputeMs + redraw)});
+}
+
+// ---- culling: the median strip and the batch move -------------------------------------------------
+
+void Tfrm_hlavni::tl_medianClick() {
+    const std::string name = median_->ShownName();
+    const LoadedImage& image = controller_->Document().Image();
+    if (name.empty() || controller_->Loading() || image.PixelCount == 0 || files_->Medians().Find(name)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    files_->Medians().Put(name, ComputeMedianStats(image, workers_.Recompute.get()));
+    QApplication::restoreOverrideCursor();
+    median_->ZobrazPanelMedianu(name);
+}
+
+void Tfrm_hlavni::mi_HromadneMazaniClick() {
+    if (!batch_ || controller_->Loading() || files_->FileCount() == 0) return;
+    const BatchMoveInput input{files_->CurrentFolder(), files_->FileNames(), files_->CurrentRow(), &files_->Medians()};
+    if (batch_->ShowBatchMove(input) != 0) files_->Reload();
 }
 
 }  // namespace nebulka

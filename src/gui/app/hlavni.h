@@ -26,7 +26,9 @@ class InfoPanel;
 class OrientationMenu;
 class StatusPanels;
 class StretchPanel;
+class MedianStrip;
 class TUkazatelPrubehu;
+class Tfrm_HromadneMazani;
 class Tfrm_dialog;
 class Tfrm_limit;
 
@@ -34,6 +36,7 @@ class Tfrm_limit;
 struct OtherWindows {
     Tfrm_limit* Limit = nullptr;
     Tfrm_dialog* Dialog = nullptr;
+    Tfrm_HromadneMazani* BatchMove = nullptr;
     /// Windows that only follow the language (each has a Retranslate(int) slot).
     std::vector<QWidget*> Followers;
 };
@@ -93,6 +96,9 @@ private:
     void ShowTimingLine();
     void ShowImageStatus();
     QString T(int index) const;
+    // Culling: the median strip and the batch move.
+    void tl_medianClick();
+    void mi_HromadneMazaniClick();
 
     AppWorkers& workers_;
     std::atomic<bool>& closing_;
@@ -113,6 +119,10 @@ private:
     QMenu* kont_nastaveni;
     QAction* mi_JazykCesky;
     QAction* mi_JazykAnglicky;
+    MedianStrip* median_;
+    QAction* mi_HromadneMazani;
+    Tfrm_dialog* dialog_ = nullptr;
+    Tfrm_HromadneMazani* batch_ = nullptr;
 
     QString startPath_;
     int language_ = 1;

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "app/TextIds.h"
+#include "batch/okno_hromadne_mazani.h"
 #include "processing/okno_limit.h"
 
 namespace nebulka {
@@ -51,11 +52,6 @@ class Tfrm_oprogramu : public TShellWindow {
     Q_OBJECT
 public:
     explicit Tfrm_oprogramu(QWidget* parent = nullptr) : TShellWindow("frm_oprogramu", -2, parent) {}
-};
-class Tfrm_HromadneMazani : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_HromadneMazani(QWidget* parent = nullptr) : TShellWindow("frm_HromadneMazani", txBatchMove, parent) {}
 };
 
 }  // namespace nebulka

@@ -1,6 +1,7 @@
 #include "browse/FileListPanel.h"
 #include "app/TextIds.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include "app/Resources.h"
 #include "app/Settings.h"
 #include "app/UiText.h"
+#include "browse/DeletedFolder.h"
 #include "image/SampleBuffer.h"
 
 namespace nebulka {
@@ -44,6 +46,20 @@ FileListPanel::FileListPanel(std::atomic<bool>& closing, QWidget* parent) : QWid
     v->addWidget(SeznamSouboru, 1);
     v->addLayout(sortRow);
 
+    mi_Smazat = new QAction(this);
+    mi_Smazat->setObjectName("mi_Smazat");
+    mi_Smazat->setShortcut(QKeySequence(Qt::Key_Delete));
+    connect(mi_Smazat, &QAction::triggered, this, [this] {
+        // Delete in a number field edits the field (the field takes the key
+        // first); these are checked again for a key that reaches the window.
+        const QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = const_cast<QWidget*>(focus); w; w = w->parentWidget()) {
+            const QString n = w->objectName();
+            if (n == "proMinimum" || n == "proMaximum" || n == "fseGamma") return;
+        }
+        MoveSelectedToDeleted();
+    });
+
     UpdateSortArrow();
     connect(SeznamSouboru, &QListWidget::itemSelectionChanged, this, &FileListPanel::SeznamSouboruClick);
     connect(tl_Razeni, &QToolButton::clicked, this, [this] {
@@ -62,6 +78,7 @@ void FileListPanel::ScanFolder(const std::string& folder, const std::string& nam
     lastSelectedIndex_ = -1;
     currentFolder_ = WithTrailingSlash(folder);
     files_.clear();
+    medians_.Clear();
     // The memory kept from the last frame for the next one goes back: the
     // frames of this folder need not be of that size.
     SampleBuffer::ReleaseSpare();
@@ -117,6 +134,73 @@ void FileListPanel::SeznamSouboruClick() {
     emit FileChosen(QString::fromStdString(currentFolder_ + files_[static_cast<std::size_t>(row)].Name));
 }
 
+std::vector<std::string> FileListPanel::FileNames() const {
+    std::vector<std::string> out;
+    out.reserve(files_.size());
+    for (const auto& f : files_) out.push_back(f.Name);
+    return out;
+}
+
+int FileListPanel::CurrentRow() const { return SeznamSouboru->currentRow(); }
+
+void FileListPanel::MoveSelectedToDeleted() {
+    const int current = SeznamSouboru->currentRow();
+    if (files_.empty() || current < 0 || current >= int(files_.size())) return;
+    EnsureDeletedFolder(currentFolder_);
+    std::vector<bool> selected(files_.size(), false);
+    for (int i = 0; i < SeznamSouboru->count(); ++i) selected[std::size_t(i)] = SeznamSouboru->item(i)->isSelected();
+    // A listed frame is never taken along as another one's companion: a
+    // chosen one moves in its own turn, the others stay.
+    const auto keep = [this](const std::string& entry) {
+        for (const auto& f : files_)
+            if (f.Name == entry) return true;
+        return false;
+    };
+    std::vector<bool> gone(files_.size(), false);
+    int lowest = -1;
+    for (int i = int(files_.size()) - 1; i >= 0; --i) {
+        if (!selected[std::size_t(i)]) continue;
+        const std::string& name = files_[std::size_t(i)].Name;
+        const TMoveResult r = MoveToDeleted(currentFolder_, name, keep);
+        if (!r.Moved) {
+            selected[std::size_t(i)] = false;
+            SeznamSouboru->item(i)->setSelected(false);
+            emit MoveFailed(QString::fromStdString(name));
+            continue;
+        }
+        gone[std::size_t(i)] = true;
+        lowest = i;
+    }
+    if (lowest < 0) return;  // nothing moved: the shown file stays
+
+    QStringList names;
+    std::vector<TSoubor> left;
+    {
+        const QSignalBlocker block(SeznamSouboru);
+        for (int i = int(files_.size()) - 1; i >= 0; --i)
+            if (gone[std::size_t(i)]) delete SeznamSouboru->takeItem(i);
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (gone[i]) {
+                names << QString::fromStdString(files_[i].Name);
+                medians_.Forget(files_[i].Name);
+            } else {
+                left.push_back(files_[i]);
+            }
+        }
+        files_ = std::move(left);
+        SeznamSouboru->clearSelection();
+    }
+    emit FilesRemoved(names, int(files_.size()));
+    if (files_.empty()) return;
+    // The file that took the place of the first one moved (or the new last one).
+    lastSelectedIndex_ = -1;
+    {
+        const QSignalBlocker block(SeznamSouboru);
+        SeznamSouboru->setCurrentRow(std::min(lowest, int(files_.size()) - 1), QItemSelectionModel::ClearAndSelect);
+    }
+    SeznamSouboruClick();
+}
+
 std::string FileListPanel::CurrentRowName() const {
     const auto* item = SeznamSouboru->currentItem();
     return item ? item->text().toStdString() : std::string();
@@ -141,6 +225,7 @@ void FileListPanel::Retranslate(int language) {
     rbNazev->setText(UiText(language, txByName));
     rbCas->setText(UiText(language, txByTime));
     tl_Razeni->setToolTip(UiText(language, txSortDirection));
+    mi_Smazat->setText(UiText(language, txMoveSelectedToDeleted));
 }
 
 bool FileListPanel::eventFilter(QObject* watched, QEvent* event) {

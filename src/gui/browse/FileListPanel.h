@@ -1,6 +1,7 @@
 #pragma once
 // The file list of the browsed folder with its sort order.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "browse/FileList.h"
+#include "browse/MedianStore.h"
 
+class QAction;
 class QListWidget;
 class QRadioButton;
 class QToolButton;
@@ -35,6 +38,22 @@ public:
     /// Name of the list's current row ("" when none).
     std::string CurrentRowName() const;
 
+    /// The median statistics of the listed files (emptied with every scan).
+    MedianStore& Medians() { return medians_; }
+    const MedianStore& Medians() const { return medians_; }
+    /// The names of the listed files, in list order.
+    std::vector<std::string> FileNames() const;
+    /// The list's current row (-1 when none).
+    int CurrentRow() const;
+
+    /// mi_Smazat: "Move selected files into deleted (delete)", with the Delete key.
+    QAction* DeleteAction() const { return mi_Smazat; }
+    /// MoveSelectedToDeleted: moves the selected files with their companions
+    /// into the folder's "_smazano_", takes them off the list and shows the
+    /// file that took the place of the first one moved. A file that cannot
+    /// be moved stays, deselected, and MoveFailed is sent for it.
+    void MoveSelectedToDeleted();
+
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
     void Retranslate(int language);
@@ -44,6 +63,10 @@ signals:
     void FolderOpened(int fileCount);
     /// A row was selected: the full path of its file.
     void FileChosen(const QString& path);
+    /// A file could not be moved into "_smazano_" (it stays in the list).
+    void MoveFailed(const QString& name);
+    /// Files were moved away and left the list; `remaining` files are listed.
+    void FilesRemoved(const QStringList& names, int remaining);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +81,8 @@ private:
     QRadioButton* rbNazev;
     QRadioButton* rbCas;
     QToolButton* tl_Razeni;
+    QAction* mi_Smazat;
+    MedianStore medians_;
 
     std::string currentFolder_;
     std::vector<TSoubor> files_;

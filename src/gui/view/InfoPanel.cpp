@@ -42,6 +42,8 @@ void InfoPanel::ShowHeader(const std::vector<TFitHeaderLine>& header) {
 
 void InfoPanel::ClearHeader() { vlParametry->setRowCount(0); }
 
+void InfoPanel::PlaceOnTop(QWidget* strip) { static_cast<QVBoxLayout*>(layout())->insertWidget(0, strip); }
+
 void InfoPanel::RebuildNavigator() {
     if (isHidden()) {
         navigator_.Clear();

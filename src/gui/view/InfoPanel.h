@@ -22,6 +22,8 @@ public:
     /// without the blanks and control characters around them).
     void ShowHeader(const std::vector<TFitHeaderLine>& header);
     void ClearHeader();
+    /// Puts `strip` above the navigator (the median strip).
+    void PlaceOnTop(QWidget* strip);
     /// NavigatorBitmap: the whole picture reduced into the navigator box
     /// (nothing while the column is hidden).
     void RebuildNavigator();

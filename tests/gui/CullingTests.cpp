@@ -1,0 +1,217 @@
+// Culling in the window: the median strip, the Delete key and the batch move.
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+#include <filesystem>
+
+#include "WindowSession.h"
+#include "batch/okno_hromadne_mazani.h"
+#include "browse/DeletedFolder.h"
+#include "browse/MedianStore.h"
+#include "support/FitsTestFile.h"
+#include "support/TempDir.h"
+
+using namespace nebulka;
+
+namespace {
+
+// A 64-bit float frame of one value (physical values: the median is the value).
+std::string FlatFrame(double value, std::uint32_t w = 6, std::uint32_t h = 4) {
+    return test::FitsHeader(test::FitsImageCards(-64, w, h)) +
+           test::FitsPadData(test::BigEndianBytes(std::vector<double>(std::size_t(w) * h, value)));
+}
+
+// An 8-bit frame of the given samples.
+std::string ByteFrame(const std::vector<std::uint8_t>& v, std::uint32_t w, std::uint32_t h, int planes = 0) {
+    return test::FitsHeader(test::FitsImageCards(8, w, h, planes)) +
+           test::FitsPadData(std::string(v.begin(), v.end()));
+}
+
+QStringList Files(const std::string& folder) {
+    return QDir(QString::fromStdString(folder)).entryList(QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+class CullingTests : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("HOME", QByteArray::fromStdString(home_.Path())); }
+
+    void medianStripForGreyAndColourFiles() {
+        test::TempDir dir;
+        dir.WriteFile("a_grey.fit", ByteFrame({10, 20, 30, 40, 50, 60}, 3, 2));
+        // Colour planes: R 1..4, G 100 each, B 7, 9, 200, 250.
+        dir.WriteFile("b_colour.fit", ByteFrame({1, 2, 3, 4, 100, 100, 100, 100, 7, 9, 200, 250}, 2, 2, 3));
+        test::WindowSession s(2);
+        QVERIFY(s.Open(dir.Path() + "a_grey.fit"));
+        QTRY_VERIFY(s.Document().HasPicture());
+        Tfrm_hlavni& w = s.Window();
+        auto* column = test::Find<QPushButton>(w, "tl_Informace");
+        if (!column->isChecked()) column->click();  // the strip tops the information column
+        auto* strip = test::Find<QWidget>(w, "pnl_median");
+        auto* button = test::Find<QPushButton>(w, "tl_median");
+        QVERIFY(strip->isVisible());
+        QVERIFY(button->isVisible());
+        QVERIFY(!test::Find<QLabel>(w, "lbl_meR")->isVisible());
+        button->click();
+        QVERIFY(!button->isVisible());
+        QCOMPARE(test::Find<QLabel>(w, "lbl_miR")->text(), QString("10"));
+        QCOMPARE(test::Find<QLabel>(w, "lbl_maR")->text(), QString("60"));
+        QCOMPARE(test::Find<QLabel>(w, "lbl_meR")->text(), QString("35"));
+        QVERIFY(test::Find<QLabel>(w, "lbl_meR")->isVisible());
+        QVERIFY(!test::Find<QLabel>(w, "lbl_meG")->isVisible());
+        QVERIFY(!test::Find<QLabel>(w, "lbl_R")->isVisible());
+        const int greyHeight = strip->height();
+
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+        list->setCurrentRow(1);
+        QTRY_COMPARE(s.Document().Image().ImageWidth, 2u);
+        QVERIFY(button->isVisible());  // a new file offers the button again
+        button->click();
+        QCOMPARE(test::Find<QLabel>(w, "lbl_meR")->text(), QString("2.5"));
+        QCOMPARE(test::Find<QLabel>(w, "lbl_meG")->text(), QString("100"));
+        QCOMPARE(test::Find<QLabel>(w, "lbl_meB")->text(), QString("104.5"));
+        QCOMPARE(test::Find<QLabel>(w, "lbl_maB")->text(), QString("250"));
+        QVERIFY(test::Find<QLabel>(w, "lbl_B")->isVisible());
+        QVERIFY(strip->height() > greyHeight);
+        // The columns do not run into each other.
+        QVERIFY(test::Find<QLabel>(w, "lbl_Max")->x() >
+                test::Find<QLabel>(w, "lbl_miB")->geometry().right());
+
+        // Back to the grey file: its values are shown at once.
+        list->setCurrentRow(0);
+        QTRY_COMPARE(s.Document().Image().ImageWidth, 3u);
+        QVERIFY(!button->isVisible());
+        QCOMPARE(test::Find<QLabel>(w, "lbl_meR")->text(), QString("35"));
+    }
+
+    void deleteMovesTheSelectedFramesWithTheirCompanions() {
+        test::TempDir dir;
+        for (const char* n : {"a.fit", "b.fit", "c.fit", "d.fit"}) dir.WriteFile(n, FlatFrame(n[0]));
+        dir.WriteFile("b.txt", "notes of b");
+        dir.WriteFile("b.fit.bak", "backup of b");
+        dir.WriteFile("bb.fit.txt", "notes of another frame");
+        test::WindowSession s(2);
+        QVERIFY(s.Open(dir.Path() + "b.fit"));
+        QTRY_VERIFY(s.Document().HasPicture());
+        Tfrm_hlavni& w = s.Window();
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+        list->item(3)->setSelected(true);  // b.fit and d.fit
+        QAction* del = test::Find<QAction>(w, "mi_Smazat");
+        QCOMPARE(del->shortcut(), QKeySequence(Qt::Key_Delete));
+        del->trigger();
+        const std::string deleted = dir.Path() + kDeletedFolderName;
+        QCOMPARE(Files(deleted), QStringList({"b.fit", "b.fit.bak", "b.txt", "d.fit"}));
+        QCOMPARE(Files(dir.Path()), QStringList({"a.fit", "bb.fit.txt", "c.fit"}));
+        QCOMPARE(list->count(), 2);
+        // c.fit took the place of b.fit and is shown.
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(list->currentItem()->text(), QString("c.fit"));
+        QTRY_COMPARE(s.Document().Header().empty(), false);
+        QTRY_VERIFY(w.StatusText(1).contains('2'));
+
+        // Deleting every file leaves the window without a file.
+        list->selectAll();
+        del->trigger();
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(Files(deleted).size(), 6);
+        QVERIFY(!test::Find<QWidget>(w, "pnl_median")->isVisible());
+    }
+
+    void batchMoveByFivePercent() {
+        test::TempDir dir;
+        const std::pair<const char*, double> frames[] = {{"f094_9.fit", 94.9}, {"f095.fit", 95},   {"f100.fit", 100},
+                                                         {"f105.fit", 105},    {"f105_1.fit", 105.1}, {"ref.fit", 100},
+                                                         {"f200.fit", 200}};
+        for (const auto& [name, value] : frames) dir.WriteFile(name, FlatFrame(value));
+        dir.WriteFile("f200.txt", "notes of the spoiled frame");
+        dir.WriteFile("video.ser", "not a video at all");
+        dir.WriteFile("broken.fit", "SIMPLE  =                    T");
+        const std::vector<std::string> names = {"broken.fit", "f094_9.fit", "f095.fit", "f100.fit", "f105.fit",
+                                                "f105_1.fit", "f200.fit",   "ref.fit",  "video.ser"};
+        MedianStore store;
+        Tfrm_HromadneMazani dlg;
+        dlg.Retranslate(1);
+        dlg.Prepare({dir.Path(), names, 7, &store});
+        dlg.show();
+        auto* run = test::Find<QPushButton>(dlg, "BitBtn1");
+        QTRY_VERIFY(run->isEnabled());
+        QCOMPARE(test::Find<QLabel>(dlg, "lbl_vysledek")->text(), QString("Ready"));
+        QVERIFY(dlg.Limits().MinR < 95 && dlg.Limits().MaxR > 105);
+        QTest::keyClick(&dlg, Qt::Key_Return);  // Enter runs
+        QTRY_VERIFY(dlg.RunIdle() && test::Find<QLabel>(dlg, "lbl_vysledek")->text().startsWith("Moved"));
+        QCOMPARE(test::Find<QLabel>(dlg, "lbl_vysledek")->text(), QString("Moved: 3"));
+        QCOMPARE(dlg.MovedCount(), 3);
+        QCOMPARE(Files(dir.Path() + kDeletedFolderName), QStringList({"f094_9.fit", "f105_1.fit", "f200.fit", "f200.txt"}));
+        QCOMPARE(Files(dir.Path()),
+                 QStringList({"broken.fit", "f095.fit", "f100.fit", "f105.fit", "ref.fit", "video.ser"}));
+        auto* report = test::Find<QListWidget>(dlg, "ListBox1");
+        QStringList lines;
+        for (int i = 0; i < report->count(); ++i) lines << report->item(i)->text();
+        // One line per measured file, in list order: no line for the reference or the video.
+        QCOMPARE(lines.size(), 7);
+        QVERIFY(lines[0].startsWith("\"broken.fit\": "));
+        QCOMPARE(lines[1], QString("f094_9.fit:    94.9       out of range"));
+        QCOMPARE(lines[2], QString("f095.fit:    95.0       in range"));
+        QCOMPARE(lines[4], QString("f105.fit:    105.0       in range"));
+        QCOMPARE(lines[5], QString("f105_1.fit:    105.1       out of range"));
+        QVERIFY(!run->isEnabled());  // a new run needs the window opened again
+        QCOMPARE(test::Find<QPushButton>(dlg, "BitBtn2")->text(), QString("Close"));
+        QCOMPARE(test::Find<QProgressBar>(dlg, "TotalProgress")->value(),
+                 test::Find<QProgressBar>(dlg, "TotalProgress")->maximum());
+    }
+
+    void cancelMovesNothingAndClosingWaitsForTheRun() {
+        test::TempDir dir;
+        std::vector<std::string> names;
+        for (int i = 0; i < 24; ++i) {
+            names.push_back("frame" + std::to_string(100 + i) + ".fit");
+            dir.WriteFile(names.back(), FlatFrame(i % 2 ? 1000 : 10, 400, 300));
+        }
+        MedianStore store;
+        Tfrm_HromadneMazani dlg;
+        dlg.Retranslate(1);
+        dlg.Prepare({dir.Path(), names, 0, &store});
+        dlg.show();
+        auto* run = test::Find<QPushButton>(dlg, "BitBtn1");
+        auto* cancel = test::Find<QPushButton>(dlg, "BitBtn2");
+        QTRY_VERIFY(run->isEnabled());
+        run->click();
+        QVERIFY(!dlg.RunIdle());
+        QVERIFY(!dlg.close());  // closing is refused during a run
+        QVERIFY(dlg.isVisible());
+        QTest::keyClick(&dlg, Qt::Key_Escape);  // Escape asks to cancel
+        QTRY_VERIFY(dlg.RunIdle());
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.Path() + kDeletedFolderName)) ||
+                Files(dir.Path() + kDeletedFolderName).isEmpty());
+        QCOMPARE(Files(dir.Path()).size(), 24);
+        QVERIFY(run->isEnabled());  // a cancelled run may be started again
+        QCOMPARE(test::Find<QProgressBar>(dlg, "TotalProgress")->value(), 0);
+        cancel->click();  // now it closes
+        QVERIFY(!dlg.isVisible());
+    }
+
+    void referenceThatCannotBeLoadedClosesTheWindow() {
+        test::TempDir dir;
+        dir.WriteFile("broken.fit", "SIMPLE  =                    T");
+        dir.WriteFile("a.fit", FlatFrame(1));
+        Tfrm_HromadneMazani dlg;
+        dlg.Prepare({dir.Path(), {"a.fit", "broken.fit"}, 1, nullptr});
+        dlg.show();
+        QTRY_VERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.MovedCount(), 0);
+        QCOMPARE(Files(dir.Path()), QStringList({"a.fit", "broken.fit"}));
+    }
+
+private:
+    test::TempDir home_;
+};
+
+QTEST_MAIN(CullingTests)
+#include "CullingTests.moc"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "app/Version.h"
 
 namespace {
 void Usage(std::FILE* out) {
@@ -18,7 +19,9 @@ void Usage(std::FILE* out) {
         "  bench [--only load|display|orientation|median|render] [--repeat N] [--rounds N]\n"
         "                                 stage timings of the chain; render: whole-process\n"
         "                                 times against siril-cli and convert\n"
+        "  icon DIR                       write the program's icon (SVG and PNG sizes)\n"
         "  COMMAND --help                 the usage of one command\n"
+        "  --version                      the version of the program\n"
         "exit codes: 0 done, 1 cannot load or write, 2 wrong arguments, 3 not enough memory\n",
         out);
 }
@@ -37,6 +40,11 @@ int Run(int argc, char** argv) {
     if (cmd == "render") return nebulka::cli::RunRender(args);
     if (cmd == "median") return nebulka::cli::RunMedian(args);
     if (cmd == "bench") return nebulka::cli::RunBench(args);
+    if (cmd == "icon") return nebulka::cli::RunIcon(args);
+    if (cmd == "--version" || cmd == "-V") {
+        std::printf("nebulka-cli %s\n", NEBULKA_VERSION);
+        return 0;
+    }
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         Usage(stdout);
         return 0;

@@ -59,11 +59,11 @@ bool WritePngRows(std::FILE* f, const PictureView& p) {
     }
     png_init_io(png, f);
     png_set_compression_level(png, 3);
-    png_set_IHDR(png, info, p.Width, p.Height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, p.Width, p.Height, 8, p.Alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_set_bgr(png);                          // memory holds B, G, R
-    png_set_filler(png, 0, PNG_FILLER_AFTER);  // and a fourth byte to drop
+    png_set_bgr(png);                                        // memory holds B, G, R
+    if (!p.Alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);  // and a fourth byte to drop
     for (std::uint32_t y = 0; y < p.Height; ++y)
         png_write_row(png, const_cast<png_bytep>(p.Pixels + std::size_t(y) * p.StrideBytes));
     png_write_end(png, nullptr);

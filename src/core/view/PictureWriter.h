@@ -18,6 +18,7 @@ struct PictureView {
     std::uint32_t Height = 0;
     std::size_t StrideBytes = 0;
     bool Grey = false;
+    bool Alpha = false;  ///< PNG only: X is the opacity and is written
 };
 
 /// The whole of a display bitmap, grey when the bitmap is.

@@ -1,7 +1,11 @@
 // The program entry: worker threads first, then the windows, then the event loop.
 #include <QApplication>
+#include <QFile>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 
+#include "app/Version.h"
 #include "app/WindowClosing.h"
 #include "app/Workers.h"
 #include "app/hlavni.h"
@@ -9,7 +13,33 @@
 #include "app/okna.h"
 #include "platform/System.h"
 
+namespace {
+// --help and --version are answered before any window (and without a display).
+// Returns -1 when the program is to start.
+int AnswerOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(
+                "usage: nebulka [FILE-OR-FOLDER]\n"
+                "  Shows FILE-OR-FOLDER (a FITS image, a SER video or a camera raw file, or a\n"
+                "  folder of them); without an argument, the folder shown last.\n"
+                "  --help      this text\n"
+                "  --version   the version of the program\n"
+                "The headless tool nebulka-cli renders, measures and prints the same files.\n",
+                stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("nebulka %s\n", NEBULKA_VERSION);
+            return 0;
+        }
+    }
+    return -1;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (const int rc = AnswerOptions(argc, argv); rc >= 0) return rc;
     QApplication app(argc, argv);
     using namespace nebulka;
 
@@ -18,7 +48,7 @@ int main(int argc, char** argv) {
     auto* workers = new AppWorkers(ConfiguredProcessorCount(), closing);
 
     CreateWindows(*workers, closing);
-    if (argc > 1) frm_hlavni->SetStartPath(QString::fromLocal8Bit(argv[1]));
+    if (argc > 1) frm_hlavni->SetStartPath(QFile::decodeName(argv[1]));
     frm_hlavni->PrvotniSpusteni();
     frm_hlavni->show();
     // SIGTERM and SIGINT close the window as its close box does.

@@ -51,7 +51,7 @@ def created():
     return sorted(os.listdir(sandbox))
 
 
-for command in ("info", "render", "median", "bench", "synth"):
+for command in ("info", "render", "median", "bench", "synth", "icon"):
     for flag in ("--help", "-h"):
         try:
             out = subprocess.run([cli, command, flag], capture_output=True, text=True, cwd=sandbox, timeout=60)

@@ -8,7 +8,7 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|render] [--repeat N] [--rounds N]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|render|thumbs] [--repeat N] [--rounds N]\n"
         "                         [--load-size WxH] [--display-size WxH] [--size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
         "  --only S            one section only: load, display, orientation or render (render runs\n"
@@ -16,7 +16,10 @@ void BenchUsage(std::FILE* out) {
         "  --repeat N          every figure is the best of N runs (default 5)\n"
         "  --load-size WxH     frame of the load section (default 6000x4000)\n"
         "  --display-size WxH  frame of the display section (default 6000x4000)\n"
-        "  --size WxH          frame of the orientation section (default 6000x4000)\n",
+        "  --size WxH          frame of the orientation section (default 6000x4000)\n"
+        "  --only thumbs [FOLDER] [--count N] [--size WxH]\n"
+        "                      thumbnails of FOLDER (default: N generated WxH 16-bit frames, 100 of\n"
+        "                      6000x4000) with all workers, beside the time cat takes to read them\n",
         out);
 }
 }  // namespace
@@ -32,11 +35,13 @@ int RunBench(const Args& args) {
     std::string only;
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
-    if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "render") {
-        std::fputs("bench: --only wants load, display, orientation or render\n", stderr);
+    if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "render" &&
+        only != "thumbs") {
+        std::fputs("bench: --only wants load, display, orientation, render or thumbs\n", stderr);
         return 2;
     }
     if (only == "render") return BenchRender(args);
+    if (only == "thumbs") return BenchThumbs(args);
     int rc = 0;
     if (only.empty() || only == "load") rc |= BenchLoad(args);
     if (only.empty() || only == "display") rc |= BenchDisplay(args);

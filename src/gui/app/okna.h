@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "app/TextIds.h"
+#include "browse/okno_razeni.h"
 #include "processing/okno_limit.h"
 
 namespace nebulka {
@@ -22,11 +23,6 @@ private:
     int captionIndex_;
 };
 
-class Tfrm_razeni : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_razeni(QWidget* parent = nullptr) : TShellWindow("frm_razeni", txCustomizeOrder, parent) {}
-};
 class Tfrm_editor : public TShellWindow {
     Q_OBJECT
 public:

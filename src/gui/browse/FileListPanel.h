@@ -1,6 +1,7 @@
 #pragma once
 // The file list of the browsed folder with its sort order.
 #include <QString>
+#include <QVector>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,18 @@ public:
     bool SortAscending() const { return sortAscending_; }
     /// Name of the list's current row ("" when none).
     std::string CurrentRowName() const;
+    /// The listed files in list order.
+    const std::vector<TSoubor>& Files() const { return files_; }
+
+    // Selections made elsewhere (the thumbnail grid).
+    /// Selects exactly `rows`, makes `current` the current row (-1: keep it)
+    /// and, when `loadRow` is a row other than the last one shown, shows it.
+    void ApplySelection(const QVector<int>& rows, int current, int loadRow);
+    /// Shows the file of the current row again.
+    void ShowCurrentAgain();
+    /// Moves the current row by `delta` rows (kept in the list) and shows it,
+    /// as a click would.
+    void StepRows(int delta);
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
@@ -44,6 +57,10 @@ signals:
     void FolderOpened(int fileCount);
     /// A row was selected: the full path of its file.
     void FileChosen(const QString& path);
+    /// The list was filled again (after a scan or a re-sort): Files() changed.
+    void ListFilled();
+    /// The selected rows or the current row changed.
+    void SelectionChanged(const QVector<int>& rows, int current);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +69,7 @@ private:
     void FillFileList(const std::string& nameToSelect);
     void SeznamSouboruClick();
     void UpdateSortArrow();
+    void EmitSelection();
 
     std::atomic<bool>& closing_;
     QListWidget* SeznamSouboru;

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -127,6 +129,21 @@ protected:
         if (row >= 0) strip_.NahledDvojklik(row);
     }
     void wheelEvent(QWheelEvent* e) override { strip_.Wheel(e); }
+    bool event(QEvent* e) override {
+        // The hint of a thumbnail: its file name.
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            const int row = strip_.RowAt(help->pos());
+            if (row >= 0) {
+                const std::string& path = strip_.jobs_[std::size_t(row)].Path;
+                QToolTip::showText(help->globalPos(), QString::fromStdString(path.substr(path.rfind('/') + 1)), this);
+            } else {
+                QToolTip::hideText();
+            }
+            return true;
+        }
+        return QWidget::event(e);
+    }
 
 private:
     ThumbnailStrip& strip_;

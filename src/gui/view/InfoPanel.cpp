@@ -34,6 +34,9 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     iv->addWidget(vlParametry, 1);
     tl_VlastniRazeni = new QPushButton(this);
     tl_VlastniRazeni->setObjectName("tl_VlastniRazeni");
+    // The column may be narrower than the caption; the caption then shows as
+    // far as it fits, and the column keeps its room for the image.
+    tl_VlastniRazeni->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     iv->addWidget(tl_VlastniRazeni);
     connect(tl_VlastniRazeni, &QPushButton::clicked, this, &InfoPanel::CustomOrderRequested);
 }

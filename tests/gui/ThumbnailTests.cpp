@@ -7,7 +7,10 @@
 #include <QtTest>
 
 #include "WindowSession.h"
+#include "app/SettingsFile.h"
+#include "app/okno_dialog.h"
 #include "browse/ThumbnailStrip.h"
+#include "browse/okno_razeni.h"
 #include "image/Synth.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
@@ -178,6 +181,59 @@ private slots:
         QCOMPARE(list->currentRow(), perRow);
         QTest::keyClick(canvas, Qt::Key_Up);
         QCOMPARE(list->currentRow(), 0);
+    }
+
+    void sortDirectionKeepsTheSelection() {
+        test::WindowSession s(1);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir_.Path() + "c_rgb.fits"));
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+        QCOMPARE(list->currentItem()->text(), QString("c_rgb.fits"));
+        QTRY_COMPARE(s.Document().Image().ImageWidth, 900u);
+        // (The direction stored by an earlier test may be either.)
+        const QString first = list->item(0)->text(), last = list->item(list->count() - 1)->text();
+        test::Find<QToolButton>(w, "tl_Razeni")->click();
+        QCOMPARE(list->item(0)->text(), last);
+        QCOMPARE(list->currentItem()->text(), QString("c_rgb.fits"));
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->selectedItems().front()->text(), QString("c_rgb.fits"));
+        test::Find<QToolButton>(w, "tl_Razeni")->click();
+        QCOMPARE(list->item(0)->text(), first);
+        QCOMPARE(list->currentItem()->text(), QString("c_rgb.fits"));
+    }
+
+    void customOrderDialog() {
+        test::TempDir home;
+        const std::string ini = home.Path() + "nastaveni.ini";
+        QVERIFY(SaveSortList(ini, "EXPTIME;;FILTER"));
+        Tfrm_dialog question;
+        Tfrm_razeni dialog;
+        dialog.SetQuestionDialog(&question);
+        dialog.Retranslate(1);
+        question.Retranslate(1);
+        bool openAfterCancel = false;
+        int preferredShown = -1;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* preferred = dialog.findChild<QListWidget*>("lbSeznamRazeni");
+            preferredShown = preferred->count();
+            auto* available = dialog.findChild<QListWidget*>("lbDostupne");
+            available->setCurrentRow(1);  // NAXIS
+            dialog.findChild<QPushButton*>("tl_pridat")->click();
+            dialog.findChild<QPushButton*>("tl_pridat")->click();  // no duplicate
+            preferred->setCurrentRow(3);
+            dialog.findChild<QPushButton*>("tl_nahoru")->click();  // NAXIS above FILTER
+            // Close after a change, Cancel in the question: the dialog stays with its changes.
+            QTimer::singleShot(0, &question, [&] { question.findChild<QPushButton*>("tl_ZRUSIT")->click(); });
+            dialog.findChild<QPushButton*>("tl_zavrit")->click();
+            openAfterCancel = dialog.isVisible() && preferred->count() == 4;
+            dialog.findChild<QPushButton*>("tl_ulozit")->click();
+        });
+        std::vector<std::string> keys;
+        dialog.Edit(ini, {"SIMPLE", "NAXIS", "FILTER"}, keys);
+        QCOMPARE(preferredShown, 3);  // the stored text has an empty middle entry
+        QVERIFY(openAfterCancel);
+        QCOMPARE(keys, (std::vector<std::string>{"EXPTIME", "", "NAXIS", "FILTER"}));
+        QCOMPARE(LoadSortList(ini), std::string("EXPTIME;;NAXIS;FILTER"));
     }
 
 private:

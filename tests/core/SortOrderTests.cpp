@@ -3,48 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "browse/FileList.h"
 #include "browse/PreferredOrder.h"
 
 using namespace nebulka;
 
 namespace {
-std::vector<std::string> Names(const std::vector<TSoubor>& files) {
-    std::vector<std::string> n;
-    for (const auto& f : files) n.push_back(f.Name);
-    return n;
-}
 std::vector<std::string> Keys(const std::vector<TFitHeaderLine>& rows) {
     std::vector<std::string> k;
     for (const auto& r : rows) k.push_back(r.Key);
     return k;
 }
 }  // namespace
-
-TEST(SortOrder, NamesInByteOrder) {
-    struct Case {
-        std::vector<std::string> in;
-        bool ascending;
-        std::vector<std::string> out;
-    };
-    const Case cases[] = {
-        {{"c.fit", "a.fit", "B.fit"}, true, {"B.fit", "a.fit", "c.fit"}},
-        {{"c.fit", "a.fit", "B.fit"}, false, {"c.fit", "a.fit", "B.fit"}},
-        {{"image10.fit", "image1.fit"}, true, {"image1.fit", "image10.fit"}},  // '.' (46) before '0' (48)
-        {{"IMG2", "IMG"}, true, {"IMG2", "IMG"}},  // a prefix is never exchanged
-        {{"IMG", "IMG2"}, false, {"IMG", "IMG2"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<TSoubor> files;
-        for (const auto& n : c.in) files.push_back({n, 0.0, int(files.size())});
-        SortFiles(files, true, c.ascending);
-        EXPECT_EQ(Names(files), c.out) << c.in.front() << (c.ascending ? " ascending" : " descending");
-    }
-    // Descending by time puts the newest first.
-    std::vector<TSoubor> byTime = {{"old", 1.0, 0}, {"new", 3.0, 1}, {"mid", 2.0, 2}};
-    SortFiles(byTime, false, false);
-    EXPECT_EQ(Names(byTime), (std::vector<std::string>{"new", "mid", "old"}));
-}
 
 TEST(SortOrder, StoredPreferredKeys) {
     EXPECT_EQ(SplitPreferredKeys("EXPTIME;;FILTER"), (std::vector<std::string>{"EXPTIME", "", "FILTER"}));

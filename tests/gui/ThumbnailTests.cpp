@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
+#include <tuple>
 
 #include "WindowSession.h"
 #include "app/SettingsFile.h"
@@ -21,6 +22,22 @@ namespace {
 std::string FitsBytes(int bitpix, long long w, long long h, long long planes, const std::string& data) {
     return test::FitsHeader(test::FitsImageCards(bitpix, w, h, planes)) + test::FitsPadData(data);
 }
+/// The window opened on a folder at a given size, with the pieces of the grid.
+struct GridWindow {
+    GridWindow(const std::string& folder, int width, int height) : session(2), window(session.Window()) {
+        window.resize(width, height);
+        opened = session.Open(folder);
+        list = test::Find<QListWidget>(window, "SeznamSouboru");
+        strip = test::Find<ThumbnailStrip>(window, "PanelNahledu");
+        toggle = test::Find<QPushButton>(window, "tl_Nahledy");
+    }
+    test::WindowSession session;
+    Tfrm_hlavni& window;
+    bool opened = false;
+    QListWidget* list = nullptr;
+    ThumbnailStrip* strip = nullptr;
+    QPushButton* toggle = nullptr;
+};
 }  // namespace
 
 class ThumbnailTests : public QObject {
@@ -45,13 +62,11 @@ private slots:
     }
 
     void gridSelectionAndSwitching() {
-        test::WindowSession s(2);
-        Tfrm_hlavni& w = s.Window();
-        w.resize(1200, 800);
-        QVERIFY(s.Open(dir_.Path()));
-        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
-        auto* strip = test::Find<ThumbnailStrip>(w, "PanelNahledu");
-        auto* toggle = test::Find<QPushButton>(w, "tl_Nahledy");
+        GridWindow g(dir_.Path(), 1200, 800);
+        QVERIFY(g.opened);
+        test::WindowSession& s = g.session;
+        Tfrm_hlavni& w = g.window;
+        auto [list, strip, toggle] = std::tuple(g.list, g.strip, g.toggle);
         QCOMPARE(list->count(), 11);
         QCOMPARE(toggle->text(), QString("Thumbnails"));
 
@@ -121,13 +136,10 @@ private slots:
     }
 
     void switchingOffAndResortingDuringABatch() {
-        test::WindowSession s(2);
-        Tfrm_hlavni& w = s.Window();
-        w.resize(1000, 700);
-        QVERIFY(s.Open(dir_.Path()));
-        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
-        auto* strip = test::Find<ThumbnailStrip>(w, "PanelNahledu");
-        auto* toggle = test::Find<QPushButton>(w, "tl_Nahledy");
+        GridWindow g(dir_.Path(), 1000, 700);
+        QVERIFY(g.opened);
+        Tfrm_hlavni& w = g.window;
+        auto [list, strip, toggle] = std::tuple(g.list, g.strip, g.toggle);
 
         // Off while the first batch runs: it stops at once.
         toggle->click();

@@ -8,8 +8,9 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|median|render] [--repeat N] [--rounds N]\n"
-        "                         [--load-size WxH] [--display-size WxH] [--size WxH] [--median-size WxH]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|median|render|thumbs] [--repeat N]\n"
+        "                         [--rounds N] [--load-size WxH] [--display-size WxH] [--size WxH]\n"
+        "                         [--median-size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
         "  --only S            one section only: load, display, orientation, median or render (render runs\n"
         "                      whole processes against siril-cli and convert; only when asked for)\n"
@@ -17,7 +18,10 @@ void BenchUsage(std::FILE* out) {
         "  --load-size WxH     frame of the load section (default 6000x4000)\n"
         "  --display-size WxH  frame of the display section (default 6000x4000)\n"
         "  --size WxH          frame of the orientation section (default 6000x4000)\n"
-        "  --median-size WxH   frame of the median section (default 6000x4000)\n",
+        "  --median-size WxH   frame of the median section (default 6000x4000)\n"
+        "  --only thumbs [FOLDER] [--count N] [--size WxH]\n"
+        "                      thumbnails of FOLDER (default: N generated WxH 16-bit frames, 100 of\n"
+        "                      6000x4000) with all workers, beside the time cat takes to read them\n",
         out);
 }
 }  // namespace
@@ -34,11 +38,12 @@ int RunBench(const Args& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
     if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "median" &&
-        only != "render") {
-        std::fputs("bench: --only wants load, display, orientation, median or render\n", stderr);
+        only != "render" && only != "thumbs") {
+        std::fputs("bench: --only wants load, display, orientation, median, render or thumbs\n", stderr);
         return 2;
     }
     if (only == "render") return BenchRender(args);
+    if (only == "thumbs") return BenchThumbs(args);
     int rc = 0;
     if (only.empty() || only == "load") rc |= BenchLoad(args);
     if (only.empty() || only == "display") rc |= BenchDisplay(args);

@@ -62,6 +62,31 @@ TEST(SortFiles, ByNameAndTime) {
     for (const auto& f : files) EXPECT_EQ(f.Slot, f.Name == "b.fits" ? 0 : f.Name == "B.fits" ? 1 : f.Name == "a.fits" ? 2 : 3);
 }
 
+TEST(SortFiles, NamesInByteOrder) {
+    struct Case {
+        std::vector<std::string> in;
+        bool ascending;
+        std::vector<std::string> out;
+    };
+    const Case cases[] = {
+        {{"c.fit", "a.fit", "B.fit"}, true, {"B.fit", "a.fit", "c.fit"}},
+        {{"c.fit", "a.fit", "B.fit"}, false, {"c.fit", "a.fit", "B.fit"}},
+        {{"image10.fit", "image1.fit"}, true, {"image1.fit", "image10.fit"}},  // '.' (46) before '0' (48)
+        {{"IMG2", "IMG"}, true, {"IMG2", "IMG"}},  // a prefix is never exchanged
+        {{"IMG", "IMG2"}, false, {"IMG", "IMG2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TSoubor> files;
+        for (const auto& n : c.in) files.push_back({n, 0.0, int(files.size())});
+        SortFiles(files, true, c.ascending);
+        EXPECT_EQ(Names(files), c.out) << c.in.front() << (c.ascending ? " ascending" : " descending");
+    }
+    // Descending by time puts the newest first.
+    std::vector<TSoubor> byTime = {{"old", 1.0, 0}, {"new", 3.0, 1}, {"mid", 2.0, 2}};
+    SortFiles(byTime, false, false);
+    EXPECT_EQ(Names(byTime), (std::vector<std::string>{"new", "mid", "old"}));
+}
+
 TEST(SplitStartPath, FileFolderAndRelative) {
     test::TempDir dir;
     dir.WriteFile("m.fits", "x");

@@ -24,6 +24,7 @@ void TVlaknoNahledu::Execute() {
         if (context_.MakeThumbnail) context_.MakeThumbnail(FileIndex, Number);
         WakeEvent.Reset();
         Idle = 1;
+        context_.WorkerIdle.Set();
     }
 }
 
@@ -61,9 +62,12 @@ void TOvladaciVlaknoNahledu::Execute() {
                     if (Abort) break;
                     TVlaknoNahledu* idle = nullptr;
                     while (!idle && !Closing() && !context_.StopThumbnails && !Terminated()) {
+                        // Reset before looking: a worker that turns idle
+                        // after the look sets it again, and the wait ends.
+                        context_.WorkerIdle.Reset();
                         for (auto& w : workers_)
                             if (w->Idle) { idle = w.get(); break; }
-                        if (!idle) SleepMs(50);
+                        if (!idle) context_.WorkerIdle.WaitFor(50);
                     }
                     if (!idle) break;
                     give(*idle, static_cast<int>(k));
@@ -71,11 +75,18 @@ void TOvladaciVlaknoNahledu::Execute() {
             } else {
                 give(*workers_.front(), Target);
             }
-            while (!allIdle() && !Closing() && !Terminated()) SleepMs(10);
+            while (!Closing() && !Terminated()) {
+                context_.WorkerIdle.Reset();
+                if (allIdle()) break;
+                context_.WorkerIdle.WaitFor(10);
+            }
         }
         Done = 1;
-        finished_.Set();
+        // The start event is reset before the end is signalled: once the main
+        // thread has seen the end, this thread no longer touches the start
+        // event, so a stop or a new batch it sets then is never lost.
         start_.Reset();
+        finished_.Set();
     }
 }
 

@@ -19,6 +19,9 @@ struct ThumbnailContext {
     std::atomic<std::int64_t> FileCount{0};
     /// Builds and renders the thumbnail of one list row (run on a worker).
     std::function<void(int row, int workerIndex)> MakeThumbnail;
+    /// Set by a worker when it becomes idle: the controller waits on it
+    /// (at most its polling interval) instead of sleeping the whole interval.
+    ManualResetEvent WorkerIdle{"nahled_volny"};
 };
 
 /// A thumbnail worker: sleeps on its own wake event, makes the thumbnail of

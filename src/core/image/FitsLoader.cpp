@@ -64,11 +64,7 @@ TLoadError TFitsImageReader::Open(const std::string& path, const ProgressCallbac
     if (!file->ReadHeader()) return file->HasExtend ? leExtendedData : leCorrupted;
 
     // The held kind; for bytes the reader's 0 and 2 trade places.
-    std::int32_t kind = file->TypeCode;
-    if (kind == kFitsCodeU8 || kind == kFitsCodeU8Shifted) {
-        if (file->Bscale == 1.0 && file->Bzero == 0.0) kind = dkU8;
-        else if (file->Bscale == 1.0 && file->Bzero == -128.0) kind = dkU8FitsShifted;
-    }
+    const std::int32_t kind = file->HeldKind();
     kind_ = kind;
     rangeClass_ = RangeClassOfKind(kind);
     width_ = static_cast<std::uint32_t>(file->Naxis1);

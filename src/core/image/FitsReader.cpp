@@ -303,6 +303,7 @@ struct Pipeline {
     std::int64_t offset;           ///< of the data unit
     std::int64_t pixels;           ///< of one whole plane
     std::size_t begin, end;        ///< the pixels of this part
+    std::size_t base;              ///< the pixel written to the first sample of the buffer
     fits::QuarterProgress* progress;  ///< null for helper threads
     std::atomic<bool>* outOfMemory;   ///< set when the scratch buffer could not be had
 
@@ -331,16 +332,17 @@ struct Pipeline {
             const std::int64_t at = offset + static_cast<std::int64_t>(start * sizeof(In));
             if (inPlace) {
                 if constexpr (sizeof(In) == sizeof(Out)) {
-                    if (!Read(out + start, n * sizeof(In), at)) return false;
-                    fits::SwapToNative(out + start, n, sizeof(In));
-                    fits::ConvertInPlace<In, Out>(out + start, n, op);
-                    after(out + start, n);
+                    Out* o = out + (start - base);
+                    if (!Read(o, n * sizeof(In), at)) return false;
+                    fits::SwapToNative(o, n, sizeof(In));
+                    fits::ConvertInPlace<In, Out>(o, n, op);
+                    after(o, n);
                 }
             } else if (planes == 1) {
                 if (!Read(temp.data(), n * sizeof(In), at)) return false;
                 fits::SwapToNative(temp.data(), n, sizeof(In));
-                fits::ConvertSamples<In, 1>(temp.data(), out + start, n, op);
-                after(out + start, n);
+                fits::ConvertSamples<In, 1>(temp.data(), out + (start - base), n, op);
+                after(out + (start - base), n);
             } else {
                 for (int p = 0; p < 3; ++p) {
                     std::uint8_t* t = temp.data() + std::size_t(p) * n * sizeof(In);
@@ -348,7 +350,7 @@ struct Pipeline {
                         return false;
                     fits::SwapToNative(t, n, sizeof(In));
                 }
-                Out* o = out + start * 3;
+                Out* o = out + (start - base) * 3;
                 for (int p = 0; p < 3; ++p)
                     fits::ConvertSamples<In, 3>(temp.data() + std::size_t(p) * n * sizeof(In), o + p, n, op);
                 after(o, n * 3);
@@ -363,9 +365,9 @@ struct Pipeline {
         const std::size_t step = kChunkBytes / sizeof(T);
         for (std::size_t start = begin; start < end; start += step) {
             const std::size_t n = std::min(step, end - start);
-            if (!Read(out + start, n * sizeof(T), offset + static_cast<std::int64_t>(start * sizeof(T))))
-                return false;
-            fits::SwapBlankMinMax(out + start, n, mm);
+            T* o = out + (start - base);
+            if (!Read(o, n * sizeof(T), offset + static_cast<std::int64_t>(start * sizeof(T)))) return false;
+            fits::SwapBlankMinMax(o, n, mm);
             Advance(start + n);
         }
         return true;
@@ -386,9 +388,9 @@ template <class In> double AsDouble(In v) { return static_cast<double>(v); }
 }  // namespace
 
 bool TFitsReader::ConvertPart(void* buffer, std::int64_t begin, std::int64_t end, fits::QuarterProgress* progress,
-                              fits::MinMax& mm) {
-    Pipeline pipe{fd_, DataOffset, Naxis1 * Naxis2, static_cast<std::size_t>(begin), static_cast<std::size_t>(end),
-                  progress, &outOfMemory_};
+                              fits::MinMax& mm, std::int64_t base) {
+    Pipeline pipe{fd_,      DataOffset,    Naxis1 * Naxis2, static_cast<std::size_t>(begin), static_cast<std::size_t>(end),
+                  static_cast<std::size_t>(base), progress, &outOfMemory_};
     const int planes = OutputPlanes();
     TrackMinMax track{mm};
     const double bs = Bscale, bz = Bzero;
@@ -467,6 +469,51 @@ std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const 
     }
 }
 
+std::int32_t TFitsReader::HeldKind() const {
+    if (TypeCode == kFitsCodeU8 || TypeCode == kFitsCodeU8Shifted) {
+        if (Bscale == 1.0 && Bzero == 0.0) return dkU8;
+        if (Bscale == 1.0 && Bzero == -128.0) return dkU8FitsShifted;
+    }
+    return TypeCode;
+}
+
+bool TFitsReader::ReadRow(std::int64_t row, void* buffer, std::size_t bufferBytes) {
+    outOfMemory_ = false;
+    const std::size_t need = static_cast<std::size_t>(Naxis1) * std::size_t(OutputPlanes()) *
+                             std::size_t(BytesPerSample(TypeCode));
+    if (OutputBytes() == 0 || buffer == nullptr || bufferBytes < need || row < 0 || row >= Naxis2) return false;
+    if (!DataInFile()) return false;
+    fits::MinMax mm;
+    try {
+        return ConvertPart(buffer, row * Naxis1, (row + 1) * Naxis1, nullptr, mm, row * Naxis1);
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return false;
+    }
+}
+
+bool TFitsReader::ScanMinMax() {
+    outOfMemory_ = false;
+    if (OutputBytes() == 0 || !DataInFile()) return false;
+    const std::int64_t pixels = Naxis1 * Naxis2;
+    const std::int64_t step = std::max<std::int64_t>(1, std::int64_t(kChunkBytes) / 8);
+    const std::size_t pixelBytes = std::size_t(OutputPlanes()) * std::size_t(BytesPerSample(TypeCode));
+    fits::MinMax mm;
+    try {
+        std::vector<std::uint8_t> scratch(static_cast<std::size_t>(std::min(step, pixels)) * pixelBytes);
+        for (std::int64_t begin = 0; begin < pixels; begin += step) {
+            const std::int64_t end = std::min(pixels, begin + step);
+            if (!ConvertPart(scratch.data(), begin, end, nullptr, mm, begin)) return false;
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return false;
+    }
+    MinValue = mm.Min;
+    MaxValue = mm.Max;
+    return true;
+}
+
 std::int64_t TFitsReader::ConvertAll(void* buffer, const ProgressCallback& progressCb) {
 
     const std::int64_t pixels = Naxis1 * Naxis2;
@@ -482,15 +529,15 @@ std::int64_t TFitsReader::ConvertAll(void* buffer, const ProgressCallback& progr
     for (int i = 1; i < parts; ++i) {
         try {
             helpers.emplace_back([this, buffer, i, &bound, &mm, &ok] {
-                ok[std::size_t(i)] = ConvertPart(buffer, bound(i), bound(i + 1), nullptr, mm[std::size_t(i)]);
+                ok[std::size_t(i)] = ConvertPart(buffer, bound(i), bound(i + 1), nullptr, mm[std::size_t(i)], 0);
             });
         } catch (...) {
             // No thread to be had: the calling thread converts this part too.
-            ok[std::size_t(i)] = ConvertPart(buffer, bound(i), bound(i + 1), nullptr, mm[std::size_t(i)]);
+            ok[std::size_t(i)] = ConvertPart(buffer, bound(i), bound(i + 1), nullptr, mm[std::size_t(i)], 0);
         }
     }
     fits::QuarterProgress progress(progressCb, bound(1), ProgressIntervalMs);
-    ok[0] = ConvertPart(buffer, 0, bound(1), &progress, mm[0]);
+    ok[0] = ConvertPart(buffer, 0, bound(1), &progress, mm[0], 0);
     for (auto& t : helpers) t.join();
 
     fits::MinMax all;

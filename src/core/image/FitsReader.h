@@ -62,6 +62,18 @@ public:
     /// the output buffer could not be had.
     bool OutOfMemory() const { return outOfMemory_; }
 
+    /// The data kind the samples are held as (TypeCode with the two 8-bit
+    /// codes turned into TDataKind numbers).
+    std::int32_t HeldKind() const;
+    /// Converts row `row` (0 = first row of the data unit) into `buffer`
+    /// (at least Naxis1 x planes x bytes per held sample), exactly as ReadData
+    /// converts it, reading only that row's bytes. Float rows are not
+    /// rescaled. False on a short file, a bad row or no memory.
+    bool ReadRow(std::int64_t row, void* buffer, std::size_t bufferBytes);
+    /// Float kinds: MinValue and MaxValue of the whole data unit as ReadData
+    /// finds them, read in small steps without holding the samples.
+    bool ScanMinMax();
+
     // Header state, filled by ReadHeader.
     std::vector<TFitHeaderLine> Header;  ///< every card before END, in file order
     std::int64_t DataOffset = 0;         ///< byte offset of the data unit
@@ -94,8 +106,9 @@ public:
     std::int64_t MinBytesPerPart = 8ll << 20;
 
 private:
+    /// Converts pixels [begin, end); pixel `base` goes to the start of `buffer`.
     bool ConvertPart(void* buffer, std::int64_t begin, std::int64_t end, fits::QuarterProgress* progress,
-                     fits::MinMax& mm);
+                     fits::MinMax& mm, std::int64_t base);
     std::int64_t ConvertAll(void* buffer, const ProgressCallback& progress);
     void Classify();
 

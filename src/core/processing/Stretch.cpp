@@ -63,6 +63,25 @@ double AutoStretchPosition(std::uint32_t bin, int rangeClass) {
     }
 }
 
+void RampFillCumulative(std::int64_t* C, std::size_t n) {
+    if (n == 0) return;
+    std::size_t h = 0;
+    std::int64_t atH = C[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        if (C[i] == atH) continue;
+        if (i - h >= 2) {
+            const double step = double(C[i] - atH) / double(i - h);
+            double acc = 0.0;
+            for (std::size_t j = h + 1; j < i; ++j) {
+                acc += step;
+                C[j] = std::int64_t(std::nearbyint(double(C[j]) + acc));
+            }
+        }
+        h = i;
+        atH = C[i];
+    }
+}
+
 AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, double percentMin, double percentMax,
                              AutoLimits start, const SampleLevels& levels) {
     constexpr std::size_t N = 65536;
@@ -75,25 +94,7 @@ AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, d
         S += hist[0][i] + hist[1][i] + hist[2][i];
     }
     const double T = double(S);
-    // Ramp fill: flat runs of each cumulative curve become straight ramps.
-    for (std::size_t c = 0; c < 3; ++c) {
-        std::int64_t* Cc = C[c];
-        std::size_t h = 0;
-        std::int64_t atH = Cc[0];
-        for (std::size_t i = 1; i < N; ++i) {
-            if (Cc[i] == atH) continue;
-            if (i - h >= 2) {
-                const double step = double(Cc[i] - atH) / double(i - h);
-                double acc = 0.0;
-                for (std::size_t j = h + 1; j < i; ++j) {
-                    acc += step;
-                    Cc[j] = std::int64_t(std::nearbyint(double(Cc[j]) + acc));
-                }
-            }
-            h = i;
-            atH = Cc[i];
-        }
-    }
+    for (std::size_t c = 0; c < 3; ++c) RampFillCumulative(C[c], N);
     const double full = FullScale(rangeClass);
     const bool sampleBins = levels.Valid && levels.BinsOnly && levels.Factor > 0.0;
     auto position = [&](std::size_t bin) {

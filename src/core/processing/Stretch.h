@@ -90,6 +90,11 @@ struct AutoLimits {
 /// With `levels` of kinds 7, 8, 9 (BinsOnly) the bins are those levels' and a
 /// bin b becomes the sample value at its start, Round(b * 65536 / Factor -
 /// Offset), instead of conv(b).
+/// Ramp fill of a cumulative curve of n bins: walking up, every flat run
+/// between two changes becomes a straight ramp (C[j] += accumulated step,
+/// rounded half to even).
+void RampFillCumulative(std::int64_t* cumulative, std::size_t n);
+
 AutoLimits ComputeAutoLimits(const SourceHistogramArray& histogram, int rangeClass, double percentMin,
                              double percentMax, AutoLimits start, const SampleLevels& levels = {});
 

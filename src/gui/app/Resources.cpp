@@ -38,6 +38,34 @@ QPixmap ResourcePicture(const QString& name, int s) {
         p.drawPolygon(head);
     } else if (name == "SIPKA_DOLU" || name == "SIPKA_NAHORU") {
         Arrow(p, s, name == "SIPKA_DOLU");
+    } else if (name == "PRIDAT" || name == "ODEBRAT") {
+        // A green plus or a red minus.
+        const bool add = name == "PRIDAT";
+        p.setPen(QPen(add ? QColor(30, 140, 60) : QColor(200, 40, 40), s * 0.16, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));
+        if (add) p.drawLine(QPointF(s * 0.5, s * 0.2), QPointF(s * 0.5, s * 0.8));
+    } else if (name == "VLASTNI") {
+        // A pencil.
+        p.save();
+        p.translate(s * 0.5, s * 0.5);
+        p.rotate(45);
+        p.setPen(QPen(ink, s * 0.04));
+        p.setBrush(QColor(230, 180, 0));
+        p.drawRect(QRectF(-s * 0.1, -s * 0.38, s * 0.2, s * 0.56));
+        QPolygonF tip;
+        tip << QPointF(-s * 0.1, s * 0.18) << QPointF(s * 0.1, s * 0.18) << QPointF(0, s * 0.4);
+        p.setBrush(QColor(240, 220, 180));
+        p.drawPolygon(tip);
+        p.restore();
+    } else if (name == "ULOZIT") {
+        // A floppy disk.
+        p.setPen(QPen(ink, s * 0.05));
+        p.setBrush(QColor(40, 110, 200));
+        p.drawRoundedRect(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7), s * 0.06, s * 0.06);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.28, s * 0.5, s * 0.44, s * 0.3));
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRectF(s * 0.32, s * 0.15, s * 0.32, s * 0.2));
     } else if (name == "NASTAVENI") {
         p.setPen(QPen(ink, s * 0.1));
         p.setBrush(Qt::NoBrush);

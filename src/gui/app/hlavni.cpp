@@ -30,6 +30,10 @@
 #include "batch/okno_hromadne_mazani.h"
 #include "browse/FileList.h"
 #include "browse/FileListPanel.h"
+#include "browse/ThumbnailStrip.h"
+#include "browse/PreferredOrder.h"
+#include "browse/okno_razeni.h"
+#include "app/SettingsFile.h"
 #include "image/Extensions.h"
 #include "image/ImageController.h"
 #include "image/UkazatelPrubehu.h"
@@ -107,14 +111,16 @@ void Tfrm_hlavni::BuildLayout() {
     auto* pl = new QVBoxLayout(pnl_ukazatel);
     pl->setContentsMargins(1, 1, 1, 1);
     pl->addWidget(Prubeh);
-    QWidget* PanelNahledu = BlackPanel("PanelNahledu", centre);
-    PanelNahledu->hide();
+    // The thumbnail grid (PanelNahledu) in place of the image, with its tool strip.
+    thumbnails_ = new ThumbnailStrip(workers_, controller_->Document(), closing_, centre);
+    thumbnails_->hide();
     auto* cv = new QVBoxLayout(centre);
     cv->setContentsMargins(0, 0, 0, 0);
     cv->setSpacing(0);
     cv->addWidget(pnl_ukazatel);
+    cv->addWidget(thumbnails_->ToolStrip());
     cv->addWidget(view_->ScrollBox(), 1);
-    cv->addWidget(PanelNahledu, 1);
+    cv->addWidget(thumbnails_, 1);
 
     // Right: the information column.
     info_ = new InfoPanel(controller_->Document(), this);
@@ -147,6 +153,7 @@ void Tfrm_hlavni::BuildLayout() {
     top->addWidget(tl_Otevri);
     top->addWidget(tl_znovu_nacti);
     top->addSpacing(12);
+    top->addWidget(thumbnails_->ToggleButton());
     top->addWidget(view_->ZoomButton());
     top->addWidget(orientation_->RotateButton());
     top->addStretch(1);
@@ -229,6 +236,32 @@ void Tfrm_hlavni::Wire() {
     connect(orientation_, &OrientationMenu::MosaicChanged, c, &ImageController::SetMosaic);
     connect(orientation_, &OrientationMenu::OnLoadChanged, c, &ImageController::SetOrientationOnLoad);
 
+    // The thumbnail grid <-> the file list, the stretch and the progress strip.
+    ThumbnailStrip* t = thumbnails_;
+    connect(files_, &FileListPanel::FolderOpened, t, &ThumbnailStrip::FolderChanging);
+    connect(files_, &FileListPanel::ListFilled, t, [this, t] { t->SetFiles(files_->CurrentFolder(), files_->Files()); });
+    // Files moved into "_smazano_" leave the grid; the others keep their thumbnails.
+    connect(files_, &FileListPanel::FilesRemoved, t,
+            [this, t] { t->SetFiles(files_->CurrentFolder(), files_->Files()); });
+    connect(files_, &FileListPanel::SelectionChanged, t, &ThumbnailStrip::ShowSelection);
+    connect(t, &ThumbnailStrip::SelectionRequested, files_, &FileListPanel::ApplySelection);
+    connect(t, &ThumbnailStrip::ShowCurrentRequested, files_, &FileListPanel::ShowCurrentAgain);
+    connect(t, &ThumbnailStrip::StepRequested, files_, &FileListPanel::StepRows);
+    connect(t, &ThumbnailStrip::ShownChanged, this, [this](bool on) { view_->ScrollBox()->setVisible(!on); });
+    connect(t, &ThumbnailStrip::BatchProgress, this, [this](int done, int total) {
+        pnl_ukazatel->setVisible(total > 0);
+        if (total > 0) Prubeh->SetPosition(int(std::int64_t(done) * 100 / total));
+    });
+    connect(c, &ImageController::PictureChanged, t, &ThumbnailStrip::StretchMayHaveChanged);
+    connect(c, &ImageController::LimitsChanged, t, &ThumbnailStrip::StretchMayHaveChanged);
+
+    // tl_VlastniRazeniClick: the dialog, then the rows in the new order.
+    connect(info_, &InfoPanel::CustomOrderRequested, this, [this] {
+        if (!razeni_) return;
+        razeni_->Edit(settingsPath_, info_->Keys(), preferredKeys_);
+        info_->SetPreferredKeys(preferredKeys_);
+    });
+
     // View -> status bar.
     connect(view_, &ImageView::InterpolationModeChanged, this,
             [this] { SetStatusText(StatusPanels::Interpolation, view_->InterpolationText()); });
@@ -260,6 +293,7 @@ void Tfrm_hlavni::Wire() {
     connect(this, &Tfrm_hlavni::LanguageChanged, orientation_, &OrientationMenu::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, view_, &ImageView::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, info_, &InfoPanel::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, thumbnails_, &ThumbnailStrip::Retranslate);
 }
 
 void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
@@ -268,6 +302,11 @@ void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
     batch_ = windows.BatchMove;
     if (windows.Limit) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Limit, &Tfrm_limit::Retranslate);
     if (windows.Dialog) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Dialog, &Tfrm_dialog::Retranslate);
+    razeni_ = windows.Order;
+    if (razeni_) {
+        razeni_->SetQuestionDialog(windows.Dialog);
+        connect(this, &Tfrm_hlavni::LanguageChanged, razeni_, &Tfrm_razeni::Retranslate);
+    }
     for (QWidget* w : windows.Followers)
         connect(this, SIGNAL(LanguageChanged(int)), w, SLOT(Retranslate(int)));
 }
@@ -276,6 +315,8 @@ void Tfrm_hlavni::PrvotniSpusteni() {
     SetStatusText(StatusPanels::Version, VersionText());
     setWindowTitle(T(txProgramTitle));
     ReadSettings();
+    preferredKeys_ = SplitPreferredKeys(LoadSortList(settingsPath_));  // LoadPreferredKeys
+    info_->SetPreferredKeys(preferredKeys_);
     Prubeh->SetPosition(0);
     pnl_ukazatel->setVisible(true);
     tl_znovu_nacti->setIcon(ResourcePicture("ZNOVUNACIST"));
@@ -387,6 +428,7 @@ void Tfrm_hlavni::ShowImageStatus() {
 bool Tfrm_hlavni::FormCloseQuery() {
     if (controller_->Loading() || view_->Busy()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    thumbnails_->StopThumbnailBatch();
     closing_ = true;
     controller_->FreeImage(true);
     workers_.Stop(1000, [] { QCoreApplication::processEvents(); });

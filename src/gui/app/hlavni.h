@@ -27,16 +27,19 @@ class OrientationMenu;
 class StatusPanels;
 class StretchPanel;
 class MedianStrip;
+class ThumbnailStrip;
 class TUkazatelPrubehu;
 class Tfrm_HromadneMazani;
 class Tfrm_dialog;
 class Tfrm_limit;
+class Tfrm_razeni;
 
 /// The program's other windows, handed to the main window once they exist.
 struct OtherWindows {
     Tfrm_limit* Limit = nullptr;
     Tfrm_dialog* Dialog = nullptr;
     Tfrm_HromadneMazani* BatchMove = nullptr;
+    Tfrm_razeni* Order = nullptr;  ///< the preferred key order
     /// Windows that only follow the language (each has a Retranslate(int) slot).
     std::vector<QWidget*> Followers;
 };
@@ -108,6 +111,9 @@ private:
     OrientationMenu* orientation_;
     ImageView* view_;
     InfoPanel* info_;
+    ThumbnailStrip* thumbnails_;
+    Tfrm_razeni* razeni_ = nullptr;
+    std::vector<std::string> preferredKeys_;  ///< PreferredKeys
     StatusPanels* status_;
     QWidget* pnl_ukazatel;
     TUkazatelPrubehu* Prubeh;

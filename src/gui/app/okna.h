@@ -3,6 +3,7 @@
 
 #include "app/TextIds.h"
 #include "batch/okno_hromadne_mazani.h"
+#include "browse/okno_razeni.h"
 #include "processing/okno_limit.h"
 
 namespace nebulka {
@@ -23,11 +24,6 @@ private:
     int captionIndex_;
 };
 
-class Tfrm_razeni : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_razeni(QWidget* parent = nullptr) : TShellWindow("frm_razeni", txCustomizeOrder, parent) {}
-};
 class Tfrm_editor : public TShellWindow {
     Q_OBJECT
 public:

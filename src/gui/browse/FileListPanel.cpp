@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Resources.h"
 #include "app/Settings.h"
@@ -119,6 +120,8 @@ void FileListPanel::FillFileList(const std::string& nameToSelect) {
         for (const auto& f : files_) SeznamSouboru->addItem(QString::fromStdString(f.Name));
         SeznamSouboru->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     }
+    emit ListFilled();
+    EmitSelection();
     if (reloadAfterFill_) {
         reloadAfterFill_ = false;
         lastSelectedIndex_ = -1;
@@ -127,6 +130,7 @@ void FileListPanel::FillFileList(const std::string& nameToSelect) {
 }
 
 void FileListPanel::SeznamSouboruClick() {
+    EmitSelection();
     const int row = SeznamSouboru->currentRow();
     if (row < 0 || row == lastSelectedIndex_ || files_.empty()) return;
     if (!SeznamSouboru->currentItem()->isSelected()) return;
@@ -198,6 +202,46 @@ void FileListPanel::MoveSelectedToDeleted() {
         const QSignalBlocker block(SeznamSouboru);
         SeznamSouboru->setCurrentRow(std::min(lowest, int(files_.size()) - 1), QItemSelectionModel::ClearAndSelect);
     }
+    SeznamSouboruClick();
+}
+
+void FileListPanel::EmitSelection() {
+    QVector<int> rows;
+    for (const QModelIndex& i : SeznamSouboru->selectionModel()->selectedIndexes()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    emit SelectionChanged(rows, SeznamSouboru->currentRow());
+}
+
+void FileListPanel::ApplySelection(const QVector<int>& rows, int current, int loadRow) {
+    const int count = SeznamSouboru->count();
+    {
+        const QSignalBlocker block(SeznamSouboru);
+        if (current >= 0 && current < count)
+            SeznamSouboru->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+        SeznamSouboru->clearSelection();
+        for (int r : rows)
+            if (r >= 0 && r < count) SeznamSouboru->item(r)->setSelected(true);
+        if (current >= 0 && current < count) SeznamSouboru->scrollToItem(SeznamSouboru->item(current));
+    }
+    EmitSelection();
+    if (loadRow >= 0 && loadRow < count && loadRow != lastSelectedIndex_) {
+        lastSelectedIndex_ = loadRow;
+        emit FileChosen(QString::fromStdString(currentFolder_ + files_[static_cast<std::size_t>(loadRow)].Name));
+    }
+}
+
+void FileListPanel::ShowCurrentAgain() {
+    const int row = SeznamSouboru->currentRow();
+    if (row < 0 || files_.empty()) return;
+    lastSelectedIndex_ = row;
+    emit FileChosen(QString::fromStdString(currentFolder_ + files_[static_cast<std::size_t>(row)].Name));
+}
+
+void FileListPanel::StepRows(int delta) {
+    const int count = SeznamSouboru->count();
+    if (count == 0) return;
+    const int row = std::clamp(SeznamSouboru->currentRow() + delta, 0, count - 1);
+    SeznamSouboru->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     SeznamSouboruClick();
 }
 

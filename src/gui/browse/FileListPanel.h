@@ -2,6 +2,7 @@
 // The file list of the browsed folder with its sort order.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -37,6 +38,18 @@ public:
     bool SortAscending() const { return sortAscending_; }
     /// Name of the list's current row ("" when none).
     std::string CurrentRowName() const;
+    /// The listed files in list order.
+    const std::vector<TSoubor>& Files() const { return files_; }
+
+    // Selections made elsewhere (the thumbnail grid).
+    /// Selects exactly `rows`, makes `current` the current row (-1: keep it)
+    /// and, when `loadRow` is a row other than the last one shown, shows it.
+    void ApplySelection(const QVector<int>& rows, int current, int loadRow);
+    /// Shows the file of the current row again.
+    void ShowCurrentAgain();
+    /// Moves the current row by `delta` rows (kept in the list) and shows it,
+    /// as a click would.
+    void StepRows(int delta);
 
     /// The median statistics of the listed files (emptied with every scan).
     MedianStore& Medians() { return medians_; }
@@ -67,6 +80,10 @@ signals:
     void MoveFailed(const QString& name);
     /// Files were moved away and left the list; `remaining` files are listed.
     void FilesRemoved(const QStringList& names, int remaining);
+    /// The list was filled again (after a scan or a re-sort): Files() changed.
+    void ListFilled();
+    /// The selected rows or the current row changed.
+    void SelectionChanged(const QVector<int>& rows, int current);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +92,7 @@ private:
     void FillFileList(const std::string& nameToSelect);
     void SeznamSouboruClick();
     void UpdateSortArrow();
+    void EmitSelection();
 
     std::atomic<bool>& closing_;
     QListWidget* SeznamSouboru;

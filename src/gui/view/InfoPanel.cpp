@@ -4,10 +4,12 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/UiText.h"
+#include "browse/PreferredOrder.h"
 #include "view/ImageDocument.h"
 #include "view/PictureOf.h"
 
@@ -30,6 +32,13 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     vlParametry->setSelectionBehavior(QAbstractItemView::SelectRows);
     iv->addWidget(pbNavigace);
     iv->addWidget(vlParametry, 1);
+    tl_VlastniRazeni = new QPushButton(this);
+    tl_VlastniRazeni->setObjectName("tl_VlastniRazeni");
+    // The column may be narrower than the caption; the caption then shows as
+    // far as it fits, and the column keeps its room for the image.
+    tl_VlastniRazeni->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    iv->addWidget(tl_VlastniRazeni);
+    connect(tl_VlastniRazeni, &QPushButton::clicked, this, &InfoPanel::CustomOrderRequested);
 }
 
 void InfoPanel::ShowHeader(const std::vector<TFitHeaderLine>& header) {
@@ -37,6 +46,33 @@ void InfoPanel::ShowHeader(const std::vector<TFitHeaderLine>& header) {
     for (std::size_t i = 0; i < header.size(); ++i) {
         vlParametry->setItem(int(i), 0, new QTableWidgetItem(QString::fromStdString(header[i].Key)));
         vlParametry->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(header[i].Value)));
+    }
+    ApplyPreferredOrder();
+}
+
+void InfoPanel::SetPreferredKeys(const std::vector<std::string>& keys) {
+    preferredKeys_ = keys;
+    ApplyPreferredOrder();
+}
+
+std::vector<std::string> InfoPanel::Keys() const {
+    std::vector<std::string> keys;
+    for (int r = 0; r < vlParametry->rowCount(); ++r)
+        keys.push_back(vlParametry->item(r, 0) ? vlParametry->item(r, 0)->text().toStdString() : std::string());
+    return keys;
+}
+
+void InfoPanel::ApplyPreferredOrder() {
+    if (vlParametry->rowCount() == 0 || preferredKeys_.empty()) return;
+    std::vector<TFitHeaderLine> rows;
+    for (int r = 0; r < vlParametry->rowCount(); ++r) {
+        auto text = [&](int c) { return vlParametry->item(r, c) ? vlParametry->item(r, c)->text().toStdString() : std::string(); };
+        rows.push_back({text(0), text(1)});
+    }
+    rows = nebulka::ApplyPreferredOrder(rows, preferredKeys_);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        vlParametry->setItem(int(i), 0, new QTableWidgetItem(QString::fromStdString(rows[i].Key)));
+        vlParametry->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(rows[i].Value)));
     }
 }
 
@@ -55,6 +91,7 @@ void InfoPanel::RebuildNavigator() {
 
 void InfoPanel::Retranslate(int language) {
     vlParametry->setHorizontalHeaderLabels({UiText(language, txProperty), UiText(language, txValue)});
+    tl_VlastniRazeni->setText(UiText(language, txCustomSortOrder));
 }
 
 bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -2,11 +2,13 @@
 // The information column: the navigator picture above the header cards of
 // the shown file.
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "image/ImageModel.h"
 #include "processing/DisplayBitmap.h"
 
+class QPushButton;
 class QTableWidget;
 
 namespace nebulka {
@@ -24,10 +26,21 @@ public:
     void ClearHeader();
     /// Puts `strip` above the navigator (the median strip).
     void PlaceOnTop(QWidget* strip);
+    /// The preferred key order (PreferredKeys); the rows are ordered by it
+    /// after every ShowHeader.
+    void SetPreferredKeys(const std::vector<std::string>& keys);
+    /// ApplyPreferredOrder: the rows with preferred keys first, in that order.
+    void ApplyPreferredOrder();
+    /// The keys of the rows, in row order.
+    std::vector<std::string> Keys() const;
     /// NavigatorBitmap: the whole picture reduced into the navigator box
     /// (nothing while the column is hidden).
     void RebuildNavigator();
     void Retranslate(int language);
+
+signals:
+    /// tl_VlastniRazeni: the preferred order is to be edited.
+    void CustomOrderRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +49,8 @@ private:
     const ImageDocument& doc_;
     QWidget* pbNavigace;
     QTableWidget* vlParametry;
+    QPushButton* tl_VlastniRazeni;
+    std::vector<std::string> preferredKeys_;
     DisplayBitmap navigator_;
 };
 

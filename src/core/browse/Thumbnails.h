@@ -1,0 +1,120 @@
+#pragma once
+// Thumbnails of the listed files: the reduced 16-bit samples built once per
+// file, and their rendering into a 32-bit picture with the common or the
+// file's own stretch limits. No windows here; the thumbnail workers call
+// BuildThumbnail and RenderThumbnail, the window only paints the pictures.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nebulka {
+
+/// Size of a thumbnail: every Step-th pixel of every Step-th row of the
+/// source. The longer side becomes 400 when it is longer than 800 pixels;
+/// smaller images keep their size. A side that would become 0 pixels (a
+/// 2000 x 1 image) is 1 pixel. A source without pixels gives Step 0.
+struct ThumbnailGeometry {
+    std::uint32_t Step = 0;
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+};
+ThumbnailGeometry ThumbnailGeometryFor(std::uint64_t width, std::uint64_t height);
+
+/// One thumbnail slot (one per listed file). A slot that is not built holds
+/// no samples and no picture; the histogram of the samples is counted only
+/// when a rendering needs it.
+struct TStrukturaSouboru {
+    std::vector<std::uint16_t> ThumbSamples;  ///< one sample per pixel (grey) or R, G, B per pixel (colour)
+    std::uint8_t IsColour = 0;
+    std::uint16_t ThumbWidth = 0;
+    std::uint16_t ThumbHeight = 0;
+    /// 0 not built; -1 building failed; positive: samples (grey) or bytes of
+    /// ThumbSamples (colour, 6 per pixel).
+    std::int64_t ThumbSize = 0;
+    std::uint16_t LowerLimit = 0;  ///< individual limits found at the last individual rendering
+    std::uint16_t UpperLimit = 0;
+    /// The rendered picture, ThumbWidth x ThumbHeight pixels of 32 bits
+    /// (bytes B, G, R, 255); empty for a slot without a thumbnail.
+    std::vector<std::uint32_t> Picture;
+    /// Picture holds the current rendering. Set (release) by the worker after
+    /// writing Picture; the main thread reads Picture only while it is set.
+    std::atomic<std::uint8_t> Drawn{0};
+    /// Counts the renderings, so that a painter can tell a new picture from
+    /// the one it has already scaled.
+    std::atomic<std::uint32_t> Renderings{0};
+    /// Counts the builds (attempts included), so that one can see that a
+    /// built thumbnail is never built again.
+    std::atomic<std::uint32_t> Builds{0};
+
+    bool Failed() const { return ThumbSize < 0; }
+    bool Built() const { return ThumbSize > 0; }
+};
+
+/// ReduceToThumbnail: decimates `samples` (data kind `kind`, width x height
+/// pixels, rows top to bottom) into the slot. Kinds 13, 15 and 18 give no
+/// samples (ThumbSize 0); kinds 12 and 14 are normalised by the extremes of
+/// the chosen values like the float kinds. Returns true when samples were made.
+bool ReduceToThumbnail(std::int32_t kind, const void* samples, std::uint32_t width, std::uint32_t height,
+                       TStrukturaSouboru& slot);
+
+/// What BuildThumbnail reports besides the slot.
+struct ThumbnailBuildStats {
+    std::uint64_t BytesRead = 0;  ///< bytes of pixel data read from the file
+};
+
+/// BuildThumbnail: builds the slot of the file at `path` (kind by extension).
+/// FITS files read only the rows the thumbnail takes (float images also
+/// scan their data once for the extremes of the rescaling, in small steps);
+/// SER files take frame 1 and camera raw files their embedded preview
+/// through the image readers. A file that cannot be read, or whose kind
+/// holds no samples, gets ThumbSize -1; a file of no supported kind is left
+/// unbuilt. Never throws.
+void BuildThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats = nullptr);
+
+/// Individual limits from the histogram of the slot's samples: cumulative
+/// counts with flat runs turned into ramps, the upper limit at percentMax
+/// percent of the total from the top and the lower at percentMin per mille
+/// from the bottom; the upper at least 1, the lower below the upper. A
+/// limit no bin qualifies for keeps its value from `lower` / `upper`.
+/// `histogram` holds 65536 counts.
+void IndividualLimits(const std::uint64_t* histogram, double percentMin, double percentMax, std::uint16_t& lower,
+                      std::uint16_t& upper);
+
+/// Counts the samples of a built slot (all three values of a colour pixel)
+/// into `histogram` (65536 counts, cleared first).
+void CountThumbnailHistogram(const TStrukturaSouboru& slot, std::vector<std::uint64_t>& histogram);
+
+/// The stretch of one batch, taken on the main thread when it starts.
+struct ThumbnailStretch {
+    bool Individual = false;          ///< each thumbnail by its own percentiles
+    std::int64_t CommonLower = 0;     ///< common mode: lower limit in thumbnail sample units
+    float CommonScale = 1.0f;         ///< common mode: 65535 / (upper - lower)
+    double PercentMin = 0.0;          ///< proMinimum
+    double PercentMax = 99.9;         ///< proMaximum
+    const std::uint16_t* Gamma = nullptr;  ///< 65536-entry gamma table, null when gamma is off
+};
+
+/// The common limits from the range sliders' positions: lower position,
+/// upper position and the lower slider's maximum (it tells the range class).
+void CommonThumbnailLimits(double lowerPosition, double upperPosition, double lowerMaximum, ThumbnailStretch& stretch);
+
+/// RenderThumbnail: renders a built slot into its Picture (individual mode
+/// also sets LowerLimit and UpperLimit from the samples' histogram, counted
+/// into `histogramScratch`). A slot without samples gets an empty Picture.
+/// Does not touch Drawn.
+void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
+                     std::vector<std::uint64_t>& histogramScratch);
+
+/// A picture reduced by averaging blocks of n x n pixels (n >= 1) into
+/// (width / n) x (height / n) pixels of 32 bits; used before the final
+/// scaling at paint time.
+std::vector<std::uint32_t> AverageThumbnailPicture(const std::uint32_t* pixels, std::uint32_t width,
+                                                   std::uint32_t height, std::uint32_t n, std::uint32_t& outWidth,
+                                                   std::uint32_t& outHeight);
+
+/// The size a picture of P x Q pixels is drawn at in a thumbnail panel of
+/// edge `size` (the picture fits into size - 8; smaller pictures keep their size).
+void ThumbnailDrawnSize(std::uint32_t P, std::uint32_t Q, int size, int& a, int& b);
+
+}  // namespace nebulka

@@ -15,6 +15,8 @@ void Usage(std::FILE* out) {
         "                                 write the sample folder, or one generated frame\n"
         "  render FILE -o OUT.png|OUT.jpg [options]   the display chain into a picture\n"
         "  median FILE                    channel medians\n"
+        "  header FILE... [--set KEY=VALUE] [--delete KEY] [--copy-to DIR --prefix P --suffix S]\n"
+        "                                 list or change FITS header cards, in place or into copies\n"
         "  bench [--only load|display|orientation|render] [--repeat N] [--rounds N]\n"
         "                                 stage timings of the chain; render: whole-process\n"
         "                                 times against siril-cli and convert\n"
@@ -37,6 +39,7 @@ int Run(int argc, char** argv) {
     if (cmd == "render") return nebulka::cli::RunRender(args);
     if (cmd == "median") return nebulka::cli::RunMedian(args);
     if (cmd == "bench") return nebulka::cli::RunBench(args);
+    if (cmd == "header") return nebulka::cli::RunHeader(args);
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         Usage(stdout);
         return 0;

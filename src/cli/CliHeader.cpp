@@ -21,8 +21,8 @@ void HeaderUsage(std::FILE* out) {
         "usage: nebulka-cli header FILE... [--set KEY=VALUE]... [--delete KEY]...\n"
         "                          [--copy-to DIR [--prefix P] [--suffix S]]\n"
         "  Without --set or --delete: lists the primary-header cards of each FILE.\n"
-        "  --set KEY=VALUE   sets the value of the first card KEY, or adds the card\n"
-        "                    before END; VALUE may end in \"/ comment\"; a value that is\n"
+        "  --set KEY=VALUE   sets the value of the first card KEY (not deleted), or adds\n"
+        "                    the card before END; VALUE may end in \" / comment\"; a value that is\n"
         "                    not a number, T, F or a quoted string is written as a string\n"
         "  --delete KEY      removes every card KEY\n"
         "  --copy-to DIR     writes copies into DIR (made when missing) instead of\n"
@@ -128,18 +128,7 @@ int RunHeader(const Args& args) {
         for (const auto& key : deletes)
             for (auto& z : h.Zaznamy)
                 if (z.Klic == key) z.Smazat = true;
-        for (const auto& [key, value] : sets) {
-            bool found = false;
-            for (auto& z : h.Zaznamy) {
-                if (z.PuvodniKlic == key || z.Klic == key) {
-                    z.Hodnota = value;
-                    z.Smazat = false;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) PridejZaznam(h, key, value);
-        }
+        for (const auto& [key, value] : sets) SetOrAddCard(h, key, value);
         if (!h.Changed()) {
             std::printf("%s: nothing to change\n", TerminalText(path).c_str());
             continue;

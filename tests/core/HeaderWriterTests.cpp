@@ -403,3 +403,25 @@ TEST(HeaderWriter, DestinationNames) {
     dir.WriteFile("file", "x");
     EXPECT_FALSE(EnsureFolder(dir.Path() + "file/sub"));
 }
+
+TEST(HeaderCards, AddingAKeywordTheFileHasSetsIt) {
+    TempDir dir;
+    const std::string src = dir.WriteFile("a.fits", PrimaryImage({FitsCard("OBJECT", "'M 31'"), Card("COMMENT   one")}));
+    THlavickaSouboru h;
+    ASSERT_EQ(NactiHlavicku(src, h), HeaderReadProblem::None);
+    const std::size_t read = h.Zaznamy.size();
+    SetOrAddCard(h, "OBJECT", "M 42");
+    SetOrAddCard(h, "COMMENT", "two");  // commentary cards add up
+    EXPECT_EQ(h.Zaznamy.size(), read + 1);
+    EXPECT_EQ(h.Zaznamy[std::size_t(IndexOf(h, "OBJECT"))].Hodnota, "M 42");
+    h.Zaznamy[std::size_t(IndexOf(h, "OBJECT"))].Smazat = true;
+    SetOrAddCard(h, "OBJECT", "M 1");  // the deleted card is replaced by a new one
+    EXPECT_EQ(h.Zaznamy.size(), read + 2);
+    const HeaderWriteResult r = WriteHeaderFile(src, src, h);
+    ASSERT_TRUE(r.Ok()) << WriteProblemText(r, kEnglish);
+    EXPECT_EQ(CfitsioValue(src, "OBJECT"), "M 1");
+    if (!std::string(NEBULKA_FITSVERIFY).empty()) {
+        std::string report;
+        EXPECT_EQ(VerifyTotals(src, &report), 0) << report;
+    }
+}

@@ -40,3 +40,18 @@ void PridejZaznam(THlavickaSouboru& file, const std::string& key, const std::str
 }
 
 }  // namespace nebulka
+
+namespace nebulka {
+
+void SetOrAddCard(THlavickaSouboru& file, const std::string& key, const std::string& value) {
+    if (!IsCommentaryKey(key)) {
+        for (auto& z : file.Zaznamy) {
+            if (z.Smazat || (z.PuvodniKlic != key && z.Klic != key)) continue;
+            z.Hodnota = value;
+            return;
+        }
+    }
+    PridejZaznam(file, key, value);
+}
+
+}  // namespace nebulka

@@ -45,4 +45,11 @@ HeaderReadProblem NactiHlavicku(const std::string& path, THlavickaSouboru& out);
 /// Appends an added card.
 void PridejZaznam(THlavickaSouboru& file, const std::string& key, const std::string& value);
 
+/// Sets the value of the file's first card `key` (its keyword as read or as
+/// it is now), or appends the card when there is none. A keyword holds one
+/// value: a second card of it would be ignored by readers. COMMENT, HISTORY
+/// and blank cards are always appended; cards marked for deletion are not
+/// looked at.
+void SetOrAddCard(THlavickaSouboru& file, const std::string& key, const std::string& value);
+
 }  // namespace nebulka

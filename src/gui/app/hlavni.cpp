@@ -27,6 +27,7 @@
 #include "app/WindowClosing.h"
 #include "app/Workers.h"
 #include "app/okno_dialog.h"
+#include "editor/okno_editor.h"
 #include "browse/FileList.h"
 #include "browse/FileListPanel.h"
 #include "image/Extensions.h"
@@ -98,6 +99,10 @@ void Tfrm_hlavni::BuildLayout() {
     stretch_->PlaceViewOptions(view_->ScaleToWindowBox(), orientation_->SuperpixelBox());
     view_->ContextMenu()->addMenu(orientation_->BayerMenu());
     view_->ContextMenu()->addAction(orientation_->SuperpixelItem());
+    // The header editor, for a loaded FITS file.
+    view_->ContextMenu()->addSeparator();
+    mi_Editor = Named(view_->ContextMenu()->addAction(QString()), "mi_Editor");
+    mi_Editor->setEnabled(false);
     pnl_ukazatel = BlackPanel("pnl_ukazatel", centre);
     pnl_ukazatel->setFixedHeight(7);
     Prubeh = Named(new TUkazatelPrubehu(pnl_ukazatel), "Prubeh");
@@ -220,6 +225,10 @@ void Tfrm_hlavni::Wire() {
             [this] { SetStatusText(StatusPanels::Interpolation, view_->InterpolationText()); });
     connect(view_, &ImageView::Redrawn, this, &Tfrm_hlavni::ShowTimingLine);
 
+    // The header editor: a double click on the cards, or the view's menu.
+    connect(info_, &InfoPanel::EditorRequested, this, &Tfrm_hlavni::OtevriEditorHlavicky);
+    connect(mi_Editor, &QAction::triggered, this, &Tfrm_hlavni::OtevriEditorHlavicky);
+
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, stretch_, &StretchPanel::Retranslate);
@@ -230,6 +239,7 @@ void Tfrm_hlavni::Wire() {
 
 void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
     stretch_->SetLimitDialog(windows.Limit);
+    editor_ = windows.Editor;
     if (windows.Limit) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Limit, &Tfrm_limit::Retranslate);
     if (windows.Dialog) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Dialog, &Tfrm_dialog::Retranslate);
     for (QWidget* w : windows.Followers)
@@ -301,6 +311,13 @@ void Tfrm_hlavni::tl_InformaceClick() {
     view_->Relayout();
 }
 
+void Tfrm_hlavni::OtevriEditorHlavicky() {
+    if (!editor_ || files_->FileCount() == 0 || !IsFitsFile(files_->CurrentRowName())) return;
+    // Saved headers (or new copies in this folder): the list and the shown
+    // file are read again.
+    if (editor_->OtevriEditor(files_->CurrentFolder(), files_->FileNames(), files_->CurrentRowName())) files_->Reload();
+}
+
 void Tfrm_hlavni::OnFolderOpened(int fileCount) {
     setWindowTitle(T(txProgramTitle) + " - " + QString::fromStdString(files_->CurrentFolder()));
     if (fileCount == 0) {
@@ -327,6 +344,7 @@ void Tfrm_hlavni::ShowNoFile() {
 void Tfrm_hlavni::OnLoaded(std::uint8_t code) {
     const ImageDocument& doc = controller_->Document();
     stretch_->SetRangeClass(doc.RangeClassForLimits());
+    mi_Editor->setEnabled(code == 0 && IsFitsFile(files_->CurrentRowName()));
     if (code == 0) {
         ShowImageStatus();
         info_->ShowHeader(doc.Header());
@@ -376,6 +394,7 @@ void Tfrm_hlavni::ApplyLanguage(int language) {
     tl_Informace->setText(T(txShowFitsInformation));
     tl_znovu_nacti->setToolTip(T(txReloadFolder));
     tl_Nastaveni->setToolTip(T(txSettings));
+    mi_Editor->setText(T(txFitsHeaderEditor));
     LoadQtTranslations();
     emit LanguageChanged(language_);
     SetStatusText(StatusPanels::FileCount, FileCountText(files_->FileCount(), language_));

@@ -28,12 +28,14 @@ class StatusPanels;
 class StretchPanel;
 class TUkazatelPrubehu;
 class Tfrm_dialog;
+class Tfrm_editor;
 class Tfrm_limit;
 
 /// The program's other windows, handed to the main window once they exist.
 struct OtherWindows {
     Tfrm_limit* Limit = nullptr;
     Tfrm_dialog* Dialog = nullptr;
+    Tfrm_editor* Editor = nullptr;
     /// Windows that only follow the language (each has a Retranslate(int) slot).
     std::vector<QWidget*> Followers;
 };
@@ -79,6 +81,7 @@ private:
     void FormShow();
     void tl_OtevriClick();
     void tl_InformaceClick();
+    void OtevriEditorHlavicky();
     void OnFolderOpened(int fileCount);
     void OnLoaded(std::uint8_t code);
     void ShowNoFile();
@@ -113,6 +116,8 @@ private:
     QMenu* kont_nastaveni;
     QAction* mi_JazykCesky;
     QAction* mi_JazykAnglicky;
+    QAction* mi_Editor;
+    Tfrm_editor* editor_ = nullptr;
 
     QString startPath_;
     int language_ = 1;

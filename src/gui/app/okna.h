@@ -2,6 +2,9 @@
 #include <QDialog>
 
 #include "app/TextIds.h"
+#include "editor/okno_editace.h"
+#include "editor/okno_editor.h"
+#include "editor/okno_nastaveni_ukladani.h"
 #include "processing/okno_limit.h"
 
 namespace nebulka {
@@ -26,21 +29,6 @@ class Tfrm_razeni : public TShellWindow {
     Q_OBJECT
 public:
     explicit Tfrm_razeni(QWidget* parent = nullptr) : TShellWindow("frm_razeni", txCustomizeOrder, parent) {}
-};
-class Tfrm_editor : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_editor(QWidget* parent = nullptr) : TShellWindow("frm_editor", txEditor, parent) {}
-};
-class Tfrm_editace : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_editace(QWidget* parent = nullptr) : TShellWindow("frm_editace", txEditing, parent) {}
-};
-class Tfrm_nastaveni_ukladani : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_nastaveni_ukladani(QWidget* parent = nullptr) : TShellWindow("frm_nastaveni_ukladani", -1, parent) {}
 };
 class Tfrm_barevna_schemata : public TShellWindow {
     Q_OBJECT

@@ -122,6 +122,12 @@ std::string FileListPanel::CurrentRowName() const {
     return item ? item->text().toStdString() : std::string();
 }
 
+std::vector<std::string> FileListPanel::FileNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < SeznamSouboru->count(); ++i) names.push_back(SeznamSouboru->item(i)->text().toStdString());
+    return names;
+}
+
 void FileListPanel::UpdateSortArrow() {
     tl_Razeni->setIcon(ResourcePicture(sortAscending_ ? "SIPKA_DOLU" : "SIPKA_NAHORU"));
 }

@@ -34,6 +34,8 @@ public:
     bool SortAscending() const { return sortAscending_; }
     /// Name of the list's current row ("" when none).
     std::string CurrentRowName() const;
+    /// The names of the list, in its order.
+    std::vector<std::string> FileNames() const;
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;

@@ -27,6 +27,10 @@ public:
     void RebuildNavigator();
     void Retranslate(int language);
 
+signals:
+    /// A double click on the cards: the header editor is wanted.
+    void EditorRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

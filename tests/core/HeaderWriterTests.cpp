@@ -21,6 +21,7 @@
 #include "editor/HeaderMessages.h"
 #include "editor/HeaderWriter.h"
 #include "image/FitsReader.h"
+#include "support/FitsCfitsio.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
 
@@ -37,14 +38,7 @@ std::string Card(const std::string& text) { return FitsRawCard(text); }
 
 /// fitsverify's totals of a file: warnings * 1000 + errors; -1 when it did not run.
 int VerifyTotals(const std::string& path, std::string* report = nullptr) {
-    const std::string cmd = std::string("'") + NEBULKA_FITSVERIFY + "' '" + path + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
+    const std::string out = FitsverifyReport(NEBULKA_FITSVERIFY, path);
     if (report) *report = out;
     static const std::regex total(R"(Verification found (\d+) warning\(s\) and (\d+) error\(s\))");
     int result = -1;

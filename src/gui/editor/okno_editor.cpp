@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -165,7 +166,17 @@ bool Tfrm_editor::Fill(const std::string& folder, const std::vector<std::string>
 bool Tfrm_editor::OtevriEditor(const std::string& folder, const std::vector<std::string>& names,
                                const std::string& selected) {
     if (!Fill(folder, names, selected)) return false;
-    if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+    // Centred on the main window, and never larger than the screen (small
+    // boards drive 800 x 600 displays).
+    if (parentWidget()) {
+        const QRect avail = parentWidget()->window()->screen()->availableGeometry();
+        resize(std::min(899, avail.width()), std::min(577, avail.height()));
+        QRect r(QPoint(), size());
+        r.moveCenter(parentWidget()->window()->geometry().center());
+        r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width() + 1)));
+        r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height() + 1)));
+        move(r.topLeft());
+    }
     exec();
     hlavicky_.clear();
     hlavicky_.shrink_to_fit();

@@ -3,6 +3,7 @@
 // close question after a change in another file.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -194,6 +195,50 @@ private slots:
         QVERIFY(!ed.Zmeneno());
         ed.hide();
         QCOMPARE(ReadWholeFile(dir.Path() + "a.fits"), a);
+    }
+
+    void aFailedSaveKeepsTheChangesAndTheOriginals() {
+        TempDir dir;
+        const std::string a = Frame({FitsCard("OBJECT", "'M31'")}, 'a');
+        const std::string c = Frame({FitsCard("OBJECT", "'M31'")}, 'c');
+        dir.WriteFile("a.fits", a);
+        dir.WriteFile("b.fits", Frame({FitsCard("OBJECT", "'M31'")}, 'b'));
+        dir.WriteFile("c.fits", c);
+        WindowSession session(1);
+        Tfrm_editor& ed = *frm_editor;
+        QVERIFY(ed.Fill(dir.Path(), {"a.fits", "b.fits", "c.fits"}, "a.fits"));
+        ed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ed));
+        auto* list = Find<QListWidget>(ed, "ListBox1");
+        auto* grid = Find<QTableWidget>(ed, "vlParametryEditor");
+        for (int i = 0; i < 3; ++i) {
+            list->setCurrentRow(i);
+            grid->item(RowOf(grid, "OBJECT"), 1)->setText("M 42");
+        }
+        // Another program rewrites b meanwhile.
+        const std::string b2 = Frame({FitsCard("OBJECT", "'M 1'")}, 'b');
+        dir.WriteFile("b.fits", b2);
+
+        QString message;
+        WhenShown(frm_nastaveni_ukladani, [] { Find<QPushButton>(*frm_nastaveni_ukladani, "tl_ulozit")->click(); });
+        WhenShown(frm_dialog, [&message] {
+            message = Find<QLabel>(*frm_dialog, "Label1")->text();
+            Find<QPushButton>(*frm_dialog, "tl_OK")->click();
+        });
+        Find<QPushButton>(ed, "tl_uloz")->click();
+        QVERIFY2(message.contains("b.fits") && message.contains("1"), qPrintable(message));
+        QVERIFY(ed.Zmeneno());
+        QVERIFY(!Find<QWidget>(ed, "pnl_ukazatel")->isVisible());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(Find<QPushButton>(ed, "tl_uloz")->isEnabled());
+        // a was written before the failure, b is the other program's, c is untouched.
+        QCOMPARE(CardValue(dir.Path() + "a.fits", "OBJECT"), std::string("'M 42    '"));
+        QCOMPARE(ReadWholeFile(dir.Path() + "b.fits"), b2);
+        QCOMPARE(ReadWholeFile(dir.Path() + "c.fits"), c);
+        // The unsaved changes are still there.
+        list->setCurrentRow(2);
+        QCOMPARE(grid->item(RowOf(grid, "OBJECT"), 1)->text(), QString("M 42"));
+        ed.hide();
     }
 
     void doubleClickOnTheCardsOpensTheEditor() {

@@ -45,7 +45,9 @@ bool Tfrm_editace::Run(const QString& confirmText, const QString& key, bool keyE
     e_vlastnost->setText(key);
     e_vlastnost->setEnabled(keyEditable);
     e_hodnota->setText(value);
-    (keyEditable ? e_vlastnost : e_hodnota)->setFocus();
+    // A new card starts at its keyword; a keyword already given (a batch edit,
+    // or a card shown again to be mended) at its value.
+    (keyEditable && key.isEmpty() ? e_vlastnost : e_hodnota)->setFocus();
     if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
     return exec() == QDialog::Accepted;
 }

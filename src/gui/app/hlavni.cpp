@@ -333,6 +333,7 @@ void Tfrm_hlavni::OnFolderOpened(int fileCount) {
 void Tfrm_hlavni::ShowNoFile() {
     stretch_->SetLimitsEnabled(false);
     view_->ScaleToWindowBox()->setEnabled(false);
+    mi_Editor->setEnabled(false);
     controller_->FreeImage(true);
     view_->ShowNothing();
     SetStatusText(StatusPanels::Resolution, QString());

@@ -16,7 +16,9 @@ void Usage(std::FILE* out) {
         "                                 write the sample folder, or one generated frame\n"
         "  render FILE -o OUT.png|OUT.jpg [options]   the display chain into a picture\n"
         "  median FILE...                 minimum, maximum and median of every channel\n"
-        "  bench [--only load|display|orientation|median|render] [--repeat N] [--rounds N]\n"
+        "  header FILE... [--set KEY=VALUE] [--delete KEY] [--copy-to DIR --prefix P --suffix S]\n"
+        "                                 list or change FITS header cards, in place or into copies\n"
+        "  bench [--only load|display|orientation|median|render|thumbs] [--repeat N] [--rounds N]\n"
         "                                 stage timings of the chain; render: whole-process\n"
         "                                 times against siril-cli and convert\n"
         "  icon DIR                       write the program's icon (SVG and PNG sizes)\n"
@@ -40,6 +42,7 @@ int Run(int argc, char** argv) {
     if (cmd == "render") return nebulka::cli::RunRender(args);
     if (cmd == "median") return nebulka::cli::RunMedian(args);
     if (cmd == "bench") return nebulka::cli::RunBench(args);
+    if (cmd == "header") return nebulka::cli::RunHeader(args);
     if (cmd == "icon") return nebulka::cli::RunIcon(args);
     if (cmd == "--version" || cmd == "-V") {
         std::printf("nebulka-cli %s\n", NEBULKA_VERSION);

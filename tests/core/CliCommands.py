@@ -51,7 +51,7 @@ def created():
     return sorted(os.listdir(sandbox))
 
 
-for command in ("info", "render", "median", "bench", "synth", "icon"):
+for command in ("info", "render", "median", "bench", "synth", "icon", "header"):
     for flag in ("--help", "-h"):
         try:
             out = subprocess.run([cli, command, flag], capture_output=True, text=True, cwd=sandbox, timeout=60)
@@ -68,7 +68,8 @@ for command in ("info", "render", "median", "bench", "synth", "icon"):
 for args in (("synth", "--bogus"), ("synth", "-"), ("synth", "-x", "--size", "8x8"),
              ("synth", "out", "--size", "8x8", "--name", "-n.fits"), ("synth", "out", "--size"),
              ("info", "-x"), ("info", "--jsn"), ("median", "-q"),
-             ("render", "--bogus", "-o", "a.png"), ("render", frame, "-o", "-a.png")):
+             ("render", "--bogus", "-o", "a.png"), ("render", frame, "-o", "-a.png"),
+             ("header",), ("header", frame, "--set"), ("header", frame, "--prefix", "p", "--set", "A=1")):
     out = subprocess.run([cli, *args], capture_output=True, text=True, cwd=sandbox, timeout=60)
     if out.returncode != 2 or "usage: nebulka-cli" not in out.stderr:
         failures.append(f"{' '.join(args)}: rc {out.returncode}, stderr {out.stderr[:80]!r}")
@@ -91,6 +92,39 @@ for target in (os.path.join(work, "missing.fits"), work):
     if out.returncode == 0 or not d or d["error_code"] != 3 or d["file_bytes"] is not None \
             or "cannot read" not in d["error"].lower():
         failures.append(f"info {target} --json: rc {out.returncode}, {out.stdout!r}")
+
+# ---- header: set, delete and copy; refused cards touch nothing
+
+
+def cards(path):
+    out = run("header", path)
+    return out.stdout.splitlines() if out.returncode == 0 else [f"rc {out.returncode}"]
+
+
+with open(frame, "rb") as f:
+    original = f.read()
+out = run("header", frame, "--set", "object=M 42", "--set", "EXPTIME=30 / seconds", "--copy-to",
+          os.path.join(work, "copies"), "--prefix", "new")
+copy = os.path.join(work, "copies", "new_frame.fits")
+listed = cards(copy)
+if out.returncode != 0 or "OBJECT  = 'M 42    '" not in listed or \
+        not any(c.startswith("EXPTIME =                   30 / seconds") for c in listed):
+    failures.append(f"header --set --copy-to: rc {out.returncode} {out.stderr!r} {listed}")
+with open(frame, "rb") as f:
+    if f.read() != original:
+        failures.append("header --copy-to changed its source")
+out = run("header", copy, "--delete", "EXPTIME")
+if out.returncode != 0 or any(c.startswith("EXPTIME") for c in cards(copy)) or "updated" not in out.stdout:
+    failures.append(f"header --delete: rc {out.returncode} {out.stdout!r} {out.stderr!r}")
+for bad in (("--set", "NAXIS1=3"), ("--delete", "BITPIX"), ("--set", "TOOLONGKEY=1"), ("--set", "NOVALUE")):
+    out = run("header", frame, *bad)
+    with open(frame, "rb") as f:
+        unchanged = f.read() == original
+    if out.returncode != 2 or not unchanged or not out.stderr:
+        failures.append(f"header {bad}: rc {out.returncode}, unchanged {unchanged}, {out.stderr!r}")
+out = run("header", os.path.join(work, "missing.fits"), "--set", "A=1")
+if out.returncode != 1 or "missing.fits" not in out.stderr:
+    failures.append(f"header on a missing file: rc {out.returncode} {out.stderr!r}")
 
 for f in failures:
     print("FAIL", f)

@@ -20,17 +20,7 @@ using namespace nebulka::test;
 namespace {
 
 /// fitsverify's full report of a file.
-std::string Verify(const std::string& path) {
-    const std::string cmd = std::string("'") + NEBULKA_FITSVERIFY + "' '" + path + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+std::string Verify(const std::string& path) { return FitsverifyReport(NEBULKA_FITSVERIFY, path); }
 
 /// Files written by our writer; an empty list when any write failed.
 std::vector<std::string> WriterFiles(const TempDir& dir) {

@@ -1,5 +1,7 @@
 #include "support/FitsCfitsio.h"
 
+#include <cstdio>
+
 #include <fitsio.h>
 
 #include <cmath>
@@ -139,6 +141,18 @@ std::string CompareWithCfitsio(const TLoadResult& r, bool unsigned64, const Cfit
         }
     }
     return report;
+}
+
+std::string FitsverifyReport(const std::string& fitsverify, const std::string& path) {
+    const std::string cmd = "'" + fitsverify + "' '" + path + "' 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
 }
 
 }  // namespace nebulka::test

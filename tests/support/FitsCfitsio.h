@@ -31,4 +31,8 @@ CfitsioImage ReadWithCfitsio(const std::string& path, long planes = 0);
 /// Returns "" when all match, else a description of the first mismatches.
 std::string CompareWithCfitsio(const TLoadResult& r, bool unsigned64, const CfitsioImage& ref);
 
+/// fitsverify's full report of a file (the program `fitsverify`, with its
+/// path; "" when it could not be run).
+std::string FitsverifyReport(const std::string& fitsverify, const std::string& path);
+
 }  // namespace nebulka::test

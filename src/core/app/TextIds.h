@@ -168,8 +168,28 @@ enum TextId : int {
     txSupportedFiles = 159,                 ///< "Supported" (the open dialog's filter of every supported file)
     txRotateOrFlip = 160,                   ///< "Rotate or flip the image"
     txSortDirection = 161,                  ///< "Sort direction"
+    // FITS header editor: writing headers
+    txCardTooLong = 162,                ///< "Card %s does not fit into 80 characters."
+    txKeywordInvalid = 163,             ///< "Keyword %s may have at most 8 characters A-Z, 0-9, - and _."
+    txKeywordStructural = 164,          ///< "Card %s cannot be changed, added or deleted: it describes how the data are stored."
+    txCardAsciiOnly = 165,              ///< "Card %s may contain ASCII characters only."
+    txCannotReadHeader = 166,           ///< "Cannot read the file's header"
+    txNotFitsFile = 167,                ///< "The file has no valid FITS header"
+    txFileChangedSinceRead = 168,       ///< "The file has changed since it was read; reload it."
+    txFileIsReadOnly = 169,             ///< "The file is read-only"
+    txCannotCreateFileIn = 170,         ///< "Cannot create a file in the destination folder"
+    txWriteFailed = 171,                ///< "Writing failed"
+    txNoSpaceLeft = 172,                ///< "No space left on the disk"
+    txPermissionDenied = 173,           ///< "Permission denied"
+    txFileDoesNotExist = 174,           ///< "The file does not exist"
+    txFileTooLarge = 175,               ///< "The file is too large"
+    txSaveFailedFor = 176,              ///< "Saving failed: %s"
+    txFilesSavedBefore = 177,           ///< "Files saved before the failure: %d. The other files are unchanged and the unsaved changes stay in the editor."
+    txCannotReadHeaders = 178,          ///< "Cannot read the header of these files:"
+    txSavingHeaders = 179,              ///< "Saving headers"
+    txSaveOptions = 180,                ///< "Save options" (the save-options dialog's caption)
 };
 
-static_assert(txSortDirection + 1 == kTextCount, "every text has a name");
+static_assert(txSaveOptions + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

@@ -1,4 +1,4 @@
-// The program's texts in both languages, numbered 0 to 161.
+// The program's texts in both languages, numbered 0 to 180.
 #include "app/jazyk.h"
 
 namespace nebulka {
@@ -168,6 +168,25 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Podporované",  // 159
         "Otočit nebo převrátit obraz",  // 160
         "Směr řazení",  // 161
+        "Karta %s se nevejde do 80 znaků.",  // 162
+        "Klíčové slovo %s smí mít nejvýše 8 znaků A–Z, 0–9, - a _.",  // 163
+        "Kartu %s nelze měnit, přidat ani smazat: popisuje uložení dat.",  // 164
+        "Karta %s smí obsahovat jen znaky ASCII (bez diakritiky).",  // 165
+        "Hlavičku souboru nelze přečíst",  // 166
+        "Soubor nemá platnou hlavičku FITS",  // 167
+        "Soubor se od načtení změnil; načtěte jej znovu.",  // 168
+        "Soubor je jen pro čtení",  // 169
+        "V cílovém adresáři nelze vytvořit soubor",  // 170
+        "Zápis se nezdařil",  // 171
+        "Na disku není místo",  // 172
+        "Přístup odepřen",  // 173
+        "Soubor neexistuje",  // 174
+        "Soubor je příliš velký",  // 175
+        "Uložení se nezdařilo: %s",  // 176
+        "Uložené soubory před chybou: %d. Ostatní soubory zůstaly beze změny a neuložené změny zůstávají v editoru.",  // 177
+        "Hlavičku těchto souborů nelze přečíst:",  // 178
+        "Ukládání hlaviček",  // 179
+        "Nastavení pro ukládání",  // 180
     },
     {
         "Nebulka",  // 0
@@ -332,6 +351,25 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Supported",  // 159
         "Rotate or flip the image",  // 160
         "Sort direction",  // 161
+        "Card %s does not fit into 80 characters.",  // 162
+        "Keyword %s may have at most 8 characters A-Z, 0-9, - and _.",  // 163
+        "Card %s cannot be changed, added or deleted: it describes how the data are stored.",  // 164
+        "Card %s may contain ASCII characters only.",  // 165
+        "Cannot read the file's header",  // 166
+        "The file has no valid FITS header",  // 167
+        "The file has changed since it was read; reload it.",  // 168
+        "The file is read-only",  // 169
+        "Cannot create a file in the destination folder",  // 170
+        "Writing failed",  // 171
+        "No space left on the disk",  // 172
+        "Permission denied",  // 173
+        "The file does not exist",  // 174
+        "The file is too large",  // 175
+        "Saving failed: %s",  // 176
+        "Files saved before the failure: %d. The other files are unchanged and the unsaved changes stay in the editor.",  // 177
+        "Cannot read the header of these files:",  // 178
+        "Saving headers",  // 179
+        "Save options",  // 180
     },
 };
 }  // namespace

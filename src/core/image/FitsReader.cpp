@@ -119,6 +119,7 @@ bool TFitsReader::ReadHeader() {
     usable_ = false;
     inputBytes_ = 0;
     Header.clear();
+    DataOffset = 0;
     Naxis1 = Naxis2 = Naxis = 0;
     Naxis3 = 1;
     TypeCode = kFitsCodeU8;
@@ -154,7 +155,7 @@ bool TFitsReader::ReadHeader() {
             }
             while (k < card.size() && (card[k] == ' ' || card[k] == '=')) ++k;
             const std::string_view rawValue = card.substr(k);
-            Header.push_back({std::string(key), Trim(rawValue)});
+            Header.push_back({std::string(key), Trim(rawValue), std::string(card)});
             const std::string& value = Header.back().Value;
 
             if (key == "EXTEND") {
@@ -197,12 +198,12 @@ bool TFitsReader::ReadHeader() {
     if (Naxis1 > 0xFFFFFFFFll || Naxis2 > 0xFFFFFFFFll) ok = false;
     // A third axis counts only in a three-axis image.
     if (Naxis == 2 || !naxis3Seen) Naxis3 = 1;
+    // The data unit starts at the next block boundary after the END card;
+    // known also for a header whose image this reader does not take.
+    if (endFound) DataOffset = std::max<std::int64_t>(kBlock, (endPos + kBlock - 1) / kBlock * kBlock);
     if (!ok) return false;
 
     Classify();
-
-    // The data unit starts at the next block boundary after the END card.
-    DataOffset = std::max<std::int64_t>(kBlock, (endPos + kBlock - 1) / kBlock * kBlock);
 
     // Bytes the conversion will read; refused when the header promises more
     // than 64-bit arithmetic can hold.

@@ -76,7 +76,10 @@ public:
 
     // Header state, filled by ReadHeader.
     std::vector<TFitHeaderLine> Header;  ///< every card before END, in file order
-    std::int64_t DataOffset = 0;         ///< byte offset of the data unit
+    /// Byte offset of the data unit: the end of the header rounded up to a
+    /// whole block. Set whenever END was found, also when ReadHeader refuses
+    /// the image; 0 without END.
+    std::int64_t DataOffset = 0;
     std::int64_t Naxis = 0;
     std::int64_t Naxis1 = 0;             ///< width
     std::int64_t Naxis2 = 0;             ///< height

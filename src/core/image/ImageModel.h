@@ -26,6 +26,9 @@ enum TLoadError : std::uint8_t {
 struct TFitHeaderLine {
     std::string Key;
     std::string Value;
+    /// The card's 80 bytes exactly as read (FITS only; empty elsewhere), so
+    /// that a header can be written back with its unchanged cards untouched.
+    std::string Card;
 };
 
 /// What a loader returns. The buffer passes to LoadedImage on success.

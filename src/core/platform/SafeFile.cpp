@@ -1,5 +1,6 @@
 #include "platform/SafeFile.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +21,10 @@ bool SafeFileWriter::Open() {
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     std::string pattern = folder + "." + name + ".tmpXXXXXX";
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        errno_ = errno;
+        return false;
+    }
     // A replaced file keeps its permissions; a new one gets the usual 0644,
     // unless the caller chose others.
     struct stat st {};
@@ -30,6 +34,7 @@ bool SafeFileWriter::Open() {
         ::fchmod(fd, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
+        errno_ = errno;
         ::close(fd);
         ::unlink(pattern.c_str());
         return false;
@@ -40,17 +45,27 @@ bool SafeFileWriter::Open() {
 
 bool SafeFileWriter::Write(const void* data, std::size_t bytes) {
     if (!file_ || failed_) return false;
-    if (bytes && std::fwrite(data, 1, bytes, file_) != bytes) failed_ = true;
+    if (bytes && std::fwrite(data, 1, bytes, file_) != bytes) {
+        failed_ = true;
+        errno_ = errno;
+    }
     return !failed_;
 }
 
 bool SafeFileWriter::Commit() {
     if (!file_ || failed_) return false;
     bool ok = std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0;
-    ok = std::fclose(file_) == 0 && ok;
+    if (!ok) errno_ = errno;
+    if (std::fclose(file_) != 0 && ok) {
+        ok = false;
+        errno_ = errno;
+    }
     file_ = nullptr;
     if (!ok) return false;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        errno_ = errno;
+        return false;
+    }
     temp_.clear();
     return true;
 }

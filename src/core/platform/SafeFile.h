@@ -24,6 +24,9 @@ public:
     bool Open();
     bool Write(const void* data, std::size_t bytes);
     bool Commit();
+    /// The system's error number of the first step that failed (0 when none
+    /// did), for telling the user why: a full disk, a read-only folder.
+    int Errno() const { return errno_; }
 
 private:
     std::string target_;
@@ -31,6 +34,7 @@ private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     int mode_ = -1;  // -1: those of the replaced file, or 0644
+    int errno_ = 0;
 };
 
 }  // namespace nebulka

@@ -28,6 +28,7 @@
 #include "app/Workers.h"
 #include "app/okno_dialog.h"
 #include "batch/okno_hromadne_mazani.h"
+#include "editor/okno_editor.h"
 #include "browse/FileList.h"
 #include "browse/FileListPanel.h"
 #include "browse/ThumbnailStrip.h"
@@ -105,6 +106,10 @@ void Tfrm_hlavni::BuildLayout() {
     stretch_->PlaceViewOptions(view_->ScaleToWindowBox(), orientation_->SuperpixelBox());
     view_->ContextMenu()->addMenu(orientation_->BayerMenu());
     view_->ContextMenu()->addAction(orientation_->SuperpixelItem());
+    // The header editor, for a loaded FITS file.
+    view_->ContextMenu()->addSeparator();
+    mi_Editor = Named(view_->ContextMenu()->addAction(QString()), "mi_Editor");
+    mi_Editor->setEnabled(false);
     pnl_ukazatel = BlackPanel("pnl_ukazatel", centre);
     pnl_ukazatel->setFixedHeight(7);
     Prubeh = Named(new TUkazatelPrubehu(pnl_ukazatel), "Prubeh");
@@ -286,6 +291,9 @@ void Tfrm_hlavni::Wire() {
     });
     connect(mi_HromadneMazani, &QAction::triggered, this, &Tfrm_hlavni::mi_HromadneMazaniClick);
     connect(this, &Tfrm_hlavni::LanguageChanged, median_, &MedianStrip::Retranslate);
+    // The header editor: a double click on the cards, or the view's menu.
+    connect(info_, &InfoPanel::EditorRequested, this, &Tfrm_hlavni::OtevriEditorHlavicky);
+    connect(mi_Editor, &QAction::triggered, this, &Tfrm_hlavni::OtevriEditorHlavicky);
 
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
@@ -300,6 +308,7 @@ void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
     stretch_->SetLimitDialog(windows.Limit);
     dialog_ = windows.Dialog;
     batch_ = windows.BatchMove;
+    editor_ = windows.Editor;
     if (windows.Limit) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Limit, &Tfrm_limit::Retranslate);
     if (windows.Dialog) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Dialog, &Tfrm_dialog::Retranslate);
     razeni_ = windows.Order;
@@ -378,6 +387,13 @@ void Tfrm_hlavni::tl_InformaceClick() {
     view_->Relayout();
 }
 
+void Tfrm_hlavni::OtevriEditorHlavicky() {
+    if (!editor_ || files_->FileCount() == 0 || !IsFitsFile(files_->CurrentRowName())) return;
+    // Saved headers (or new copies in this folder): the list and the shown
+    // file are read again.
+    if (editor_->OtevriEditor(files_->CurrentFolder(), files_->FileNames(), files_->CurrentRowName())) files_->Reload();
+}
+
 void Tfrm_hlavni::OnFolderOpened(int fileCount) {
     setWindowTitle(T(txProgramTitle) + " - " + QString::fromStdString(files_->CurrentFolder()));
     if (fileCount == 0) {
@@ -393,6 +409,7 @@ void Tfrm_hlavni::OnFolderOpened(int fileCount) {
 void Tfrm_hlavni::ShowNoFile() {
     stretch_->SetLimitsEnabled(false);
     view_->ScaleToWindowBox()->setEnabled(false);
+    mi_Editor->setEnabled(false);
     controller_->FreeImage(true);
     view_->ShowNothing();
     SetStatusText(StatusPanels::Resolution, QString());
@@ -406,6 +423,7 @@ void Tfrm_hlavni::ShowNoFile() {
 void Tfrm_hlavni::OnLoaded(std::uint8_t code) {
     const ImageDocument& doc = controller_->Document();
     stretch_->SetRangeClass(doc.RangeClassForLimits());
+    mi_Editor->setEnabled(code == 0 && IsFitsFile(files_->CurrentRowName()));
     if (code == 0) {
         ShowImageStatus();
         info_->ShowHeader(doc.Header());
@@ -457,6 +475,7 @@ void Tfrm_hlavni::ApplyLanguage(int language) {
     tl_znovu_nacti->setToolTip(T(txReloadFolder));
     tl_Nastaveni->setToolTip(T(txSettings));
     mi_HromadneMazani->setText(T(txBatchMove));
+    mi_Editor->setText(T(txFitsHeaderEditor));
     LoadQtTranslations();
     emit LanguageChanged(language_);
     SetStatusText(StatusPanels::FileCount, FileCountText(files_->FileCount(), language_));

@@ -31,6 +31,7 @@ class ThumbnailStrip;
 class TUkazatelPrubehu;
 class Tfrm_HromadneMazani;
 class Tfrm_dialog;
+class Tfrm_editor;
 class Tfrm_limit;
 class Tfrm_razeni;
 
@@ -40,6 +41,7 @@ struct OtherWindows {
     Tfrm_dialog* Dialog = nullptr;
     Tfrm_HromadneMazani* BatchMove = nullptr;
     Tfrm_razeni* Order = nullptr;  ///< the preferred key order
+    Tfrm_editor* Editor = nullptr;
     /// Windows that only follow the language (each has a Retranslate(int) slot).
     std::vector<QWidget*> Followers;
 };
@@ -85,6 +87,7 @@ private:
     void FormShow();
     void tl_OtevriClick();
     void tl_InformaceClick();
+    void OtevriEditorHlavicky();
     void OnFolderOpened(int fileCount);
     void OnLoaded(std::uint8_t code);
     void ShowNoFile();
@@ -129,6 +132,8 @@ private:
     QAction* mi_HromadneMazani;
     Tfrm_dialog* dialog_ = nullptr;
     Tfrm_HromadneMazani* batch_ = nullptr;
+    QAction* mi_Editor;
+    Tfrm_editor* editor_ = nullptr;
 
     QString startPath_;
     int language_ = 1;

@@ -40,7 +40,9 @@ void CreateWindows(AppWorkers& workers, std::atomic<bool>& closing) {
     frm_oprogramu = new Tfrm_oprogramu(frm_hlavni);
     frm_HromadneMazani = new Tfrm_HromadneMazani(frm_hlavni);
     frm_HromadneMazani->SetMessageDialog(frm_dialog);
-    frm_hlavni->AttachWindows({frm_limit, frm_dialog, frm_HromadneMazani, frm_razeni,
+    frm_editor->AttachDialogs(frm_editace, frm_nastaveni_ukladani, frm_dialog);
+    frm_nastaveni_ukladani->SetMessageDialog(frm_dialog);
+    frm_hlavni->AttachWindows({frm_limit, frm_dialog, frm_HromadneMazani, frm_razeni, frm_editor,
                                {frm_razeni, frm_editor, frm_editace, frm_nastaveni_ukladani, frm_barevna_schemata,
                                 frm_oprogramu, frm_HromadneMazani}});
 }

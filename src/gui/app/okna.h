@@ -4,6 +4,9 @@
 #include "app/TextIds.h"
 #include "batch/okno_hromadne_mazani.h"
 #include "browse/okno_razeni.h"
+#include "editor/okno_editace.h"
+#include "editor/okno_editor.h"
+#include "editor/okno_nastaveni_ukladani.h"
 #include "processing/okno_limit.h"
 
 namespace nebulka {
@@ -24,20 +27,6 @@ private:
     int captionIndex_;
 };
 
-class Tfrm_editor : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_editor(QWidget* parent = nullptr) : TShellWindow("frm_editor", txEditor, parent) {}
-};
-class Tfrm_editace : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_editace(QWidget* parent = nullptr) : TShellWindow("frm_editace", txEditing, parent) {}
-};
-class Tfrm_nastaveni_ukladani : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_nastaveni_ukladani(QWidget* parent = nullptr) : TShellWindow("frm_nastaveni_ukladani", -1, parent) {}
 };
 class Tfrm_barevna_schemata : public TShellWindow {
     Q_OBJECT

@@ -30,6 +30,7 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     vlParametry->horizontalHeader()->setStretchLastSection(true);
     vlParametry->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vlParametry->setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(vlParametry, &QTableWidget::cellDoubleClicked, this, &InfoPanel::EditorRequested);
     iv->addWidget(pbNavigace);
     iv->addWidget(vlParametry, 1);
     tl_VlastniRazeni = new QPushButton(this);

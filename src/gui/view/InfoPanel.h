@@ -41,6 +41,8 @@ public:
 signals:
     /// tl_VlastniRazeni: the preferred order is to be edited.
     void CustomOrderRequested();
+    /// A double click on the cards: the header editor is wanted.
+    void EditorRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,19 @@
+#pragma once
+// The user's words for what went wrong while reading or writing a header.
+#include <string>
+
+#include "editor/HeaderWriter.h"
+
+namespace nebulka {
+
+/// "Card KEY does not fit into 80 characters." and the like, in `language`.
+std::string CardProblemText(CardProblem problem, const std::string& key, int language);
+
+/// Why a header could not be written: the card's problem, or the step that
+/// failed followed by the system's reason (no space left, permission denied...).
+std::string WriteProblemText(const HeaderWriteResult& result, int language);
+
+/// Why the cards of a file could not be read.
+std::string ReadProblemText(HeaderReadProblem problem, int language);
+
+}  // namespace nebulka

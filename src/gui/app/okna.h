@@ -27,7 +27,6 @@ private:
     int captionIndex_;
 };
 
-};
 class Tfrm_barevna_schemata : public TShellWindow {
     Q_OBJECT
 public:

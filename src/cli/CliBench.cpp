@@ -8,15 +8,16 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|render] [--repeat N] [--rounds N]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|render|ser] [--repeat N] [--rounds N]\n"
         "                         [--load-size WxH] [--display-size WxH] [--size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
-        "  --only S            one section only: load, display, orientation or render (render runs\n"
+        "  --only S            one section only: load, display, orientation, render or ser (render runs\n"
         "                      whole processes against siril-cli and convert; only when asked for)\n"
         "  --repeat N          every figure is the best of N runs (default 5)\n"
         "  --load-size WxH     frame of the load section (default 6000x4000)\n"
         "  --display-size WxH  frame of the display section (default 6000x4000)\n"
-        "  --size WxH          frame of the orientation section (default 6000x4000)\n",
+        "  --size WxH          frame of the orientation section (default 6000x4000)\n"
+        "  --frames N          frames stepped through per video in the ser section (default 600)\n",
         out);
 }
 }  // namespace
@@ -32,8 +33,9 @@ int RunBench(const Args& args) {
     std::string only;
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
-    if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "render") {
-        std::fputs("bench: --only wants load, display, orientation or render\n", stderr);
+    if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "render" &&
+        only != "ser") {
+        std::fputs("bench: --only wants load, display, orientation, render or ser\n", stderr);
         return 2;
     }
     if (only == "render") return BenchRender(args);
@@ -41,6 +43,7 @@ int RunBench(const Args& args) {
     if (only.empty() || only == "load") rc |= BenchLoad(args);
     if (only.empty() || only == "display") rc |= BenchDisplay(args);
     if (only.empty() || only == "orientation") rc |= BenchOrientation(args);
+    if (only.empty() || only == "ser") rc |= BenchSer(args);
     return rc;
 }
 

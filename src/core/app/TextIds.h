@@ -168,8 +168,16 @@ enum TextId : int {
     txSupportedFiles = 159,                 ///< "Supported" (the open dialog's filter of every supported file)
     txRotateOrFlip = 160,                   ///< "Rotate or flip the image"
     txSortDirection = 161,                  ///< "Sort direction"
+    txFirstFrame = 162,                     ///< "First frame"
+    txPreviousFrame = 163,                  ///< "Previous frame"
+    txPlayPause = 164,                      ///< "Play / pause (Space)"
+    txNextFrame = 165,                      ///< "Next frame"
+    txLastFrame = 166,                      ///< "Last frame"
+    txReverseDirection = 167,               ///< "Reverse playback direction"
+    txFrameRate = 168,                      ///< "Playback frame rate"
+    txFramesPerSecond = 169,                ///< "frames/s"
 };
 
-static_assert(txSortDirection + 1 == kTextCount, "every text has a name");
+static_assert(txFramesPerSecond + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

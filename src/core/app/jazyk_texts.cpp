@@ -1,4 +1,4 @@
-// The program's texts in both languages, numbered 0 to 161.
+// The program's texts in both languages, numbered 0 to 169.
 #include "app/jazyk.h"
 
 namespace nebulka {
@@ -168,6 +168,14 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Podporované",  // 159
         "Otočit nebo převrátit obraz",  // 160
         "Směr řazení",  // 161
+        "První snímek",  // 162
+        "Předchozí snímek",  // 163
+        "Přehrát / zastavit (mezerník)",  // 164
+        "Další snímek",  // 165
+        "Poslední snímek",  // 166
+        "Obrátit směr přehrávání",  // 167
+        "Snímková frekvence přehrávání",  // 168
+        "snímků/s",  // 169
     },
     {
         "Nebulka",  // 0
@@ -332,6 +340,14 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Supported",  // 159
         "Rotate or flip the image",  // 160
         "Sort direction",  // 161
+        "First frame",  // 162
+        "Previous frame",  // 163
+        "Play / pause (Space)",  // 164
+        "Next frame",  // 165
+        "Last frame",  // 166
+        "Reverse playback direction",  // 167
+        "Playback frame rate",  // 168
+        "frames/s",  // 169
     },
 };
 }  // namespace

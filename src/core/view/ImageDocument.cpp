@@ -75,8 +75,10 @@ std::int64_t ImageDocument::FrameCount() const {
 
 std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
     if (!reader_ || loading_ || index < 0 || index >= reader_->FrameCount()) return leCorrupted;
+    const std::int64_t t0 = MonotonicUs();
     TLoadResult frame;
     const std::uint8_t code = reader_->ReadFrame(index, frame);
+    timings_.LoadMs = MsSince(t0);
     if (code != leNone) return code;
     const std::int32_t source = image_.SourceKind;
     const std::int64_t frames = image_.SerFrameCount;

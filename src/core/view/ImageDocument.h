@@ -43,7 +43,7 @@ struct DisplaySettings {
 
 /// Milliseconds of the stages of the last load and recompute.
 struct DocumentTimings {
-    double LoadMs = 0;       ///< reading the file (Load only)
+    double LoadMs = 0;       ///< reading the file (Load), or the frame (SetFrame)
     double HistogramMs = 0;  ///< histogram pass and automatic stretch of the last stretch call
     double RecomputeMs = 0;  ///< the last Recompute, superpixel included
 };

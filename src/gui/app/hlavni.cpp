@@ -32,6 +32,7 @@
 #include "image/Extensions.h"
 #include "image/ImageController.h"
 #include "image/UkazatelPrubehu.h"
+#include "playback/SerPlaybackBar.h"
 #include "platform/System.h"
 #include "processing/OrientationMenu.h"
 #include "processing/StretchPanel.h"
@@ -112,6 +113,11 @@ void Tfrm_hlavni::BuildLayout() {
     cv->addWidget(pnl_ukazatel);
     cv->addWidget(view_->ScrollBox(), 1);
     cv->addWidget(PanelNahledu, 1);
+    // The SER bar along the bottom of the image, its frame-rate panel above it.
+    serBar_ = new SerPlaybackBar(centre);
+    cv->addWidget(serBar_->FpsPanel());
+    cv->addWidget(serBar_);
+    addAction(serBar_->PlayAction());
 
     // Right: the information column.
     info_ = new InfoPanel(controller_->Document(), this);
@@ -219,6 +225,13 @@ void Tfrm_hlavni::Wire() {
     connect(view_, &ImageView::InterpolationModeChanged, this,
             [this] { SetStatusText(StatusPanels::Interpolation, view_->InterpolationText()); });
     connect(view_, &ImageView::Redrawn, this, &Tfrm_hlavni::ShowTimingLine);
+
+    // SER playback: frames to the image; browsing locked while it plays.
+    connect(serBar_, &SerPlaybackBar::FrameChosen, c, &ImageController::ShowFrame);
+    connect(serBar_, &SerPlaybackBar::PlayingChanged, this, &Tfrm_hlavni::LockBrowsingWhilePlaying);
+    connect(serBar_, &SerPlaybackBar::FocusImage, this, [this] { view_->ScrollBox()->setFocus(); });
+    connect(this, &Tfrm_hlavni::LanguageChanged, serBar_, &SerPlaybackBar::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, c, &ImageController::SetLanguage);
 
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
@@ -338,6 +351,14 @@ void Tfrm_hlavni::OnLoaded(std::uint8_t code) {
         info_->ClearHeader();
     }
     view_->OnLoaded(code);
+    if (code == 0 && doc.Image().SourceKind == skSer) serBar_->ShowVideo(doc.Image().SerFrameCount);
+    else serBar_->HideVideo();
+}
+
+void Tfrm_hlavni::LockBrowsingWhilePlaying(bool playing) {
+    // The pieces that would load another file, or start long work on this one.
+    for (const char* name : {"tl_median", "tl_Otevri", "tl_znovu_nacti", "tl_Nahledy", "tl_VlastniRazeni", "SeznamSouboru"})
+        if (auto* w = findChild<QWidget*>(QString::fromUtf8(name))) w->setEnabled(!playing);
 }
 
 void Tfrm_hlavni::ShowImageStatus() {
@@ -348,6 +369,7 @@ void Tfrm_hlavni::ShowImageStatus() {
 
 bool Tfrm_hlavni::FormCloseQuery() {
     if (controller_->Loading() || view_->Busy()) return false;
+    serBar_->Stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     closing_ = true;
     controller_->FreeImage(true);

@@ -24,6 +24,7 @@ class ImageController;
 class ImageView;
 class InfoPanel;
 class OrientationMenu;
+class SerPlaybackBar;
 class StatusPanels;
 class StretchPanel;
 class TUkazatelPrubehu;
@@ -92,6 +93,7 @@ private:
     void SetStatusText(int panel, const QString& text);
     void ShowTimingLine();
     void ShowImageStatus();
+    void LockBrowsingWhilePlaying(bool playing);
     QString T(int index) const;
 
     AppWorkers& workers_;
@@ -102,6 +104,7 @@ private:
     OrientationMenu* orientation_;
     ImageView* view_;
     InfoPanel* info_;
+    SerPlaybackBar* serBar_;
     StatusPanels* status_;
     QWidget* pnl_ukazatel;
     TUkazatelPrubehu* Prubeh;

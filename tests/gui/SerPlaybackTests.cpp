@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 #include <fstream>
@@ -200,6 +201,21 @@ private slots:
         QCOMPARE(doc.Height(), 24u);
         QVERIFY(doc.HasPicture());
         QCOMPARE(doc.Display().Width(), 16u);
+    }
+
+    // The header rows of the video shown follow a change of language.
+    void headerRowsFollowTheLanguage() {
+        test::TempDir dir;
+        Playback p(WriteSer(dir, "a.ser", 2));
+        QVERIFY(p.ok);
+        auto* rows = test::Find<QTableWidget>(p.session.Window(), "vlParametry");
+        QCOMPARE(rows->rowCount(), 13);
+        QCOMPARE(rows->item(0, 0)->text(), QString("Capture program"));
+        test::Find<QAction>(p.session.Window(), "mi_JazykCesky")->trigger();
+        QCOMPARE(rows->rowCount(), 13);
+        QCOMPARE(rows->item(0, 0)->text(), QString::fromUtf8(Text(kCzech, 125)));
+        QCOMPARE(rows->item(3, 0)->text(), QString("Endian"));
+        QCOMPARE(rows->item(7, 1)->text(), QString("2"));
     }
 
     void frameRates() {

@@ -79,23 +79,25 @@ TSerHeader ParseSerHeader(const std::uint8_t* b) {
     return h;
 }
 
-std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, int language) {
+std::vector<std::string> SerRowLabels(int language) {
     auto label = [language](int text) { return std::string(Text(language, text)); };
-    return {
-        {label(txCaptureProgram), h.FileId},
-        {label(txSerId), std::to_string(h.LuId)},
-        {label(txDataFormat), std::to_string(h.ColorId)},
-        {"Endian", std::to_string(h.LittleEndian)},
-        {label(txWidth), std::to_string(h.ImageWidth)},
-        {label(txHeight), std::to_string(h.ImageHeight)},
-        {label(txColourDepth), std::to_string(h.PixelDepthPerPlane)},
-        {label(txFrameCount), std::to_string(h.FrameCount)},
-        {label(txObserver), h.Observer},
-        {label(txInstrument), h.Instrument},
-        {label(txTelescopeOrLens), h.Telescope},
-        {label(txStartTime), std::to_string(h.DateTime)},
-        {label(txStartTime) + " (UTC)", std::to_string(h.DateTimeUtc)},
-    };
+    return {label(txCaptureProgram), label(txSerId),      label(txDataFormat),
+            "Endian",                label(txWidth),      label(txHeight),
+            label(txColourDepth),    label(txFrameCount), label(txObserver),
+            label(txInstrument),     label(txTelescopeOrLens), label(txStartTime),
+            label(txStartTime) + " (UTC)"};
+}
+
+std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, int language) {
+    const std::vector<std::string> values = {
+        h.FileId, std::to_string(h.LuId), std::to_string(h.ColorId), std::to_string(h.LittleEndian),
+        std::to_string(h.ImageWidth), std::to_string(h.ImageHeight), std::to_string(h.PixelDepthPerPlane),
+        std::to_string(h.FrameCount), h.Observer, h.Instrument, h.Telescope, std::to_string(h.DateTime),
+        std::to_string(h.DateTimeUtc)};
+    const std::vector<std::string> labels = SerRowLabels(language);
+    std::vector<TFitHeaderLine> rows;
+    for (std::size_t i = 0; i < values.size(); ++i) rows.push_back({labels[i], values[i]});
+    return rows;
 }
 
 std::int64_t TSERsoubor::Open(const std::string& path) {
@@ -174,10 +176,16 @@ TLoadError TSerImageReader::Open(const std::string& path, const ProgressCallback
 }
 
 TLoadError TSerImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
+    // A block of exactly one frame that `out` holds is read into again:
+    // stepping through a video then touches no new memory.
+    SampleBuffer block = std::move(out.Data);
     out = TLoadResult{};  // no samples, error 1 until the frame is in
     if (!ser_.IsOpen() || index < 0 || index >= ser_.FrameCount) return leCorrupted;
+    const auto bytes = static_cast<std::size_t>(ser_.FrameSize);
+    if (block.Size() == bytes) out.Data = std::move(block);
+    else block.Free();
     // Open has checked this frame against the file's length.
-    if (!out.Data.Allocate(static_cast<std::size_t>(ser_.FrameSize))) {
+    if (out.Data.Empty() && !out.Data.Allocate(bytes)) {
         out.ErrorCode = leNoMemory;
         return leNoMemory;
     }

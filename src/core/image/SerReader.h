@@ -49,6 +49,8 @@ TSerHeader ParseSerHeader(const std::uint8_t* bytes);
 /// The information list of a SER file in `language` (0 Czech, 1 English):
 /// 13 rows, label and value (the header's values, FrameCount as stored).
 std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, int language);
+/// The 13 labels of those rows in `language`.
+std::vector<std::string> SerRowLabels(int language);
 
 /// The SER reader. One object per thread; not copyable.
 class TSERsoubor {
@@ -91,7 +93,8 @@ private:
 
 /// The SER video reader of the image reader contract (image/ImageReader.h):
 /// FrameCount() frames, read by index; the header rows are labelled in the
-/// language the options name.
+/// language the options name. ReadFrame reads into the block `out` holds
+/// when that has exactly the size of a frame (and frees it otherwise).
 class TSerImageReader final : public TImageReader {
 public:
     explicit TSerImageReader(int language = 1) : language_(language) {}

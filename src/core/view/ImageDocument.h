@@ -88,6 +88,9 @@ public:
     bool HasImage() const { return image_.PixelCount != 0; }
     const LoadedImage& Image() const { return image_; }
     const std::vector<TFitHeaderLine>& Header() const { return header_; }
+    /// The labels of a SER video's header rows in another language (0 Czech,
+    /// 1 English); nothing for other files.
+    void RelabelSerRows(int language);
     std::uint32_t Width() const { return image_.ImageWidth; }
     std::uint32_t Height() const { return image_.ImageHeight; }
 
@@ -189,6 +192,7 @@ private:
 
     LoadedImage image_;
     std::unique_ptr<TImageReader> reader_;  // the open file of a video
+    SampleBuffer frameSpare_;               // a video's previous frame block, for the next frame read
     std::vector<TFitHeaderLine> header_;
     TOrientation orientation_;
     SampleBuffer rotationSpare_;   // the other block of quarter turns

@@ -420,6 +420,7 @@ void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
     } else if (controller_->Document().Image().SourceKind != skNone) {
         ShowImageStatus();
         ShowTimingLine();
+        if (controller_->Document().Image().SourceKind == skSer) info_->ShowHeader(controller_->Document().Header());
     }
 }
 

@@ -41,8 +41,12 @@ public:
     /// A frame that cannot be read leaves the samples as they were and is
     /// still redrawn.
     void ShowFrame(qint64 index);
-    /// The language of the header rows of the next loads (0 Czech, 1 English).
-    void SetLanguage(int language) { language_ = language; }
+    /// The language of the header rows (0 Czech, 1 English): of the next
+    /// loads, and of the rows of the video shown now.
+    void SetLanguage(int language) {
+        language_ = language;
+        doc_.RelabelSerRows(language);
+    }
 
     /// Maps the samples into the display picture now.
     void Recompute();

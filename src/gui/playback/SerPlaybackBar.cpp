@@ -63,10 +63,15 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     tl_ser_fps->setAutoRaise(true);
     lbl_ser_cislo_snimku = Named(new QLabel("1/1", this), "lbl_ser_cislo_snimku");
     lbl_ser_cislo_snimku->setAlignment(Qt::AlignCenter);
-    lbl_ser_cislo_snimku->setMinimumWidth(128);
+    // 128 pixels where there is room; in a narrow window it gives way to
+    // the slider, down to the width of a long frame number.
+    lbl_ser_cislo_snimku->setMinimumWidth(lbl_ser_cislo_snimku->fontMetrics().horizontalAdvance("99999/99999") + 8);
+    lbl_ser_cislo_snimku->setMaximumWidth(std::max(128, lbl_ser_cislo_snimku->minimumWidth()));
+    lbl_ser_cislo_snimku->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     tb_ser_ukazatel = Named(new QSlider(Qt::Horizontal, this), "tb_ser_ukazatel");
     tb_ser_ukazatel->setRange(1, 1);
     tb_ser_ukazatel->setValue(1);
+    tb_ser_ukazatel->setMinimumWidth(80);
     tb_ser_ukazatel->installEventFilter(this);
 
     auto* row = new QHBoxLayout(this);
@@ -75,8 +80,8 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     for (QToolButton* b : {tl_ser_zacatek, tl_ser_zpet, tl_ser_prehravani, tl_ser_vpred, tl_ser_dopredu, tl_ser_smer,
                            tl_ser_fps})
         row->addWidget(b);
-    row->addWidget(lbl_ser_cislo_snimku);
-    row->addWidget(tb_ser_ukazatel, 1);
+    row->addWidget(lbl_ser_cislo_snimku, 1);
+    row->addWidget(tb_ser_ukazatel, 4);
 
     // The frame-rate panel, hidden until tl_ser_fps opens it.
     pnl_ser_fps = Named(new QWidget(parent), "pnl_ser_fps");

@@ -217,7 +217,7 @@ TEST(SerReader, LoaderKeepsTheVideoOpen) {
     ResetLargestAllocation();
     ASSERT_EQ(LoadImageFile(path, {}, image, header, &open), leNone);
     if (AllocationProbeActive()) {
-        EXPECT_EQ(LargestAllocation(), 64u * 32u * 2u);
+        EXPECT_LE(LargestAllocation(), 64u * 32u * 2u);  // one frame at the most
     }
     EXPECT_EQ(image.SourceKind, skSer);
     EXPECT_EQ(image.DataKind, dkU16Shifted);

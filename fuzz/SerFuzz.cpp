@@ -2,7 +2,6 @@
 // open it without a crash, an out-of-bounds access, undefined behaviour or an
 // allocation the input cannot justify (libFuzzer's malloc limit reports
 // that), and every frame it counts must read whole.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,14 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "image/Loader.h"
 #include "image/SerReader.h"
 
 namespace {
-int FileOfInputs() {
-    static int fd = ::memfd_create("ser-fuzz", 0);
-    return fd;
-}
 
 /// A name ending in .ser for the input (the loader picks its reader by the
 /// extension): a link to the memory file, removed at exit.
@@ -36,16 +32,8 @@ const std::string& SerNameOf(int fd) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = FileOfInputs();
-    if (fd < 0) std::abort();
-    if (::ftruncate(fd, 0) != 0) std::abort();
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-        if (n <= 0) std::abort();
-        done += static_cast<std::size_t>(n);
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    std::string path;
+    const int fd = nebulka::fuzz::WriteInputFile(data, size, path);
 
     nebulka::TSERsoubor ser;
     const std::int64_t frames = ser.Open(path);

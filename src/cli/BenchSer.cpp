@@ -50,14 +50,14 @@ bool RunCase(RecomputePool& recompute, AveragingPool& averaging, const std::stri
     const std::int64_t t0 = MonotonicUs();
     for (int s = 0; s < steps; ++s) {
         if (doc.SetFrame(s % frames) != leNone) return false;
-        readMs += doc.Timings().LoadMs;
+        readMs += doc.Timings().LoadMs + doc.Timings().HistogramMs;
         if (c.AutoStretch && !doc.AutoStretch(StretchMode::Automatic)) return false;
         if (!doc.Recompute(settings)) return false;
         recomputeMs += doc.Timings().RecomputeMs;
     }
     const double seconds = double(MonotonicUs() - t0) / 1e6;
     const double cpu = CpuSeconds() - cpu0;
-    std::printf("  %-44s %7.1f frames/s  (read %.2f ms, recompute %.2f ms a frame; CPU %.1f ms a frame)\n", c.Name,
+    std::printf("  %-44s %7.1f frames/s  (read+histogram %.2f ms, recompute %.2f ms a frame; CPU %.1f ms a frame)\n", c.Name,
                 steps / seconds, readMs / steps, recomputeMs / steps, cpu * 1000.0 / steps);
     return true;
 }

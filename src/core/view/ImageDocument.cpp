@@ -102,6 +102,15 @@ std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
     if (plan.Count > 0) ApplyPlan(image_, plan, &rotationSpare_);
     hist_.NewImage();
     hasPicture_ = false;
+    // The histogram pass of the new frame: the original histogram picture
+    // follows the frames, and the recompute that follows only maps.
+    const std::int64_t t1 = MonotonicUs();
+    try {
+        ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
+    } catch (const std::bad_alloc&) {
+        // The recompute counts it then.
+    }
+    timings_.HistogramMs = MsSince(t1);
     return leNone;
 }
 

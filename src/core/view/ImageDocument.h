@@ -71,8 +71,8 @@ public:
     /// Frames of the file shown (1 for single pictures, 0 without an image).
     std::int64_t FrameCount() const;
     /// Replaces the samples by frame `index` (0-based) of the file shown, in
-    /// the orientation of the frame before it; the histogram state starts
-    /// anew. The load error code; leCorrupted for a file of one frame or an
+    /// the orientation of the frame before it, and counts its source
+    /// histogram (with the original histogram picture). The load error code; leCorrupted for a file of one frame or an
     /// index out of range (the samples then stay as they were).
     std::uint8_t SetFrame(std::int64_t index);
     /// True when the last OrientAfterLoad, Orient, StretchAfterLoad,

@@ -11,6 +11,9 @@
 #include "app/jazyk.h"
 #include "image/Loader.h"
 #include "image/SerReader.h"
+#include "processing/Recompute.h"
+#include "processing/Resamplers.h"
+#include "view/ImageDocument.h"
 #include "support/FitsAllocationProbe.h"
 #include "support/SerTestFile.h"
 #include "support/TempDir.h"
@@ -238,4 +241,37 @@ TEST(SerReader, LoaderKeepsTheVideoOpen) {
     EXPECT_EQ(open, nullptr);
     EXPECT_EQ(image.PixelCount, 0);
     EXPECT_EQ(image.SerFrameCount, 0);
+}
+
+// The document steps through the frames: each in the orientation of the one
+// before, with its own histograms; a frame past the end changes nothing.
+TEST(SerReader, DocumentFrames) {
+    TempDir dir;
+    SerTestFile f = Video(0, 16, 6, 4, 3, 3);
+    const std::string path = dir.WriteFile("doc.ser", SerTestBytes(f));
+    RecomputePool recompute("spust", "PrepocetDokoncen", 2);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
+    ImageDocument doc(recompute, averaging);
+    ASSERT_EQ(doc.Load(path, {}), leNone);
+    ASSERT_EQ(doc.FrameCount(), 3);
+    ASSERT_TRUE(doc.StretchAfterLoad(StretchMode::Remember));
+    ASSERT_TRUE(doc.Orient(TOrientationStep::RotateRight));
+    const HistogramBitmap first = doc.OriginalHistogram();
+
+    ASSERT_EQ(doc.SetFrame(2), leNone);
+    EXPECT_EQ(doc.Image().SerFrame, 3);
+    EXPECT_EQ(doc.Width(), 4u);   // still turned
+    EXPECT_EQ(doc.Height(), 6u);
+    EXPECT_TRUE(doc.Histograms().HistogramDone);
+    EXPECT_NE(doc.OriginalHistogram().Pixels, first.Pixels);
+    // Turned right: the first row of the picture is the first column of the frame, bottom up.
+    EXPECT_EQ(doc.Image().Samples.As<std::uint16_t>()[0], SerTestSample(f, 2, 3 * 6));
+    ASSERT_TRUE(doc.Recompute({}));
+
+    const std::vector<std::uint8_t> before(doc.Image().Samples.Data(), doc.Image().Samples.Data() + 48);
+    EXPECT_EQ(doc.SetFrame(3), leCorrupted);
+    EXPECT_EQ(doc.Image().SerFrame, 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(doc.Image().Samples.Data(), doc.Image().Samples.Data() + 48), before);
+    ASSERT_EQ(doc.SetFrame(0), leNone);
+    EXPECT_EQ(doc.Image().Samples.As<std::uint16_t>()[0], SerTestSample(f, 0, 3 * 6));
 }

@@ -1,7 +1,6 @@
 // libFuzzer entry: every input is a FITS file. The loader must refuse or load
 // it without a crash, an out-of-bounds access, undefined behaviour or an
 // allocation the input cannot justify (libFuzzer's malloc limit reports that).
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,14 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "image/FitsReader.h"
 
 namespace {
-int FileOfInputs() {
-    static int fd = ::memfd_create("fits-fuzz", 0);
-    return fd;
-}
-
 /// The same data unit converted and rescaled again in parts of a few bytes
 /// on four threads (the loader splits only inputs of megabytes), so that the
 /// threaded paths are fuzzed too: the result must be the same bytes.
@@ -41,16 +36,8 @@ void ConvertInSmallParts(const std::string& path, const nebulka::TLoadResult& wh
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = FileOfInputs();
-    if (fd < 0) std::abort();
-    if (::ftruncate(fd, 0) != 0) std::abort();
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-        if (n <= 0) std::abort();
-        done += static_cast<std::size_t>(n);
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    std::string path;
+    nebulka::fuzz::WriteInputFile(data, size, path);
 
     std::vector<nebulka::TFitHeaderLine> header;
     bool unsigned64 = false;

@@ -29,6 +29,6 @@ build_fuzz() {
   local dir="${NEBULKA_FUZZ_DIR:-$ROOT/build-fuzz}"
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DNEBULKA_FUZZ=ON -DNEBULKA_BUILD_GUI=OFF -DNEBULKA_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$dir" --parallel "$JOBS" --target fits_fuzz fits_fuzz_seeds
+  cmake --build "$dir" --parallel "$JOBS" --target fits_fuzz fits_fuzz_seeds ser_fuzz ser_fuzz_seeds
   FUZZ_DIR="$dir/fuzz"
 }

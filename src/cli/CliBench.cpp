@@ -8,11 +8,11 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|median|render|thumbs] [--repeat N]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|median|render|thumbs|ser] [--repeat N]\n"
         "                         [--rounds N] [--load-size WxH] [--display-size WxH] [--size WxH]\n"
-        "                         [--median-size WxH]\n"
+        "                         [--median-size WxH] [--frames N]\n"
         "  stage timings of the display chain on generated frames\n"
-        "  --only S            one section only: load, display, orientation, median or render (render runs\n"
+        "  --only S            one section only: load, display, orientation, median, render or ser (render runs\n"
         "                      whole processes against siril-cli and convert; only when asked for)\n"
         "  --repeat N          every figure is the best of N runs (default 5)\n"
         "  --load-size WxH     frame of the load section (default 6000x4000)\n"
@@ -21,7 +21,8 @@ void BenchUsage(std::FILE* out) {
         "  --median-size WxH   frame of the median section (default 6000x4000)\n"
         "  --only thumbs [FOLDER] [--count N] [--size WxH]\n"
         "                      thumbnails of FOLDER (default: N generated WxH 16-bit frames, 100 of\n"
-        "                      6000x4000) with all workers, beside the time cat takes to read them\n",
+        "                      6000x4000) with all workers, beside the time cat takes to read them\n"
+        "  --frames N          frames stepped through per video in the ser section (default 600)\n",
         out);
 }
 }  // namespace
@@ -38,8 +39,8 @@ int RunBench(const Args& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
     if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "median" &&
-        only != "render" && only != "thumbs") {
-        std::fputs("bench: --only wants load, display, orientation, median, render or thumbs\n", stderr);
+        only != "render" && only != "thumbs" && only != "ser") {
+        std::fputs("bench: --only wants load, display, orientation, median, render, thumbs or ser\n", stderr);
         return 2;
     }
     if (only == "render") return BenchRender(args);
@@ -49,6 +50,7 @@ int RunBench(const Args& args) {
     if (only.empty() || only == "display") rc |= BenchDisplay(args);
     if (only.empty() || only == "orientation") rc |= BenchOrientation(args);
     if (only.empty() || only == "median") rc |= BenchMedian(args);
+    if (only.empty() || only == "ser") rc |= BenchSer(args);
     return rc;
 }
 

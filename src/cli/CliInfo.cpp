@@ -181,6 +181,7 @@ void InfoUsage(std::FILE* out) {
     std::fputs(
         "usage: nebulka-cli info FILE [--json]\n"
         "  the kind, size, data kind, channel figures, header cards and load result of FILE\n"
+        "  (of a SER video: the usable frame count and the figures of frame 1)\n"
         "  --json   the same as one JSON object\n",
         out);
 }
@@ -249,6 +250,7 @@ int RunInfo(const Args& args) {
         if (code == 0) {
             std::printf(",\n  \"width\": %u,\n  \"height\": %u,\n  \"data_kind\": %d,\n  \"range_class\": %d",
                         image.ImageWidth, image.ImageHeight, image.DataKind, image.RangeClass);
+            if (source == skSer) std::printf(",\n  \"frame_count\": %lld", static_cast<long long>(image.SerFrameCount));
             if (source == skFits) {
                 std::printf(",\n  \"bzero\": %.17g,\n  \"bscale\": %.17g", bzero, bscale);
                 if (image.DataKind == dkI64) std::printf(",\n  \"unsigned64\": %s", unsigned64 ? "true" : "false");
@@ -278,6 +280,8 @@ int RunInfo(const Args& args) {
         if (code == 0) {
             std::printf("size:       %u x %u\ndata kind:  %d\nrange:      %d\n", image.ImageWidth, image.ImageHeight,
                         image.DataKind, image.RangeClass);
+            if (source == skSer)
+                std::printf("frames:     %lld (figures of frame 1)\n", static_cast<long long>(image.SerFrameCount));
             for (std::size_t c = 0; c < stats.size(); ++c) {
                 const ChannelStats& s = stats[c];
                 std::printf("channel %s:  ", ChannelName(c, stats.size()));

@@ -1,4 +1,5 @@
 // nebulka-cli render: the program's display chain into a JPEG or PNG file.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,7 +27,7 @@ void RenderUsage(std::FILE* out) {
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
         "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
-        "                          [--quality Q] [--timings]\n"
+        "                          [--quality Q] [--timings] [--frame N]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
         "  --percentiles MIN MAX  of the automatic stretch (implies --auto): MIN per mille of the samples\n"
@@ -42,7 +43,8 @@ void RenderUsage(std::FILE* out) {
         "  --rotate A         turn the image right by 90, 180 or 270 degrees (before --flip)\n"
         "  --flip h|v         mirror the image horizontally or vertically\n"
         "  --quality Q        JPEG quality 1..100 (default 92)\n"
-        "  --timings          print the stage times to stderr\n",
+        "  --timings          print the stage times to stderr\n"
+        "  --frame N          frame N (1-based) of a SER video (default 1)\n",
         defaults.percentileMin, defaults.percentileMax);
 }
 
@@ -64,6 +66,7 @@ int RunRender(const Args& args) {
     std::uint32_t width = 0;
     int quality = 92;
     bool timings = false;
+    std::int64_t frame = 1;
     std::vector<TOrientationStep> steps, flips;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -135,6 +138,10 @@ int RunRender(const Args& args) {
                 std::fputs("render: --bayer wants RGGB, GRBG, GBRG or BGGR\n", stderr);
                 return 2;
             }
+        } else if (a == "--frame" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v == std::floor(v) &&
+                   v <= 9e15) {
+            frame = static_cast<std::int64_t>(v);
+            ++i;
         } else if (a == "--invert") {
             settings.Inverted = true;
         } else if (a == "--timings") {
@@ -163,6 +170,20 @@ int RunRender(const Args& args) {
     if (err != leNone) {
         std::fprintf(stderr, "render: cannot load %s (load error %d)\n", input.c_str(), int(err));
         return 1;
+    }
+    if (frame > 1) {
+        if (frame > doc.FrameCount()) {
+            std::fprintf(stderr, "render: %s has %lld frame%s, no frame %lld\n", input.c_str(),
+                         static_cast<long long>(doc.FrameCount()), doc.FrameCount() == 1 ? "" : "s",
+                         static_cast<long long>(frame));
+            return 2;
+        }
+        const std::uint8_t read = doc.SetFrame(frame - 1);
+        if (read == leNoMemory) return NoMemory(input);
+        if (read != leNone) {
+            std::fprintf(stderr, "render: cannot read frame %lld of %s\n", static_cast<long long>(frame), input.c_str());
+            return 1;
+        }
     }
     const int rangeClass = doc.Image().RangeClass;
     if (!autoStretch && upper > FullScale(rangeClass)) {

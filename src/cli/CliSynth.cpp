@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "image/Synth.h"
+#include "image/SynthSer.h"
 
 namespace nebulka::cli {
 
@@ -18,11 +19,12 @@ std::vector<float> StarFieldOfSize(std::uint32_t width, std::uint32_t height) {
 namespace {
 void SynthUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli synth DIR [--size WxH] [--bitpix B] [--name NAME]\n"
+        "usage: nebulka-cli synth DIR [--size WxH] [--bitpix B] [--name NAME] [--frames N]\n"
         "  without --size: writes the sample folder (small frames of every kind) into DIR\n"
         "  --size WxH   writes one generated star field of W x H pixels into DIR instead\n"
         "  --bitpix B   its FITS BITPIX: 8, 16, 32, -32 or -64 (default 16)\n"
-        "  --name NAME  its file name (default synth_WxH_B.fits)\n",
+        "  --name NAME  its file name (default synth_WxH_B.fits, or .ser with --frames)\n"
+        "  --frames N   a SER video of N frames of a drifting planet instead (--bitpix 8 or 16)\n",
         out);
 }
 }  // namespace
@@ -31,6 +33,7 @@ int RunSynth(const Args& args) {
     std::string dir, name;
     unsigned w = 0, h = 0;
     int bitpix = 16;
+    int frames = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         // The value of an option is never taken from something that looks like another option.
@@ -45,6 +48,12 @@ int RunSynth(const Args& args) {
             }
         } else if (a == "--bitpix" && i + 1 < args.size()) {
             bitpix = std::atoi(args[++i].c_str());
+        } else if (a == "--frames" && hasValue) {
+            frames = std::atoi(args[++i].c_str());
+            if (frames < 1) {
+                std::fputs("synth: --frames wants a number of frames, 1 or more\n", stderr);
+                return 2;
+            }
         } else if (a == "--name" && hasValue) {
             name = args[++i];
         } else if (IsOptionLike(a)) {
@@ -66,6 +75,30 @@ int RunSynth(const Args& args) {
             return 1;
         }
         for (const auto& n : names) std::printf("%s/%s\n", dir.c_str(), n.c_str());
+        return 0;
+    }
+    if (frames > 0) {
+        if (bitpix != 8 && bitpix != 16) {
+            std::fprintf(stderr, "synth: a SER video has 8 or 16 bits, not %d\n", bitpix);
+            return 2;
+        }
+        if (w > 65535 || h > 65535) {
+            std::fputs("synth: a SER frame is at most 65535 x 65535\n", stderr);
+            return 2;
+        }
+        ::mkdir(dir.c_str(), 0755);
+        if (name.empty()) name = "synth_" + std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(bitpix) + ".ser";
+        PlanetVideoOptions o;
+        o.Width = w;
+        o.Height = h;
+        o.Frames = frames;
+        o.Depth = bitpix;
+        const std::string path = dir + "/" + name;
+        if (!WritePlanetSer(path, o)) {
+            std::fprintf(stderr, "synth: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
         return 0;
     }
     if (bitpix != 8 && bitpix != 16 && bitpix != 32 && bitpix != -32 && bitpix != -64) {

@@ -107,11 +107,12 @@ TEST(ImageReader, ContractOverFitsAndSer) {
                  if (!(at(k) > at(k - 1))) return false;
              return at(0) == 0.0f && r.PixelCount == 8 && r.IsColour == 1;
          }},
-        // SER frames are not read yet: every SER file is refused with error 1
-        // and shows no frames (the loader's behaviour before the contract).
-        {"SER 8 bit mono", "c.ser", SerTestBytes(ser8), leCorrupted, 0, 0, dkUnknown, 0, 0, "", {}},
-        {"SER 16 bit mono", "d.SER", SerTestBytes(ser16), leCorrupted, 0, 0, dkUnknown, 0, 0, "", {}},
-        {"SER RGB", "e.ser", SerTestBytes(serRgb), leCorrupted, 0, 0, dkUnknown, 0, 0, "", {}},
+        {"SER 8 bit mono", "c.ser", SerTestBytes(ser8), leNone, 4, 3, dkU8FitsShifted, 0, 2, "Width",
+         [ser8](const TLoadResult& r) { return r.PixelCount == 12 && r.Data.As<std::uint8_t>()[11] == SerTestSample(ser8, 0, 11); }},
+        {"SER 16 bit mono", "d.SER", SerTestBytes(ser16), leNone, 5, 2, dkU16Shifted, 1, 3, "Frames count",
+         [ser16](const TLoadResult& r) { return r.Data.As<std::uint16_t>()[9] == SerTestSample(ser16, 0, 9); }},
+        {"SER RGB", "e.ser", SerTestBytes(serRgb), leNone, 4, 3, dkU8Rgb, 0, 2, "Observer",
+         [serRgb](const TLoadResult& r) { return r.IsColour == 1 && r.Data.As<std::uint8_t>()[35] == SerTestSample(serRgb, 0, 35); }},
     };
 
     for (const Row& row : rows) {
@@ -138,7 +139,9 @@ TEST(ImageReader, ContractOverFitsAndSer) {
         EXPECT_EQ(reader->Height(), row.Height);
         EXPECT_EQ(reader->Kind(), row.Kind);
         EXPECT_EQ(reader->RangeClass(), row.RangeClass);
-        EXPECT_TRUE(HasCard(reader->Header(), "BITPIX"));
+        if (row.FileName.find(".fit") != std::string::npos) {
+            EXPECT_TRUE(HasCard(reader->Header(), "BITPIX"));
+        }
         if (*row.CardKey) {
             EXPECT_TRUE(HasCard(reader->Header(), row.CardKey));
         }
@@ -189,10 +192,8 @@ TEST(ImageReader, FitsOpenErrors) {
     EXPECT_TRUE(r.Data.Empty());
 }
 
-// A SER file whose header promises more frames than it holds. SER frames are
-// not read yet, so the reader refuses the file: no frames, and every frame
-// read fails cleanly. (A reader that reads SER frames must count only the
-// frames the file holds, or fail the read of a missing one.)
+// A SER file whose header promises more frames than it holds opens with the
+// frames it has; the missing ones fail cleanly.
 TEST(ImageReader, SerPromisingMoreFramesThanItHolds) {
     TempDir dir;
     SerTestFile f;
@@ -203,20 +204,20 @@ TEST(ImageReader, SerPromisingMoreFramesThanItHolds) {
     const std::string path = dir.WriteFile("short.ser", bytes);
 
     TSerImageReader reader;
-    EXPECT_EQ(reader.Open(path, {}), leCorrupted);
-    EXPECT_LE(reader.FrameCount(), 3);
+    ASSERT_EQ(reader.Open(path, {}), leNone);
+    EXPECT_EQ(reader.FrameCount(), 3);
     for (std::int64_t i : {0, 2, 3, 9, 10}) {
         TLoadResult r;
-        EXPECT_EQ(reader.ReadFrame(i, r), leCorrupted) << i;
-        EXPECT_TRUE(r.Data.Empty()) << i;
+        EXPECT_EQ(reader.ReadFrame(i, r), i < 3 ? leNone : leCorrupted) << i;
+        EXPECT_EQ(r.Data.Empty(), i >= 3) << i;
     }
     reader.Close();
 
     LoadedImage image;
     std::vector<TFitHeaderLine> header;
-    EXPECT_EQ(LoadImageFile(path, {}, image, header), leCorrupted);
-    EXPECT_EQ(image.PixelCount, 0);
-    EXPECT_EQ(image.SerFrameCount, 0);
+    EXPECT_EQ(LoadImageFile(path, {}, image, header), leNone);
+    EXPECT_EQ(image.PixelCount, 12);
+    EXPECT_EQ(image.SerFrameCount, 3);
 }
 
 // Camera raw needs no file to check the error path; the frame itself needs LibRaw.

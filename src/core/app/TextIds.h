@@ -188,8 +188,17 @@ enum TextId : int {
     txCannotReadHeaders = 178,          ///< "Cannot read the header of these files:"
     txSavingHeaders = 179,              ///< "Saving headers"
     txSaveOptions = 180,                ///< "Save options" (the save-options dialog's caption)
+    // SER playback
+    txFirstFrame = 181,                     ///< "First frame"
+    txPreviousFrame = 182,                  ///< "Previous frame"
+    txPlayPause = 183,                      ///< "Play / pause (Space)"
+    txNextFrame = 184,                      ///< "Next frame"
+    txLastFrame = 185,                      ///< "Last frame"
+    txReverseDirection = 186,               ///< "Reverse playback direction"
+    txFrameRate = 187,                      ///< "Playback frame rate"
+    txFramesPerSecond = 188,                ///< "frames/s"
 };
 
-static_assert(txSaveOptions + 1 == kTextCount, "every text has a name");
+static_assert(txFramesPerSecond + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

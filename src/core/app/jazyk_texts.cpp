@@ -1,4 +1,4 @@
-// The program's texts in both languages, numbered 0 to 180.
+// The program's texts in both languages, numbered 0 to 188.
 #include "app/jazyk.h"
 
 namespace nebulka {
@@ -187,6 +187,14 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Hlavičku těchto souborů nelze přečíst:",  // 178
         "Ukládání hlaviček",  // 179
         "Nastavení pro ukládání",  // 180
+        "První snímek",  // 181
+        "Předchozí snímek",  // 182
+        "Přehrát / zastavit (mezerník)",  // 183
+        "Další snímek",  // 184
+        "Poslední snímek",  // 185
+        "Obrátit směr přehrávání",  // 186
+        "Snímková frekvence přehrávání",  // 187
+        "snímků/s",  // 188
     },
     {
         "Nebulka",  // 0
@@ -370,6 +378,14 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Cannot read the header of these files:",  // 178
         "Saving headers",  // 179
         "Save options",  // 180
+        "First frame",  // 181
+        "Previous frame",  // 182
+        "Play / pause (Space)",  // 183
+        "Next frame",  // 184
+        "Last frame",  // 185
+        "Reverse playback direction",  // 186
+        "Playback frame rate",  // 187
+        "frames/s",  // 188
     },
 };
 }  // namespace

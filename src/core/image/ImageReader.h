@@ -80,6 +80,7 @@ protected:
 
 struct TImageReaderOptions {
     bool RawPreview = false;  ///< camera raw: read the embedded preview instead of developing the data
+    int Language = 1;         ///< SER: the language of the header rows' labels (0 Czech, 1 English)
 };
 
 /// The reader for a file name by its extension (FITS, SER, camera raw, see

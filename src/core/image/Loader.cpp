@@ -49,7 +49,7 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const int source = SourceKindOfName(name);
     std::uint8_t code = leCorrupted;
-    std::unique_ptr<TImageReader> reader = MakeImageReader(name, TImageReaderOptions{options.RawPreview});
+    std::unique_ptr<TImageReader> reader = MakeImageReader(name, TImageReaderOptions{options.RawPreview, options.Language});
     if (!reader) {
         image.SourceKind = skNone;
     } else {

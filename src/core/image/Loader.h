@@ -11,6 +11,7 @@ namespace nebulka {
 struct LoadOptions {
     bool RawPreview = false;          ///< camera raw: use the embedded preview
     ProgressCallback Progress;        ///< may be empty
+    int Language = 1;                 ///< labels of the SER header rows: 0 Czech, 1 English
 };
 
 /// Loads `path` into `image`, choosing the reader by extension (FITS, SER,

@@ -1,18 +1,208 @@
 #include "image/SerReader.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/TextIds.h"
+#include "app/jazyk.h"
+
 namespace nebulka {
 
-TLoadError TSerImageReader::Open(const std::string& /*path*/, const ProgressCallback& /*progress*/) {
+namespace {
+std::int32_t Int32At(const std::uint8_t* p) {
+    const std::uint32_t u = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                            std::uint32_t(p[3]) << 24;
+    return static_cast<std::int32_t>(u);
+}
+
+std::int64_t Int64At(const std::uint8_t* p) {
+    std::uint64_t u = 0;
+    for (int k = 7; k >= 0; --k) u = u << 8 | p[k];
+    return static_cast<std::int64_t>(u);
+}
+
+/// A text field: up to its first zero byte, at most `width` bytes.
+std::string TextAt(const std::uint8_t* p, std::size_t width) {
+    const void* zero = std::memchr(p, 0, width);
+    const std::size_t n = zero ? std::size_t(static_cast<const std::uint8_t*>(zero) - p) : width;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+/// Reads exactly `bytes` bytes at `offset`; false on an error or the end of the file.
+bool ReadAt(int fd, void* destination, std::int64_t bytes, std::int64_t offset) {
+    auto* d = static_cast<std::uint8_t*>(destination);
+    while (bytes > 0) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(bytes, std::int64_t(1) << 30));
+        const ssize_t n = ::pread(fd, d, chunk, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        d += n;
+        bytes -= n;
+        offset += n;
+    }
+    return true;
+}
+
+/// BGR pixels to RGB in place: the first and third sample of every pixel trade places.
+template <class T>
+void SwapRedBlue(T* samples, std::int64_t pixels) {
+    for (std::int64_t i = 0; i < pixels; ++i) {
+        T* p = samples + 3 * i;
+        const T b = p[0];
+        p[0] = p[2];
+        p[2] = b;
+    }
+}
+
+int PlanesOf(std::int32_t colorId) { return colorId >= 100 ? 3 : 1; }
+}  // namespace
+
+TSerHeader ParseSerHeader(const std::uint8_t* b) {
+    TSerHeader h;
+    h.FileId = TextAt(b, 14);
+    h.LuId = Int32At(b + 14);
+    h.ColorId = Int32At(b + 18);
+    h.LittleEndian = Int32At(b + 22);
+    h.ImageWidth = Int32At(b + 26);
+    h.ImageHeight = Int32At(b + 30);
+    h.PixelDepthPerPlane = Int32At(b + 34);
+    h.FrameCount = Int32At(b + 38);
+    h.Observer = TextAt(b + 42, 40);
+    h.Instrument = TextAt(b + 82, 40);
+    h.Telescope = TextAt(b + 122, 40);
+    h.DateTime = Int64At(b + 162);
+    h.DateTimeUtc = Int64At(b + 170);
+    return h;
+}
+
+std::vector<std::string> SerRowLabels(int language) {
+    auto label = [language](int text) { return std::string(Text(language, text)); };
+    return {label(txCaptureProgram), label(txSerId),      label(txDataFormat),
+            "Endian",                label(txWidth),      label(txHeight),
+            label(txColourDepth),    label(txFrameCount), label(txObserver),
+            label(txInstrument),     label(txTelescopeOrLens), label(txStartTime),
+            label(txStartTime) + " (UTC)"};
+}
+
+std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, int language) {
+    const std::vector<std::string> values = {
+        h.FileId, std::to_string(h.LuId), std::to_string(h.ColorId), std::to_string(h.LittleEndian),
+        std::to_string(h.ImageWidth), std::to_string(h.ImageHeight), std::to_string(h.PixelDepthPerPlane),
+        std::to_string(h.FrameCount), h.Observer, h.Instrument, h.Telescope, std::to_string(h.DateTime),
+        std::to_string(h.DateTimeUtc)};
+    const std::vector<std::string> labels = SerRowLabels(language);
+    std::vector<TFitHeaderLine> rows;
+    for (std::size_t i = 0; i < values.size(); ++i) rows.push_back({labels[i], values[i]});
+    return rows;
+}
+
+std::int64_t TSERsoubor::Open(const std::string& path) {
+    Close();
+    FrameCount = 0;
+    FrameSize = 0;
+    PixelCount = 0;
+    Width = Height = 0;
+    Kind = dkU8FitsShifted;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return 0;
+    struct stat st {};
+    std::uint8_t bytes[kSerHeaderBytes];
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= kSerHeaderBytes ||
+        !ReadAt(fd_, bytes, kSerHeaderBytes, 0)) {
+        Close();
+        return 0;
+    }
+    FileBytes = st.st_size;
+    Header = ParseSerHeader(bytes);
+    const TSerHeader& h = Header;
+    // A side of 0 would give an image whose samples do not match its size;
+    // one above 65535 is no SER frame.
+    if (h.ColorId < 0 || h.ColorId > 101 || h.PixelDepthPerPlane < 1 || h.PixelDepthPerPlane > 16 ||
+        h.ImageWidth < 1 || h.ImageWidth > kSerMaxSide || h.ImageHeight < 1 || h.ImageHeight > kSerMaxSide) {
+        Close();
+        return 0;
+    }
+    const int planes = PlanesOf(h.ColorId);
+    const int bytesPerSample = h.PixelDepthPerPlane > 8 ? 2 : 1;
+    Width = h.ImageWidth;
+    Height = h.ImageHeight;
+    PixelCount = std::int64_t(Width) * Height;                 // below 2^32
+    FrameSize = PixelCount * planes * bytesPerSample;           // below 2^35: no overflow
+    Kind = planes == 3 ? (bytesPerSample == 1 ? dkU8Rgb : dkU16RgbShifted)
+                       : (bytesPerSample == 1 ? dkU8FitsShifted : dkU16Shifted);
+    // Only the frames the file holds whole; a header FrameCount of 0 (a
+    // capture that never wrote its header again) takes them all.
+    const std::int64_t inFile = (FileBytes - kSerHeaderBytes) / FrameSize;
+    FrameCount = h.FrameCount > 0 ? std::min<std::int64_t>(h.FrameCount, inFile) : inFile;
+    if (FrameCount <= 0) {
+        Close();
+        FrameCount = 0;
+        return 0;
+    }
+    return FrameCount;
+}
+
+bool TSERsoubor::ReadFrame(std::int64_t index, void* destination) {
+    if (fd_ < 0 || static_cast<std::uint64_t>(index) >= static_cast<std::uint64_t>(FrameCount)) return false;
+    if (!ReadAt(fd_, destination, FrameSize, FrameOffset(index))) return false;
+    if (Header.ColorId == 101) {
+        if (Kind == dkU8Rgb) SwapRedBlue(static_cast<std::uint8_t*>(destination), PixelCount);
+        else SwapRedBlue(static_cast<std::uint16_t*>(destination), PixelCount);
+    }
+    return true;
+}
+
+void TSERsoubor::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    FrameCount = 0;
+}
+
+TLoadError TSerImageReader::Open(const std::string& path, const ProgressCallback& /*progress*/) {
     Close();
     ResetDescription();
-    return leCorrupted;
+    if (ser_.Open(path) == 0) return leCorrupted;
+    header_ = SerHeaderRows(ser_.Header, language_);
+    width_ = static_cast<std::uint32_t>(ser_.Width);
+    height_ = static_cast<std::uint32_t>(ser_.Height);
+    kind_ = ser_.Kind;
+    rangeClass_ = RangeClassOfKind(kind_);
+    frameCount_ = ser_.FrameCount;
+    return leNone;
 }
 
-TLoadError TSerImageReader::ReadFrame(std::int64_t /*index*/, TLoadResult& out) {
-    out = TLoadResult{};  // no samples, error 1
-    return leCorrupted;
+TLoadError TSerImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
+    // A block of exactly one frame that `out` holds is read into again:
+    // stepping through a video then touches no new memory.
+    SampleBuffer block = std::move(out.Data);
+    out = TLoadResult{};  // no samples, error 1 until the frame is in
+    if (!ser_.IsOpen() || index < 0 || index >= ser_.FrameCount) return leCorrupted;
+    const auto bytes = static_cast<std::size_t>(ser_.FrameSize);
+    if (block.Size() == bytes) out.Data = std::move(block);
+    else block.Free();
+    // Open has checked this frame against the file's length.
+    if (out.Data.Empty() && !out.Data.Allocate(bytes)) {
+        out.ErrorCode = leNoMemory;
+        return leNoMemory;
+    }
+    if (!ser_.ReadFrame(index, out.Data.Data())) {
+        out.Data.Free();
+        return leCorrupted;
+    }
+    out.Width = width_;
+    out.Height = height_;
+    out.Kind = kind_;
+    out.RangeClass = rangeClass_;
+    out.IsColour = IsColourKind(kind_) ? 1 : 0;
+    out.PixelCount = ser_.PixelCount;
+    out.ErrorCode = leNone;
+    return leNone;
 }
 
-void TSerImageReader::Close() {}
+void TSerImageReader::Close() { ser_.Close(); }
 
 }  // namespace nebulka

@@ -1,4 +1,5 @@
 #include "image/Synth.h"
+#include "image/SynthSer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +203,17 @@ std::vector<std::string> WriteSampleFolder(const std::string& folderIn) {
     written.emplace_back("NGC2244_rggb_mosaic.fits");
     if (!WriteColourFits(folder + "M45_rgb.fits", colour, c.Width, c.Height)) return {};
     written.emplace_back("M45_rgb.fits");
+    // Two short planetary videos: monochrome 16-bit and an 8-bit RGGB mosaic.
+    PlanetVideoOptions mono;
+    if (!WritePlanetSer(folder + "Jupiter_mono16.ser", mono)) return {};
+    written.emplace_back("Jupiter_mono16.ser");
+    PlanetVideoOptions rggb;
+    rggb.ColorId = 8;
+    rggb.Depth = 8;
+    rggb.Frames = 40;
+    rggb.Seed = 2;
+    if (!WritePlanetSer(folder + "Jupiter_rggb8.ser", rggb)) return {};
+    written.emplace_back("Jupiter_rggb8.ser");
     return written;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "image/SerReader.h"
 #include "platform/System.h"
 #include "processing/Debayer.h"
 #include "processing/DebayerWorker.h"
@@ -57,6 +58,7 @@ void ImageDocument::Adopt(LoadedImage&& image, std::vector<TFitHeaderLine> heade
 
 void ImageDocument::Free(bool pictures) {
     reader_.reset();
+    frameSpare_.Free();
     image_.FreeSamples();
     image_.Samples.Free();
     if (pictures) {
@@ -68,6 +70,13 @@ void ImageDocument::Free(bool pictures) {
     }
 }
 
+void ImageDocument::RelabelSerRows(int language) {
+    if (image_.SourceKind != skSer) return;
+    const std::vector<std::string> labels = SerRowLabels(language);
+    if (header_.size() != labels.size()) return;
+    for (std::size_t i = 0; i < labels.size(); ++i) header_[i].Key = labels[i];
+}
+
 std::int64_t ImageDocument::FrameCount() const {
     if (!HasImage()) return 0;
     return reader_ ? reader_->FrameCount() : 1;
@@ -75,13 +84,16 @@ std::int64_t ImageDocument::FrameCount() const {
 
 std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
     if (!reader_ || loading_ || index < 0 || index >= reader_->FrameCount()) return leCorrupted;
+    const std::int64_t t0 = MonotonicUs();
     TLoadResult frame;
+    frame.Data = std::move(frameSpare_);  // the block of the frame before last, read into again
     const std::uint8_t code = reader_->ReadFrame(index, frame);
+    timings_.LoadMs = MsSince(t0);
     if (code != leNone) return code;
     const std::int32_t source = image_.SourceKind;
     const std::int64_t frames = image_.SerFrameCount;
-    image_.FreeSamples();
-    image_.Samples.Free();
+    frameSpare_ = std::move(image_.Samples);
+    image_.PixelCount = 0;
     AcceptLoadResult(frame, source, image_);
     image_.SerFrameCount = frames;
     image_.SerFrame = index + 1;
@@ -90,6 +102,15 @@ std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
     if (plan.Count > 0) ApplyPlan(image_, plan, &rotationSpare_);
     hist_.NewImage();
     hasPicture_ = false;
+    // The histogram pass of the new frame: the original histogram picture
+    // follows the frames, and the recompute that follows only maps.
+    const std::int64_t t1 = MonotonicUs();
+    try {
+        ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
+    } catch (const std::bad_alloc&) {
+        // The recompute counts it then.
+    }
+    timings_.HistogramMs = MsSince(t1);
     return leNone;
 }
 

@@ -43,7 +43,7 @@ struct DisplaySettings {
 
 /// Milliseconds of the stages of the last load and recompute.
 struct DocumentTimings {
-    double LoadMs = 0;       ///< reading the file (Load only)
+    double LoadMs = 0;       ///< reading the file (Load), or the frame (SetFrame)
     double HistogramMs = 0;  ///< histogram pass and automatic stretch of the last stretch call
     double RecomputeMs = 0;  ///< the last Recompute, superpixel included
 };
@@ -71,8 +71,8 @@ public:
     /// Frames of the file shown (1 for single pictures, 0 without an image).
     std::int64_t FrameCount() const;
     /// Replaces the samples by frame `index` (0-based) of the file shown, in
-    /// the orientation of the frame before it; the histogram state starts
-    /// anew. The load error code; leCorrupted for a file of one frame or an
+    /// the orientation of the frame before it, and counts its source
+    /// histogram (with the original histogram picture). The load error code; leCorrupted for a file of one frame or an
     /// index out of range (the samples then stay as they were).
     std::uint8_t SetFrame(std::int64_t index);
     /// True when the last OrientAfterLoad, Orient, StretchAfterLoad,
@@ -88,6 +88,9 @@ public:
     bool HasImage() const { return image_.PixelCount != 0; }
     const LoadedImage& Image() const { return image_; }
     const std::vector<TFitHeaderLine>& Header() const { return header_; }
+    /// The labels of a SER video's header rows in another language (0 Czech,
+    /// 1 English); nothing for other files.
+    void RelabelSerRows(int language);
     std::uint32_t Width() const { return image_.ImageWidth; }
     std::uint32_t Height() const { return image_.ImageHeight; }
 
@@ -189,6 +192,7 @@ private:
 
     LoadedImage image_;
     std::unique_ptr<TImageReader> reader_;  // the open file of a video
+    SampleBuffer frameSpare_;               // a video's previous frame block, for the next frame read
     std::vector<TFitHeaderLine> header_;
     TOrientation orientation_;
     SampleBuffer rotationSpare_;   // the other block of quarter turns

@@ -21,6 +21,48 @@ void Arrow(QPainter& p, int s, bool down) {
     p.setPen(Qt::NoPen);
     p.drawPolygon(tri);
 }
+/// A playback triangle between x0 and x1 (fractions of the size), pointing right or left.
+void PlayTriangle(QPainter& p, int s, double x0, double x1, bool right) {
+    QPolygonF tri;
+    if (right) tri << QPointF(s * x0, s * 0.22) << QPointF(s * x1, s * 0.5) << QPointF(s * x0, s * 0.78);
+    else tri << QPointF(s * x1, s * 0.22) << QPointF(s * x0, s * 0.5) << QPointF(s * x1, s * 0.78);
+    p.drawPolygon(tri);
+}
+
+/// The glyphs of the playback bars: play, pause, first, last, one back, one
+/// forward and the direction arrow. False for any other name.
+bool PlaybackGlyph(QPainter& p, const QString& name, int s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 110, 200));
+    const auto bar = [&](double x) { p.drawRect(QRectF(s * x, s * 0.22, s * 0.12, s * 0.56)); };
+    if (name == "PRE_SPUST") {
+        PlayTriangle(p, s, 0.28, 0.8, true);
+    } else if (name == "PRE_PAUZA") {
+        bar(0.28);
+        bar(0.6);
+    } else if (name == "PRE_VPRED") {
+        PlayTriangle(p, s, 0.12, 0.45, true);
+        PlayTriangle(p, s, 0.42, 0.75, true);
+        bar(0.76);
+    } else if (name == "PRE_ZPET") {
+        bar(0.12);
+        PlayTriangle(p, s, 0.25, 0.58, false);
+        PlayTriangle(p, s, 0.55, 0.88, false);
+    } else if (name == "PRE_VPRED_JEDEN") {
+        PlayTriangle(p, s, 0.25, 0.65, true);
+        bar(0.66);
+    } else if (name == "PRE_ZPET_JEDEN") {
+        bar(0.22);
+        PlayTriangle(p, s, 0.35, 0.75, false);
+    } else if (name == "PRE_SMER") {
+        // An arrow pointing right; turned by 180 degrees it points left.
+        p.drawRect(QRectF(s * 0.12, s * 0.44, s * 0.5, s * 0.12));
+        PlayTriangle(p, s, 0.58, 0.9, true);
+    } else {
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 QPixmap ResourcePicture(const QString& name, int s) {
@@ -142,7 +184,7 @@ QPixmap ResourcePicture(const QString& name, int s) {
         p.setPen(QPen(QColor(200, 16, 46), s * 0.06));
         p.drawLine(QPointF(0, s * 0.5), QPointF(s, s * 0.5));
         p.drawLine(QPointF(s * 0.5, s * 0.2), QPointF(s * 0.5, s * 0.8));
-    } else {
+    } else if (!PlaybackGlyph(p, name, s)) {
         p.end();
         return {};
     }

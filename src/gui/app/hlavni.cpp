@@ -38,6 +38,7 @@
 #include "image/Extensions.h"
 #include "image/ImageController.h"
 #include "image/UkazatelPrubehu.h"
+#include "playback/SerPlaybackBar.h"
 #include "platform/System.h"
 #include "processing/OrientationMenu.h"
 #include "processing/StretchPanel.h"
@@ -126,6 +127,11 @@ void Tfrm_hlavni::BuildLayout() {
     cv->addWidget(thumbnails_->ToolStrip());
     cv->addWidget(view_->ScrollBox(), 1);
     cv->addWidget(thumbnails_, 1);
+    // The SER bar along the bottom of the image, its frame-rate panel above it.
+    serBar_ = new SerPlaybackBar(centre);
+    cv->addWidget(serBar_->FpsPanel());
+    cv->addWidget(serBar_);
+    addAction(serBar_->PlayAction());
 
     // Right: the information column.
     info_ = new InfoPanel(controller_->Document(), this);
@@ -294,6 +300,12 @@ void Tfrm_hlavni::Wire() {
     // The header editor: a double click on the cards, or the view's menu.
     connect(info_, &InfoPanel::EditorRequested, this, &Tfrm_hlavni::OtevriEditorHlavicky);
     connect(mi_Editor, &QAction::triggered, this, &Tfrm_hlavni::OtevriEditorHlavicky);
+    // SER playback: frames to the image; browsing locked while it plays.
+    connect(serBar_, &SerPlaybackBar::FrameChosen, c, &ImageController::ShowFrame);
+    connect(serBar_, &SerPlaybackBar::PlayingChanged, this, &Tfrm_hlavni::LockBrowsingWhilePlaying);
+    connect(serBar_, &SerPlaybackBar::FocusImage, this, [this] { view_->ScrollBox()->setFocus(); });
+    connect(this, &Tfrm_hlavni::LanguageChanged, serBar_, &SerPlaybackBar::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, c, &ImageController::SetLanguage);
 
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
@@ -435,6 +447,14 @@ void Tfrm_hlavni::OnLoaded(std::uint8_t code) {
         info_->ClearHeader();
     }
     view_->OnLoaded(code);
+    if (code == 0 && doc.Image().SourceKind == skSer) serBar_->ShowVideo(doc.Image().SerFrameCount);
+    else serBar_->HideVideo();
+}
+
+void Tfrm_hlavni::LockBrowsingWhilePlaying(bool playing) {
+    // The pieces that would load another file, or start long work on this one.
+    for (const char* name : {"tl_median", "tl_Otevri", "tl_znovu_nacti", "tl_Nahledy", "tl_VlastniRazeni", "SeznamSouboru"})
+        if (auto* w = findChild<QWidget*>(QString::fromUtf8(name))) w->setEnabled(!playing);
 }
 
 void Tfrm_hlavni::ShowImageStatus() {
@@ -445,6 +465,7 @@ void Tfrm_hlavni::ShowImageStatus() {
 
 bool Tfrm_hlavni::FormCloseQuery() {
     if (controller_->Loading() || view_->Busy()) return false;
+    serBar_->Stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     thumbnails_->StopThumbnailBatch();
     closing_ = true;
@@ -498,6 +519,7 @@ void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
     } else if (controller_->Document().Image().SourceKind != skNone) {
         ShowImageStatus();
         ShowTimingLine();
+        if (controller_->Document().Image().SourceKind == skSer) info_->ShowHeader(controller_->Document().Header());
     }
 }
 

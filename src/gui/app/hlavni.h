@@ -24,6 +24,7 @@ class ImageController;
 class ImageView;
 class InfoPanel;
 class OrientationMenu;
+class SerPlaybackBar;
 class StatusPanels;
 class StretchPanel;
 class MedianStrip;
@@ -101,6 +102,7 @@ private:
     void SetStatusText(int panel, const QString& text);
     void ShowTimingLine();
     void ShowImageStatus();
+    void LockBrowsingWhilePlaying(bool playing);
     QString T(int index) const;
     // Culling: the median strip and the batch move.
     void tl_medianClick();
@@ -117,6 +119,7 @@ private:
     ThumbnailStrip* thumbnails_;
     Tfrm_razeni* razeni_ = nullptr;
     std::vector<std::string> preferredKeys_;  ///< PreferredKeys
+    SerPlaybackBar* serBar_;
     StatusPanels* status_;
     QWidget* pnl_ukazatel;
     TUkazatelPrubehu* Prubeh;

@@ -21,6 +21,7 @@ void ImageController::LoadAndShow(const std::string& path) {
     // The reader reports its progress; the window stays alive meanwhile, and
     // loading_ keeps a second load from starting.
     LoadOptions options;
+    options.Language = language_;
     options.Progress = [this](int percent) {
         emit LoadProgress(percent);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -49,6 +50,13 @@ void ImageController::LoadAndShow(const std::string& path) {
 void ImageController::FreeImage(bool pictures) {
     doc_.Free(pictures);
     if (pictures) emit PictureChanged();
+}
+
+void ImageController::ShowFrame(qint64 index) {
+    if (loading_ || !doc_.HasImage()) return;
+    doc_.SetFrame(index);
+    if (mode_ == StretchMode::Automatic) doc_.AutoStretch(mode_);
+    Recompute();
 }
 
 void ImageController::StretchAfterLoad() {

@@ -35,6 +35,18 @@ public:
     void LoadAndShow(const std::string& path);
     /// FreeImage: the samples go; with `pictures` also the pictures (PictureChanged).
     void FreeImage(bool pictures);
+    /// Shows frame `index` (0-based) of the video shown: read, then the
+    /// automatic stretch when that is the mode, then the recompute with the
+    /// pattern, superpixel view, gamma, inversion and orientation in force.
+    /// A frame that cannot be read leaves the samples as they were and is
+    /// still redrawn.
+    void ShowFrame(qint64 index);
+    /// The language of the header rows (0 Czech, 1 English): of the next
+    /// loads, and of the rows of the video shown now.
+    void SetLanguage(int language) {
+        language_ = language;
+        doc_.RelabelSerRows(language);
+    }
 
     /// Maps the samples into the display picture now.
     void Recompute();
@@ -87,6 +99,7 @@ private:
     StretchMode mode_ = StretchMode::Remember;
     bool applyToAll_ = false;
     bool exifRotation_ = false;
+    int language_ = 1;
     bool loading_ = false;
     bool recomputePending_ = false;
     std::uint8_t lastLoadError_ = 0;

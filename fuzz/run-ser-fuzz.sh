@@ -1,0 +1,14 @@
+#!/bin/sh
+# Runs the SER fuzz target for a bounded time from a fresh seed corpus.
+#   run-ser-fuzz.sh FUZZER SEED-WRITER WORK-DIR SECONDS
+set -eu
+abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+fuzzer="$(abs "$1")"; seeds="$(abs "$2")"; seconds="$4"
+rm -rf "$3"
+mkdir -p "$3/seeds" "$3/corpus" "$3/crashes"
+work="$(cd "$3" && pwd)"
+"$seeds" "$work/seeds"
+cd "$work"
+exec "$fuzzer" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=64 \
+  -timeout=10 -artifact_prefix="$work/crashes/" -print_final_stats=1 \
+  "$work/corpus" "$work/seeds"

@@ -1,0 +1,267 @@
+#include "playback/SerPlaybackBar.h"
+#include "app/TextIds.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QTransform>
+#include <QPalette>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "app/Named.h"
+#include "app/Resources.h"
+#include "app/UiText.h"
+
+namespace nebulka {
+
+namespace {
+constexpr int kBarHeight = 42;
+
+void WhiteBackground(QWidget* w) {
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    w->setPalette(pal);
+}
+
+QToolButton* GlyphButton(QWidget* parent, const char* name, const char* glyph) {
+    auto* b = Named(new QToolButton(parent), name);
+    b->setIcon(ResourcePicture(glyph));
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    return b;
+}
+}  // namespace
+
+int SerPlaybackBar::IntervalOfRate(int framesPerSecond) {
+    // 1000 / fps is exact wherever it ends in .5, and nearbyint rounds those to even.
+    return static_cast<int>(std::nearbyint(1000.0 / std::max(1, framesPerSecond)));
+}
+
+SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("pnl_ser_prehravani");
+    WhiteBackground(this);
+    setMinimumHeight(kBarHeight);
+    tl_ser_zacatek = GlyphButton(this, "tl_ser_zacatek", "PRE_ZPET");
+    tl_ser_zpet = GlyphButton(this, "tl_ser_zpet", "PRE_ZPET_JEDEN");
+    tl_ser_prehravani = GlyphButton(this, "tl_ser_prehravani", "PRE_SPUST");
+    tl_ser_vpred = GlyphButton(this, "tl_ser_vpred", "PRE_VPRED_JEDEN");
+    tl_ser_dopredu = GlyphButton(this, "tl_ser_dopredu", "PRE_VPRED");
+    directionGlyph_ = ResourcePicture("PRE_SMER");
+    tl_ser_smer = GlyphButton(this, "tl_ser_smer", "PRE_SMER");
+    tl_ser_fps = Named(new QToolButton(this), "tl_ser_fps");
+    tl_ser_fps->setText("25 fps");
+    tl_ser_fps->setAutoRaise(true);
+    lbl_ser_cislo_snimku = Named(new QLabel("1/1", this), "lbl_ser_cislo_snimku");
+    lbl_ser_cislo_snimku->setAlignment(Qt::AlignCenter);
+    // 128 pixels where there is room; in a narrow window it gives way to
+    // the slider, down to the width of a long frame number.
+    lbl_ser_cislo_snimku->setMinimumWidth(lbl_ser_cislo_snimku->fontMetrics().horizontalAdvance("99999/99999") + 8);
+    lbl_ser_cislo_snimku->setMaximumWidth(std::max(128, lbl_ser_cislo_snimku->minimumWidth()));
+    lbl_ser_cislo_snimku->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    tb_ser_ukazatel = Named(new QSlider(Qt::Horizontal, this), "tb_ser_ukazatel");
+    tb_ser_ukazatel->setRange(1, 1);
+    tb_ser_ukazatel->setValue(1);
+    tb_ser_ukazatel->setMinimumWidth(80);
+    tb_ser_ukazatel->installEventFilter(this);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 6, 2);
+    row->setSpacing(2);
+    for (QToolButton* b : {tl_ser_zacatek, tl_ser_zpet, tl_ser_prehravani, tl_ser_vpred, tl_ser_dopredu, tl_ser_smer,
+                           tl_ser_fps})
+        row->addWidget(b);
+    row->addWidget(lbl_ser_cislo_snimku, 1);
+    row->addWidget(tb_ser_ukazatel, 4);
+
+    // The frame-rate panel, hidden until tl_ser_fps opens it.
+    pnl_ser_fps = Named(new QWidget(parent), "pnl_ser_fps");
+    WhiteBackground(pnl_ser_fps);
+    pnl_ser_fps->setMinimumHeight(kBarHeight);
+    tb_ser_fps = Named(new QSlider(Qt::Horizontal, pnl_ser_fps), "tb_ser_fps");
+    tb_ser_fps->setRange(1, 100);
+    tb_ser_fps->setValue(25);
+    tb_ser_fps->installEventFilter(this);
+    Label8 = Named(new QLabel("25", pnl_ser_fps), "Label8");
+    Label8->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label8->setMinimumWidth(Label8->fontMetrics().horizontalAdvance("1000"));
+    lbl_ser_fps_jednotka = Named(new QLabel(pnl_ser_fps), "lbl_ser_fps_jednotka");
+    tl_fps_ok = Named(new QPushButton("OK", pnl_ser_fps), "tl_fps_ok");
+    auto* fr = new QHBoxLayout(pnl_ser_fps);
+    fr->setContentsMargins(8, 2, 8, 2);
+    fr->addWidget(tb_ser_fps, 1);
+    fr->addWidget(Label8);
+    fr->addWidget(lbl_ser_fps_jednotka);
+    fr->addWidget(tl_fps_ok);
+    pnl_ser_fps->hide();
+
+    playAction_ = Named(new QAction(this), "mi_ser_prehravani");
+    playAction_->setShortcut(Qt::Key_Space);
+    playAction_->setShortcutContext(Qt::WindowShortcut);
+    playAction_->setEnabled(false);
+
+    stepTimer_ = new QTimer(this);
+    stepTimer_->setSingleShot(true);
+    stepTimer_->setTimerType(Qt::PreciseTimer);
+    clock_.start();
+
+    connect(tb_ser_ukazatel, &QSlider::valueChanged, this, &SerPlaybackBar::TrackBar1Change);
+    connect(tl_ser_zacatek, &QToolButton::clicked, this, [this] { StepTo(1); });
+    connect(tl_ser_zpet, &QToolButton::clicked, this, [this] { StepTo(tb_ser_ukazatel->value() - 1); });
+    connect(tl_ser_vpred, &QToolButton::clicked, this, [this] { StepTo(tb_ser_ukazatel->value() + 1); });
+    connect(tl_ser_dopredu, &QToolButton::clicked, this, [this] { StepTo(tb_ser_ukazatel->maximum()); });
+    connect(tl_ser_prehravani, &QToolButton::clicked, this, &SerPlaybackBar::tl_ser_prehravaniClick);
+    connect(playAction_, &QAction::triggered, this, &SerPlaybackBar::tl_ser_prehravaniClick);
+    connect(tl_ser_smer, &QToolButton::clicked, this, &SerPlaybackBar::tl_ser_smerClick);
+    connect(tl_ser_fps, &QToolButton::clicked, this, [this] { pnl_ser_fps->setVisible(pnl_ser_fps->isHidden()); });
+    connect(tb_ser_fps, &QSlider::valueChanged, this, [this](int v) { Label8->setText(QString::number(v)); });
+    connect(tl_fps_ok, &QPushButton::clicked, this, &SerPlaybackBar::tl_fps_okClick);
+    connect(stepTimer_, &QTimer::timeout, this, &SerPlaybackBar::PlaybackStep);
+    hide();
+}
+
+void SerPlaybackBar::Retranslate(int language) {
+    tl_ser_zacatek->setToolTip(UiText(language, txFirstFrame));
+    tl_ser_zpet->setToolTip(UiText(language, txPreviousFrame));
+    tl_ser_prehravani->setToolTip(UiText(language, txPlayPause));
+    tl_ser_vpred->setToolTip(UiText(language, txNextFrame));
+    tl_ser_dopredu->setToolTip(UiText(language, txLastFrame));
+    tl_ser_smer->setToolTip(UiText(language, txReverseDirection));
+    tl_ser_fps->setToolTip(UiText(language, txFrameRate));
+    tb_ser_fps->setToolTip(UiText(language, txFrameRate));
+    lbl_ser_fps_jednotka->setText(UiText(language, txFramesPerSecond));
+}
+
+void SerPlaybackBar::ShowVideo(std::int64_t frameCount) {
+    Stop();
+    frameCount_ = std::max<std::int64_t>(1, frameCount);
+    frame_ = 1;
+    {
+        // The first frame is shown by the load already.
+        const QSignalBlocker quiet(tb_ser_ukazatel);
+        tb_ser_ukazatel->setRange(1, static_cast<int>(std::min<std::int64_t>(frameCount_, INT_MAX)));
+        tb_ser_ukazatel->setValue(1);
+    }
+    lbl_ser_cislo_snimku->setText(QString("%1/%2").arg(frame_).arg(frameCount_));
+    playAction_->setEnabled(true);
+    show();
+}
+
+void SerPlaybackBar::HideVideo() {
+    Stop();
+    playAction_->setEnabled(false);
+    pnl_ser_fps->hide();
+    hide();
+}
+
+void SerPlaybackBar::Stop() {
+    if (playing_) tl_ser_prehravaniClick();
+}
+
+void SerPlaybackBar::TrackBar1Change() {
+    frame_ = tb_ser_ukazatel->value();
+    lbl_ser_cislo_snimku->setText(QString("%1/%2").arg(frame_).arg(frameCount_));
+    emit FrameChosen(frame_ - 1);
+}
+
+void SerPlaybackBar::SetPosition(std::int64_t frame) {
+    // The frame is shown also when the slider stays where it is.
+    const int position = static_cast<int>(frame);
+    if (tb_ser_ukazatel->value() == position) TrackBar1Change();
+    else tb_ser_ukazatel->setValue(position);
+}
+
+void SerPlaybackBar::StepTo(int position) {
+    Stop();
+    SetPosition(std::clamp(position, tb_ser_ukazatel->minimum(), tb_ser_ukazatel->maximum()));
+    emit FocusImage();
+}
+
+void SerPlaybackBar::tl_ser_prehravaniClick() {
+    if (playing_) {
+        playing_ = false;
+        stepTimer_->stop();
+        tl_ser_prehravani->setIcon(ResourcePicture("PRE_SPUST"));
+        emit PlayingChanged(false);
+        emit FocusImage();
+        return;
+    }
+    if (isHidden()) return;
+    playing_ = true;
+    emit PlayingChanged(true);
+    tb_ser_ukazatel->setFocus();
+    // At the end in the playing direction, playback starts again from the other end.
+    if (forward_ && frame_ >= frameCount_) SetPosition(1);
+    else if (!forward_ && frame_ <= 1) SetPosition(tb_ser_ukazatel->maximum());
+    tl_ser_prehravani->setIcon(ResourcePicture("PRE_PAUZA"));
+    interval_ = IntervalOfRate(tb_ser_fps->value());
+    emit FocusImage();
+    lastStepMs_ = clock_.elapsed();
+    ScheduleStep();
+}
+
+void SerPlaybackBar::ScheduleStep() {
+    if (!playing_) return;
+    const qint64 wait = std::max<qint64>(0, lastStepMs_ + interval_ - clock_.elapsed());
+    stepTimer_->start(static_cast<int>(wait));
+}
+
+void SerPlaybackBar::PlaybackStep() {
+    if (!playing_) return;
+    if (clock_.elapsed() - lastStepMs_ < interval_) {
+        ScheduleStep();  // woken early
+        return;
+    }
+    // The interval counts from the start of this step: reading and drawing are part of it.
+    lastStepMs_ = clock_.elapsed();
+    const int last = tb_ser_ukazatel->maximum();
+    if (forward_ && frame_ < last) {
+        SetPosition(frame_ + 1);
+    } else if (!forward_ && frame_ > 1) {
+        SetPosition(frame_ - 1);
+    } else {
+        tl_ser_prehravaniClick();  // the end: no wrap-around
+        return;
+    }
+    ScheduleStep();
+}
+
+void SerPlaybackBar::tl_ser_smerClick() {
+    forward_ = !forward_;
+    directionGlyph_ = directionGlyph_.transformed(QTransform().rotate(180));
+    tl_ser_smer->setIcon(directionGlyph_);
+}
+
+void SerPlaybackBar::tl_fps_okClick() {
+    interval_ = IntervalOfRate(tb_ser_fps->value());
+    pnl_ser_fps->hide();
+    tl_ser_fps->setText(Label8->text() + " fps");
+}
+
+bool SerPlaybackBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tb_ser_ukazatel && event->type() == QEvent::MouseButtonPress) {
+        // Grabbing the slider stops playback; other buttons do nothing.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && playing_) tl_ser_prehravaniClick();
+        return false;
+    }
+    if ((watched == tb_ser_ukazatel || watched == tb_ser_fps) && event->type() == QEvent::KeyPress) {
+        // Right and Left move by one; the sliders apply no keyboard steps of their own.
+        auto* slider = static_cast<QSlider*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Right) slider->setValue(slider->value() + 1);
+        else if (key == Qt::Key_Left) slider->setValue(slider->value() - 1);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace nebulka

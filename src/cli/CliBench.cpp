@@ -8,15 +8,17 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|render] [--repeat N] [--rounds N]\n"
-        "                         [--load-size WxH] [--display-size WxH] [--size WxH]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|render|raw] [--repeat N] [--rounds N]\n"
+        "                         [--load-size WxH] [--display-size WxH] [--size WxH] [--raw-size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
         "  --only S            one section only: load, display, orientation or render (render runs\n"
         "                      whole processes against siril-cli and convert; only when asked for)\n"
         "  --repeat N          every figure is the best of N runs (default 5)\n"
         "  --load-size WxH     frame of the load section (default 6000x4000)\n"
         "  --display-size WxH  frame of the display section (default 6000x4000)\n"
-        "  --size WxH          frame of the orientation section (default 6000x4000)\n",
+        "  --size WxH          frame of the orientation section (default 6000x4000)\n"
+        "  --raw-size WxH      sensor of the generated camera raw file of the raw section (default\n"
+        "                      6000x4000, with a full-size JPEG preview); raw runs only when asked for\n",
         out);
 }
 }  // namespace
@@ -32,11 +34,13 @@ int RunBench(const Args& args) {
     std::string only;
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
-    if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "render") {
-        std::fputs("bench: --only wants load, display, orientation or render\n", stderr);
+    if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "render" &&
+        only != "raw") {
+        std::fputs("bench: --only wants load, display, orientation, render or raw\n", stderr);
         return 2;
     }
     if (only == "render") return BenchRender(args);
+    if (only == "raw") return BenchRaw(args);
     int rc = 0;
     if (only.empty() || only == "load") rc |= BenchLoad(args);
     if (only.empty() || only == "display") rc |= BenchDisplay(args);

@@ -26,7 +26,7 @@ void RenderUsage(std::FILE* out) {
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
         "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
-        "                          [--quality Q] [--timings]\n"
+        "                          [--quality Q] [--raw] [--timings]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
         "  --percentiles MIN MAX  of the automatic stretch (implies --auto): MIN per mille of the samples\n"
@@ -42,6 +42,7 @@ void RenderUsage(std::FILE* out) {
         "  --rotate A         turn the image right by 90, 180 or 270 degrees (before --flip)\n"
         "  --flip h|v         mirror the image horizontally or vertically\n"
         "  --quality Q        JPEG quality 1..100 (default 92)\n"
+        "  --raw              camera raw files: the developed sensor data instead of the embedded preview\n"
         "  --timings          print the stage times to stderr\n",
         defaults.percentileMin, defaults.percentileMax);
 }
@@ -58,6 +59,7 @@ int RunRender(const Args& args) {
     std::string input, output;
     DisplaySettings settings;
     bool autoStretch = true;
+    bool rawData = false;
     // The percentiles of the automatic stretch default to the program's own.
     const Settings defaults;
     double lower = 0, upper = 0, percentMin = defaults.percentileMin, percentMax = defaults.percentileMax;
@@ -139,6 +141,8 @@ int RunRender(const Args& args) {
             settings.Inverted = true;
         } else if (a == "--timings") {
             timings = true;
+        } else if (a == "--raw") {
+            rawData = true;
         } else if (IsHelpFlag(a)) {
             RenderUsage(stdout);
             return 0;
@@ -158,7 +162,9 @@ int RunRender(const Args& args) {
     RecomputePool recompute("spust", "PrepocetDokoncen", n);
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);
     ImageDocument doc(recompute, averaging);
-    const std::uint8_t err = doc.Load(input, LoadOptions{});
+    LoadOptions loadOptions;
+    loadOptions.RawPreview = !rawData;
+    const std::uint8_t err = doc.Load(input, loadOptions);
     if (err == leNoMemory) return NoMemory(input);
     if (err != leNone) {
         std::fprintf(stderr, "render: cannot load %s (load error %d)\n", input.c_str(), int(err));

@@ -29,6 +29,7 @@ int BenchLoad(const Args& args);
 int BenchDisplay(const Args& args);
 int BenchOrientation(const Args& args);
 int BenchRender(const Args& args);
+int BenchRaw(const Args& args);
 
 /// Text of a JSON string literal for `s`: valid UTF-8 passes through;
 /// control characters and every byte that is not valid UTF-8 are written as

@@ -31,6 +31,8 @@
 #include "browse/FileListPanel.h"
 #include "image/Extensions.h"
 #include "image/ImageController.h"
+#include "image/RawModePanel.h"
+#include "app/okno_oprogramu.h"
 #include "image/UkazatelPrubehu.h"
 #include "platform/System.h"
 #include "processing/OrientationMenu.h"
@@ -135,6 +137,9 @@ void Tfrm_hlavni::BuildLayout() {
     top->addSpacing(12);
     top->addWidget(view_->ZoomButton());
     top->addWidget(orientation_->RotateButton());
+    rawMode_ = new RawModePanel(pnl_horni);
+    top->addSpacing(12);
+    top->addWidget(rawMode_);
     top->addStretch(1);
     top->addWidget(tl_Informace);
     top->addWidget(tl_Nastaveni);
@@ -156,6 +161,10 @@ void Tfrm_hlavni::BuildLayout() {
     bv->addWidget(Rozdelovac, 1);
     setCentralWidget(body);
     status_ = new StatusPanels(*statusBar());
+    aboutKey_ = Named(new QAction(this), "mi_oprogramu");
+    aboutKey_->setShortcut(Qt::Key_F1);
+    aboutKey_->setShortcutContext(Qt::WindowShortcut);
+    addAction(aboutKey_);
 }
 
 void Tfrm_hlavni::Wire() {
@@ -215,6 +224,14 @@ void Tfrm_hlavni::Wire() {
     connect(orientation_, &OrientationMenu::MosaicChanged, c, &ImageController::SetMosaic);
     connect(orientation_, &OrientationMenu::OnLoadChanged, c, &ImageController::SetOrientationOnLoad);
 
+    // Camera raw mode -> the image; the About window on F1.
+    connect(rawMode_, &RawModePanel::ModeChanged, c, &ImageController::SetRawPreview);
+    connect(c, &ImageController::LoadFinished, this, [this, c] { rawMode_->ShowSourceKind(c->Document().Image().SourceKind); });
+    connect(aboutKey_, &QAction::triggered, this, [this] {
+        if (about_) about_->exec();
+    });
+    connect(this, &Tfrm_hlavni::LanguageChanged, rawMode_, &RawModePanel::Retranslate);
+
     // View -> status bar.
     connect(view_, &ImageView::InterpolationModeChanged, this,
             [this] { SetStatusText(StatusPanels::Interpolation, view_->InterpolationText()); });
@@ -234,6 +251,7 @@ void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
     if (windows.Dialog) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Dialog, &Tfrm_dialog::Retranslate);
     for (QWidget* w : windows.Followers)
         connect(this, SIGNAL(LanguageChanged(int)), w, SLOT(Retranslate(int)));
+    about_ = windows.About;
 }
 
 void Tfrm_hlavni::PrvotniSpusteni() {

@@ -29,6 +29,8 @@ class StretchPanel;
 class TUkazatelPrubehu;
 class Tfrm_dialog;
 class Tfrm_limit;
+class Tfrm_oprogramu;
+class RawModePanel;
 
 /// The program's other windows, handed to the main window once they exist.
 struct OtherWindows {
@@ -36,6 +38,8 @@ struct OtherWindows {
     Tfrm_dialog* Dialog = nullptr;
     /// Windows that only follow the language (each has a Retranslate(int) slot).
     std::vector<QWidget*> Followers;
+    /// The About window, opened with F1.
+    Tfrm_oprogramu* About = nullptr;
 };
 
 /// The main window: the frame of the file list on the left, the image in the
@@ -113,6 +117,10 @@ private:
     QMenu* kont_nastaveni;
     QAction* mi_JazykCesky;
     QAction* mi_JazykAnglicky;
+    // Camera raw: the raw-mode radio buttons; F1 opens the About window.
+    RawModePanel* rawMode_;
+    QAction* aboutKey_;
+    Tfrm_oprogramu* about_ = nullptr;
 
     QString startPath_;
     int language_ = 1;

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "app/TextIds.h"
+#include "app/okno_oprogramu.h"
 #include "processing/okno_limit.h"
 
 namespace nebulka {
@@ -46,11 +47,6 @@ class Tfrm_barevna_schemata : public TShellWindow {
     Q_OBJECT
 public:
     explicit Tfrm_barevna_schemata(QWidget* parent = nullptr) : TShellWindow("frm_barevna_schemata", txEditCustomScheme, parent) {}
-};
-class Tfrm_oprogramu : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_oprogramu(QWidget* parent = nullptr) : TShellWindow("frm_oprogramu", -2, parent) {}
 };
 class Tfrm_HromadneMazani : public TShellWindow {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,20 +46,21 @@ void MakeContents(std::uint32_t w, std::uint32_t h, std::vector<std::uint16_t>& 
     }
 }
 
-bool ReadAll(const std::string& path, std::vector<std::uint8_t>& out) {
+/// The file into fresh memory, as the raw loader reads it.
+bool ReadAll(const std::string& path, std::unique_ptr<std::uint8_t[]>& out) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
     const off_t size = ::lseek(fd, 0, SEEK_END);
     ::lseek(fd, 0, SEEK_SET);
-    out.resize(static_cast<std::size_t>(size));
+    out.reset(new std::uint8_t[static_cast<std::size_t>(size)]);
     std::size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    while (got < static_cast<std::size_t>(size)) {
+        const ssize_t n = ::read(fd, out.get() + got, static_cast<std::size_t>(size) - got);
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return got == out.size();
+    return got == static_cast<std::size_t>(size);
 }
 
 }  // namespace
@@ -114,8 +116,8 @@ int BenchRaw(const Args& args) {
                 jpeg.size() / 1e6);
 
     double read = 1e30, decode = 1e30, alone = 1e30, preview = 1e30, developed = 1e30;
-    std::vector<std::uint8_t> file;
     for (int i = 0; i < runs && ok; ++i) {
+        std::unique_ptr<std::uint8_t[]> file;
         auto t0 = std::chrono::steady_clock::now();
         ok = ReadAll(path, file);
         const double r = Ms(t0);
@@ -126,8 +128,6 @@ int BenchRaw(const Args& args) {
         read = std::min(read, r);
         decode = std::min(decode, j);
         alone = std::min(alone, r + j);
-        file.clear();
-        file.shrink_to_fit();
     }
     for (int i = 0; i < runs && ok; ++i) {
         const auto t0 = std::chrono::steady_clock::now();

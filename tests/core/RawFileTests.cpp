@@ -84,6 +84,7 @@ TEST(RawFile, PreviewWithExifAndDevelopedData) {
     EXPECT_EQ(Row(rows, "ExposureTime"), "1/250 s");
     EXPECT_EQ(Row(rows, "Model"), f.Model);
     EXPECT_NE(Row(rows, "Orientation"), "<none>");
+    EXPECT_EQ(Row(rows, "ExifTag"), "<none>");  // the pointer to the Exif directory is no row
     for (const auto& t : exif.Tags) EXPECT_FALSE(t.Value.empty()) << t.Key;
 
     // The developed data: kind 16 at the sensor's size; the colours keep the

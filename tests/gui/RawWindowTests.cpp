@@ -32,8 +32,8 @@ QString InfoValue(const QObject& window, const QString& key) {
 
 /// Opens the About window with F1 and returns its text; F1 closes it again.
 QString AboutTextByF1(Tfrm_hlavni& window) {
-    // The offscreen platform leaves a closed dialog the active window; a
-    // window manager would give the activation back to the main window.
+    // The offscreen platform leaves a closed dialog the active window (the
+    // program asks for the main window's activation, which it does not carry out).
     QApplication::setActiveWindow(&window);
     if (!QTest::qWaitForWindowActive(&window)) return "<main window not active>";
     QString text;

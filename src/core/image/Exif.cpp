@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::uint16_t kOrientationTag = 274;
 constexpr std::uint16_t kExposureTimeTag = 33434;
+
+/// Tags of the block's structure rather than of the picture: the pointers
+/// to the Exif, GPS and interoperability directories.
+bool IsStructureTag(const Exiv2::Exifdatum& d) {
+    const std::uint16_t t = d.tag();
+    return t == 34665 || t == 34853 || t == 40965;
+}
 /// Longest value text the information list shows (a maker's binary blob
 /// would otherwise fill a row with thousands of numbers).
 constexpr std::size_t kShownTextMax = 200;
@@ -80,7 +87,10 @@ bool ReadJpegExif(const std::uint8_t* data, std::size_t size, TExifInfo& out) {
         image->readMetadata();
         const Exiv2::ExifData& exif = image->exifData();
         for (const Exiv2::Exifdatum& d : exif) {
-            if (Exiv2::ExifTags::isMakerGroup(d.groupName())) continue;
+            // Maker notes, the EXIF thumbnail's own directory and the
+            // directory pointers say nothing about the picture shown.
+            if (Exiv2::ExifTags::isMakerGroup(d.groupName()) || d.groupName() == "Thumbnail" || IsStructureTag(d))
+                continue;
             TExifTag t;
             t.Tag = d.tag();
             t.Key = d.key();

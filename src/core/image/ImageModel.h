@@ -41,7 +41,8 @@ struct TExifTag {
 struct TExifInfo {
     /// Value of tag 274 (Orientation) of the main image; 0 when absent.
     std::uint8_t Orientation = 0;
-    /// The tags with a value, in the block's order (maker notes left out).
+    /// The tags with a value, in the block's order (maker notes, the EXIF
+    /// thumbnail's directory and the directory pointers left out).
     std::vector<TExifTag> Tags;
 };
 

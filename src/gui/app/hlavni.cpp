@@ -228,7 +228,9 @@ void Tfrm_hlavni::Wire() {
     connect(rawMode_, &RawModePanel::ModeChanged, c, &ImageController::SetRawPreview);
     connect(c, &ImageController::LoadFinished, this, [this, c] { rawMode_->ShowSourceKind(c->Document().Image().SourceKind); });
     connect(aboutKey_, &QAction::triggered, this, [this] {
-        if (about_) about_->exec();
+        if (!about_) return;
+        about_->exec();
+        activateWindow();  // the keys go to the main window again, with or without a window manager
     });
     connect(this, &Tfrm_hlavni::LanguageChanged, rawMode_, &RawModePanel::Retranslate);
 

@@ -51,6 +51,18 @@ QString AboutTextByF1(Tfrm_hlavni& window) {
     return text;
 }
 
+/// The program's windows opened on a folder with one test DNG.
+struct RawSession {
+    test::TempDir dir;
+    SynthDng file;
+    test::WindowSession session{2};
+
+    bool Open() {
+        dir.WriteFile("a.dng", SynthDngBytes(file));
+        return session.Open(dir.Path() + "a.dng");
+    }
+};
+
 }  // namespace
 
 class RawWindowTests : public QObject {
@@ -64,11 +76,10 @@ private slots:
     // The preview first (kind 17, EXIF rows), the developed data after a
     // switch (kind 16), the preview again after switching back.
     void rawModeSwitchReloads() {
-        test::TempDir dir;
-        SynthDng f;
-        dir.WriteFile("a.dng", SynthDngBytes(f));
-        test::WindowSession session(2);
-        QVERIFY(session.Open(dir.Path() + "a.dng"));
+        RawSession raw;
+        QVERIFY(raw.Open());
+        test::WindowSession& session = raw.session;
+        const SynthDng& f = raw.file;
         Tfrm_hlavni& w = session.Window();
         auto* rbNahled = Find<QRadioButton>(w, "rbNahled");
         auto* rbSurove = Find<QRadioButton>(w, "rbSurove");
@@ -98,11 +109,10 @@ private slots:
     // orientation 6 to the right on the next load, and is stored as
     // exif_rotace=true.
     void exifOrientationWhenNotIgnored() {
-        test::TempDir dir;
-        SynthDng f;
-        dir.WriteFile("a.dng", SynthDngBytes(f));
-        test::WindowSession session(2);
-        QVERIFY(session.Open(dir.Path() + "a.dng"));
+        RawSession raw;
+        QVERIFY(raw.Open());
+        test::WindowSession& session = raw.session;
+        const SynthDng& f = raw.file;
         Tfrm_hlavni& w = session.Window();
         QTRY_COMPARE(session.Document().Width(), f.PreviewWidth);
         Find<QAction>(w, "mi_ignoruj_otaceni_z_exifu")->trigger();
@@ -124,10 +134,9 @@ private slots:
     // F1 opens the About window with the library's version; without the
     // library it says so, in both languages, and raw files report it.
     void aboutWindowAndMissingLibrary() {
-        test::TempDir dir;
-        dir.WriteFile("a.dng", SynthDngBytes(SynthDng{}));
-        test::WindowSession session(2);
-        QVERIFY(session.Open(dir.Path() + "a.dng"));
+        RawSession raw;
+        QVERIFY(raw.Open());
+        test::WindowSession& session = raw.session;
         Tfrm_hlavni& w = session.Window();
         QString text = AboutTextByF1(w);
         QVERIFY2(text.contains("LibRAW: " + QString::fromStdString(LibRaw().VersionText()) + " (ver. " +

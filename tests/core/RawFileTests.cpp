@@ -105,7 +105,12 @@ TEST(RawFile, PreviewWithExifAndDevelopedData) {
     EXPECT_LT(Mean16(d, 1), Mean16(d, 2));
     EXPECT_EQ(Row(ExifRows(exif), "Model"), f.Model);
     EXPECT_EQ(exif.Orientation, 0);
-    EXPECT_EQ(steps, (std::vector<int>{10, 20, 60, 80}));
+    // 10, 20, the library's stages in between, 60, 80.
+    ASSERT_GT(steps.size(), 4u);  // the library reports its stages
+    EXPECT_EQ(steps.front(), 10);
+    EXPECT_EQ(steps[1], 20);
+    EXPECT_EQ(std::vector<int>(steps.end() - 2, steps.end()), (std::vector<int>{60, 80}));
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
 
     // The file is read, never written.
     EXPECT_EQ(ReadWholeFile(path), bytes);

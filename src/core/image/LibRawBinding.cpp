@@ -70,6 +70,7 @@ bool TLibRawBinding::Bind(const std::vector<std::string>& names) {
     all &= Resolve(handle_, "libraw_close", a.close);
     Resolve(handle_, "libraw_set_output_tif", a.set_output_tif);
     Resolve(handle_, "libraw_set_dataerror_handler", a.set_dataerror_handler);
+    Resolve(handle_, "libraw_set_progress_handler", a.set_progress_handler);
     loaded_ = all;
     return loaded_;
 }

@@ -43,6 +43,9 @@ struct TLibRawApi {
     void (*close)(Handle) = nullptr;
     /// Optional (output_tiff is 0 by default anyway).
     void (*set_output_tif)(Handle, int) = nullptr;
+    /// Optional: called at every stage of the library's work (a non-zero
+    /// return cancels it).
+    void (*set_progress_handler)(Handle, int (*)(void* data, int stage, int iteration, int expected), void* data) = nullptr;
     /// Optional: the handler of damaged data (none: the library stays quiet).
     void (*set_dataerror_handler)(Handle, void (*)(void* data, const char* file, int offset), void* data) = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "image/RawFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -153,6 +154,35 @@ std::uint8_t Preview(const TLibRawApi& api, void* h, TLoadResult& out, TExifInfo
     return leNone;
 }
 
+/// The library's stages of development as progress between 20 and 60 %,
+/// so that the window repaints during the seconds they take. Reported only
+/// while the object lives.
+class StageProgress {
+public:
+    StageProgress(const TLibRawApi& api, void* h, const ProgressCallback& progress)
+        : api_(api), h_(h), progress_(progress) {
+        if (progress_ && api_.set_progress_handler) api_.set_progress_handler(h_, &Report, this);
+    }
+    ~StageProgress() {
+        if (progress_ && api_.set_progress_handler) api_.set_progress_handler(h_, nullptr, nullptr);
+    }
+    StageProgress(const StageProgress&) = delete;
+    StageProgress& operator=(const StageProgress&) = delete;
+
+private:
+    static int Report(void* data, int /*stage*/, int /*iteration*/, int /*expected*/) {
+        auto* self = static_cast<StageProgress*>(data);
+        self->calls_ = std::min(self->calls_ + 1, 38);
+        self->progress_(21 + self->calls_);
+        return 0;  // go on
+    }
+
+    const TLibRawApi& api_;
+    void* h_;
+    const ProgressCallback& progress_;
+    int calls_ = 0;
+};
+
 /// The developed data of an open handle, 16-bit R, G, B.
 std::uint8_t Develop(const TLibRawApi& api, void* h, TLoadResult& out, const ProgressCallback& progress) {
     api.set_output_bps(h, 16);
@@ -161,7 +191,10 @@ std::uint8_t Develop(const TLibRawApi& api, void* h, TLoadResult& out, const Pro
     if (api.set_output_tif) api.set_output_tif(h, 0);
     if (const int e = api.unpack(h); e != 0) return LibRawCode(e);
     if (progress) progress(20);
-    if (const int e = api.dcraw_process(h); e != 0) return LibRawCode(e);
+    {
+        const StageProgress stages(api, h, progress);
+        if (const int e = api.dcraw_process(h); e != 0) return LibRawCode(e);
+    }
     if (progress) progress(60);
     int error = 0;
     Processed img(api, api.dcraw_make_mem_image(h, &error));

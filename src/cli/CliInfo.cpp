@@ -287,7 +287,7 @@ int RunInfo(const Args& args) {
             std::printf("size:       %u x %u\ndata kind:  %d\nrange:      %d\n", image.ImageWidth, image.ImageHeight,
                         image.DataKind, image.RangeClass);
             if (source == skRaw && image.Exif.Orientation)
-                std::printf("orientation: %u (EXIF)\n", unsigned(image.Exif.Orientation));
+                std::printf("orient:     %u (EXIF)\n", unsigned(image.Exif.Orientation));
             for (std::size_t c = 0; c < stats.size(); ++c) {
                 const ChannelStats& s = stats[c];
                 std::printf("channel %s:  ", ChannelName(c, stats.size()));

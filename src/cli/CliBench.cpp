@@ -8,9 +8,9 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|median|render|thumbs|ser] [--repeat N]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|median|render|thumbs|ser|raw] [--repeat N]\n"
         "                         [--rounds N] [--load-size WxH] [--display-size WxH] [--size WxH]\n"
-        "                         [--median-size WxH] [--frames N]\n"
+        "                         [--median-size WxH] [--frames N] [--raw-size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
         "  --only S            one section only: load, display, orientation, median, render or ser (render runs\n"
         "                      whole processes against siril-cli and convert; only when asked for)\n"
@@ -22,7 +22,9 @@ void BenchUsage(std::FILE* out) {
         "  --only thumbs [FOLDER] [--count N] [--size WxH]\n"
         "                      thumbnails of FOLDER (default: N generated WxH 16-bit frames, 100 of\n"
         "                      6000x4000) with all workers, beside the time cat takes to read them\n"
-        "  --frames N          frames stepped through per video in the ser section (default 600)\n",
+        "  --frames N          frames stepped through per video in the ser section (default 600)\n"
+        "  --raw-size WxH      sensor of the generated camera raw file of the raw section (default\n"
+        "                      6000x4000, with a full-size JPEG preview); raw runs only when asked for\n",
         out);
 }
 }  // namespace
@@ -39,12 +41,13 @@ int RunBench(const Args& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
     if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "median" &&
-        only != "render" && only != "thumbs" && only != "ser") {
-        std::fputs("bench: --only wants load, display, orientation, median, render, thumbs or ser\n", stderr);
+        only != "render" && only != "thumbs" && only != "ser" && only != "raw") {
+        std::fputs("bench: --only wants load, display, orientation, median, render, thumbs, ser or raw\n", stderr);
         return 2;
     }
     if (only == "render") return BenchRender(args);
     if (only == "thumbs") return BenchThumbs(args);
+    if (only == "raw") return BenchRaw(args);
     int rc = 0;
     if (only.empty() || only == "load") rc |= BenchLoad(args);
     if (only.empty() || only == "display") rc |= BenchDisplay(args);

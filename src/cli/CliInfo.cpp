@@ -179,10 +179,12 @@ const char* ChannelName(std::size_t c, std::size_t n) {
 namespace {
 void InfoUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli info FILE [--json]\n"
-        "  the kind, size, data kind, channel figures, header cards and load result of FILE\n"
-        "  (of a SER video: the usable frame count and the figures of frame 1)\n"
-        "  --json   the same as one JSON object\n",
+        "usage: nebulka-cli info FILE [--json] [--raw]\n"
+        "  the kind, size, data kind, channel figures, header cards (EXIF rows of camera raw\n"
+        "  files) and load result of FILE (of a SER video: the usable frame count and the\n"
+        "  figures of frame 1)\n"
+        "  --json   the same as one JSON object\n"
+        "  --raw    camera raw files: the developed sensor data instead of the embedded preview\n",
         out);
 }
 }  // namespace
@@ -190,9 +192,12 @@ void InfoUsage(std::FILE* out) {
 int RunInfo(const Args& args) {
     std::string path;
     bool json = false;
+    bool rawData = false;
     for (const auto& a : args) {
         if (a == "--json") {
             json = true;
+        } else if (a == "--raw") {
+            rawData = true;
         } else if (IsHelpFlag(a)) {
             InfoUsage(stdout);
             return 0;
@@ -238,7 +243,9 @@ int RunInfo(const Args& args) {
             bscale = r.Bscale;
         }
     } else {
-        code = LoadImageFile(path, {}, image, header);
+        LoadOptions options;
+        options.RawPreview = !rawData;
+        code = LoadImageFile(path, options, image, header);
     }
     const std::string errorText = code ? Text(kEnglish, LoadErrorTextIndex(code)) : "";
     const auto stats = code == 0 ? ImageStats(image, unsigned64) : std::vector<ChannelStats>{};
@@ -251,6 +258,7 @@ int RunInfo(const Args& args) {
             std::printf(",\n  \"width\": %u,\n  \"height\": %u,\n  \"data_kind\": %d,\n  \"range_class\": %d",
                         image.ImageWidth, image.ImageHeight, image.DataKind, image.RangeClass);
             if (source == skSer) std::printf(",\n  \"frame_count\": %lld", static_cast<long long>(image.SerFrameCount));
+            if (source == skRaw) std::printf(",\n  \"exif_orientation\": %u", unsigned(image.Exif.Orientation));
             if (source == skFits) {
                 std::printf(",\n  \"bzero\": %.17g,\n  \"bscale\": %.17g", bzero, bscale);
                 if (image.DataKind == dkI64) std::printf(",\n  \"unsigned64\": %s", unsigned64 ? "true" : "false");
@@ -282,6 +290,8 @@ int RunInfo(const Args& args) {
                         image.DataKind, image.RangeClass);
             if (source == skSer)
                 std::printf("frames:     %lld (figures of frame 1)\n", static_cast<long long>(image.SerFrameCount));
+            if (source == skRaw && image.Exif.Orientation)
+                std::printf("orient:     %u (EXIF)\n", unsigned(image.Exif.Orientation));
             for (std::size_t c = 0; c < stats.size(); ++c) {
                 const ChannelStats& s = stats[c];
                 std::printf("channel %s:  ", ChannelName(c, stats.size()));

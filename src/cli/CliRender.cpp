@@ -27,7 +27,7 @@ void RenderUsage(std::FILE* out) {
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
         "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
-        "                          [--quality Q] [--timings] [--frame N]\n"
+        "                          [--quality Q] [--raw] [--timings] [--frame N]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
         "  --percentiles MIN MAX  of the automatic stretch (implies --auto): MIN per mille of the samples\n"
@@ -43,6 +43,7 @@ void RenderUsage(std::FILE* out) {
         "  --rotate A         turn the image right by 90, 180 or 270 degrees (before --flip)\n"
         "  --flip h|v         mirror the image horizontally or vertically\n"
         "  --quality Q        JPEG quality 1..100 (default 92)\n"
+        "  --raw              camera raw files: the developed sensor data instead of the embedded preview\n"
         "  --timings          print the stage times to stderr\n"
         "  --frame N          frame N (1-based) of a SER video (default 1)\n",
         defaults.percentileMin, defaults.percentileMax);
@@ -60,6 +61,7 @@ int RunRender(const Args& args) {
     std::string input, output;
     DisplaySettings settings;
     bool autoStretch = true;
+    bool rawData = false;
     // The percentiles of the automatic stretch default to the program's own.
     const Settings defaults;
     double lower = 0, upper = 0, percentMin = defaults.percentileMin, percentMax = defaults.percentileMax;
@@ -146,6 +148,8 @@ int RunRender(const Args& args) {
             settings.Inverted = true;
         } else if (a == "--timings") {
             timings = true;
+        } else if (a == "--raw") {
+            rawData = true;
         } else if (IsHelpFlag(a)) {
             RenderUsage(stdout);
             return 0;
@@ -165,7 +169,9 @@ int RunRender(const Args& args) {
     RecomputePool recompute("spust", "PrepocetDokoncen", n);
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);
     ImageDocument doc(recompute, averaging);
-    const std::uint8_t err = doc.Load(input, LoadOptions{});
+    LoadOptions loadOptions;
+    loadOptions.RawPreview = !rawData;
+    const std::uint8_t err = doc.Load(input, loadOptions);
     if (err == leNoMemory) return NoMemory(input);
     if (err != leNone) {
         std::fprintf(stderr, "render: cannot load %s (load error %d)\n", input.c_str(), int(err));

@@ -40,6 +40,7 @@ long StatusKb(const char* field);
 bool ResetPeak();
 int BenchThumbs(const Args& args);
 int BenchSer(const Args& args);
+int BenchRaw(const Args& args);
 
 /// Text of a JSON string literal for `s`: valid UTF-8 passes through;
 /// control characters and every byte that is not valid UTF-8 are written as

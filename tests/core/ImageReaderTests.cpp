@@ -220,7 +220,7 @@ TEST(ImageReader, SerPromisingMoreFramesThanItHolds) {
     EXPECT_EQ(image.SerFrameCount, 3);
 }
 
-// Camera raw needs no file to check the error path; the frame itself needs LibRaw.
+// A file the raw library refuses (the real frames: RawFileTests.cpp).
 TEST(ImageReader, RawReader) {
     TempDir dir;
     const std::string path = dir.WriteFile("shot.cr2", std::string(64, '\0'));
@@ -235,7 +235,6 @@ TEST(ImageReader, RawReader) {
             EXPECT_EQ(code, leNoLibRaw);
             continue;
         }
-        // Raw files are not decoded yet: with LibRaw every file is refused with error 1.
         EXPECT_EQ(code, leCorrupted);
     }
     if (!LibRawAvailable()) GTEST_SKIP() << "LibRaw cannot be loaded here: only the missing-library error was checked";

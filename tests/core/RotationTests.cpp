@@ -248,11 +248,13 @@ TEST(Orientation, OnLoad) {
     rightThenFlipH.Add(Step::FlipHorizontal);
     TOrientationPlan flipV;
     flipV.Add(Step::FlipVertical);
+    TOrientationPlan half;
+    half.Add(Step::Rotate180);
 
     struct Case {
         const char* what;
         TOrientation remembered;
-        bool applyToAll, isSer, exifItem;
+        bool applyToAll, isSer, applyExif;
         std::uint8_t exif;
         TOrientationPlan plan;
         TOrientation after;
@@ -264,13 +266,55 @@ TEST(Orientation, OnLoad) {
         {"not applied resets", {270, 0, 1}, false, false, false, 6, none, {}},
         {"exif 6 turns right", {180, 0, 0}, false, false, true, 6, right, {}},
         {"exif 8 turns left", {0, 1, 0}, false, false, true, 8, left, {}},
-        {"exif 3 does nothing", {90, 0, 0}, false, false, true, 3, none, {}},
+        {"exif 3 turns half", {90, 0, 0}, false, false, true, 3, half, {}},
+        {"exif 1 does nothing", {90, 0, 0}, false, false, true, 1, none, {}},
     };
     for (const auto& c : cases) {
         TOrientation o = c.remembered;
-        EXPECT_EQ(OrientationOnLoad(o, c.applyToAll, c.isSer, c.exifItem, c.exif), c.plan) << c.what;
+        EXPECT_EQ(OrientationOnLoad(o, c.applyToAll, c.isSer, c.applyExif, c.exif), c.plan) << c.what;
         EXPECT_EQ(o, c.after) << c.what;
     }
     EXPECT_TRUE(ExifItemEnabled(false));
     EXPECT_FALSE(ExifItemEnabled(true));
+}
+
+// Every EXIF orientation: a picture stored as the value says (row 0 and
+// column 0 at the sides the EXIF definition names) comes out upright.
+TEST(Orientation, EveryExifValueShowsThePictureUpright) {
+    const std::uint32_t W = 3, H = 2;  // upright size
+    auto upright = [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(10 * y + x + 1); };
+    for (int v = 1; v <= 8; ++v) {
+        SCOPED_TRACE(v);
+        const bool swapped = v >= 5;
+        const std::uint32_t sw = swapped ? H : W, sh = swapped ? W : H;
+        LoadedImage img;
+        ASSERT_TRUE(img.Samples.Allocate(std::size_t{W} * H));
+        img.ImageWidth = sw;
+        img.ImageHeight = sh;
+        img.DataKind = dkU8;
+        img.PixelCount = W * H;
+        img.SourceKind = 2;
+        for (std::uint32_t r = 0; r < sh; ++r)
+            for (std::uint32_t c = 0; c < sw; ++c) {
+                std::uint32_t x = c, y = r;  // the upright pixel stored at (r, c)
+                switch (v) {
+                    case 2: x = W - 1 - c; break;
+                    case 3: x = W - 1 - c; y = H - 1 - r; break;
+                    case 4: y = H - 1 - r; break;
+                    case 5: x = r; y = c; break;
+                    case 6: x = W - 1 - r; y = c; break;
+                    case 7: x = W - 1 - r; y = H - 1 - c; break;
+                    case 8: x = r; y = H - 1 - c; break;
+                    default: break;
+                }
+                img.Samples.Data()[r * sw + c] = upright(x, y);
+            }
+        ASSERT_TRUE(ApplyPlan(img, ExifOrientationPlan(static_cast<std::uint8_t>(v))));
+        ASSERT_EQ(img.ImageWidth, W);
+        ASSERT_EQ(img.ImageHeight, H);
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x) EXPECT_EQ(img.Samples.Data()[y * W + x], upright(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(ExifOrientationPlan(0).Count, 0);
+    EXPECT_EQ(ExifOrientationPlan(9).Count, 0);
 }

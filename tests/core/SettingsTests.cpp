@@ -43,7 +43,7 @@ Settings NonDefault() {
     s.interpolation = 2;
     s.redrawMethod = 0;
     s.viewMode = 2;
-    s.ignoreExifRotation = true;
+    s.exifRotation = true;
     s.colourScheme = 1;
     s.schemeColours = {0x00FF00, -1, 0, 0x1FFFFFFF};
     s.bayer = 4;
@@ -83,7 +83,7 @@ TEST(Settings, DefaultsWithoutAFile) {
     EXPECT_EQ(s.interpolation, 1);   // after a click
     EXPECT_EQ(s.redrawMethod, 2);    // averaging
     EXPECT_EQ(s.viewMode, 0);
-    EXPECT_FALSE(s.ignoreExifRotation);
+    EXPECT_FALSE(s.exifRotation);
     EXPECT_EQ(s.colourScheme, 0);
     EXPECT_EQ(s.schemeColours, (std::array<std::int32_t, 4>{30, 90, 90, 41160}));
     EXPECT_EQ(s.bayer, 0);

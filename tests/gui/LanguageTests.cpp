@@ -231,7 +231,7 @@ private slots:
         // Keys without a control in the window yet are written back unchanged.
         QCOMPARE(back.jpegQuality, 2);
         QCOMPARE(back.bayer, 3);
-        QVERIFY(back.ignoreExifRotation);
+        QVERIFY(back.exifRotation);
         QCOMPARE(back.colourScheme, 1);
         QCOMPARE(back.schemeColours[0], 5);
         IniFile ini;

@@ -90,7 +90,7 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
     s.interpolation = ReadIntIn(ini, kNast, "interpolace", d.interpolation, 0, 2);
     s.redrawMethod = ReadIntIn(ini, kNast, "metoda_prekresleni", d.redrawMethod, 0, 2);
     s.viewMode = ReadIntIn(ini, kNast, "zobrazeni", d.viewMode, 0, 2);
-    s.ignoreExifRotation = ini.ReadBool(kNast, "exif_rotace", d.ignoreExifRotation);
+    s.exifRotation = ini.ReadBool(kNast, "exif_rotace", d.exifRotation);
 
     // Only 1 selects the custom scheme; every other value means the default one.
     s.colourScheme = ini.ReadInt(kNast, "barevne_schema", d.colourScheme) == 1 ? 1 : 0;
@@ -129,7 +129,7 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     ini.WriteInt(kNast, "interpolace", s.interpolation);
     ini.WriteInt(kNast, "metoda_prekresleni", s.redrawMethod);
     ini.WriteString(kNast, "jazyk", LanguageCode(s.language));
-    ini.WriteBool(kNast, "exif_rotace", s.ignoreExifRotation);
+    ini.WriteBool(kNast, "exif_rotace", s.exifRotation);
     ini.WriteInt(kNast, "barevne_schema", s.colourScheme);
     for (int i = 0; i < 4; ++i) ini.WriteInt(kNast, kColourKeys[i], s.schemeColours[i]);
     ini.WriteInt(kNast, "bayer", s.bayer);

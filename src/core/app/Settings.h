@@ -62,7 +62,7 @@ struct Settings {
     int interpolation = 1;           ///< "interpolace": 0 off, 1 after click, 2 automatic
     int redrawMethod = 2;            ///< "metoda_prekresleni": 0 system, 1 skip pixels, 2 average
     int viewMode = 0;                ///< "zobrazeni": 0 none, 1 corner mosaic, 2 magnifier
-    bool ignoreExifRotation = false; ///< "exif_rotace": check of "Ignore rotation from EXIF"
+    bool exifRotation = false;       ///< "exif_rotace": the EXIF orientation is applied on load ("Ignore rotation from EXIF" unchecked)
     int colourScheme = 0;            ///< "barevne_schema": 1 custom scheme, 0 default scheme
     /// "b1" ... "b4": the custom scheme's colours (red in the low byte).
     std::array<std::int32_t, 4> schemeColours{30, 90, 90, 41160};

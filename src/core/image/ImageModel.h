@@ -31,6 +31,24 @@ struct TFitHeaderLine {
     std::string Card;
 };
 
+/// One EXIF tag with a value.
+struct TExifTag {
+    std::uint16_t Tag = 0;  ///< tag number (274 Orientation, 33434 ExposureTime, ...)
+    std::string Key;        ///< full key, e.g. "Exif.Photo.ExposureTime"
+    std::string Name;       ///< tag name, e.g. "ExposureTime"
+    std::string Value;      ///< the value as stored (numbers as text, rationals as "n/d")
+    std::string Text;       ///< the value as the information list shows it
+};
+
+/// The EXIF block of one file.
+struct TExifInfo {
+    /// Value of tag 274 (Orientation) of the main image; 0 when absent.
+    std::uint8_t Orientation = 0;
+    /// The tags with a value, in the block's order (maker notes, the EXIF
+    /// thumbnail's directory and the directory pointers left out).
+    std::vector<TExifTag> Tags;
+};
+
 /// What a loader returns. The buffer passes to LoadedImage on success.
 struct TLoadResult {
     SampleBuffer Data;
@@ -59,6 +77,9 @@ struct LoadedImage {
     std::int32_t SourceKind = skNone;  ///< a TSourceKind: skNone, skFits, skRaw, skSer
     std::int64_t SerFrameCount = 0;
     std::int64_t SerFrame = 0;
+    /// EXIF of a camera raw file's preview: ExifOrientation and KeptExifTags.
+    /// Emptied by every load, so it always belongs to the file shown.
+    TExifInfo Exif;
 
     /// Frees the sample buffer (the image state keeps its kind).
     void FreeSamples() {

@@ -5,6 +5,7 @@
 
 #include "image/Extensions.h"
 #include "image/ImageReader.h"
+#include "image/RawLoader.h"
 
 namespace nebulka {
 
@@ -43,6 +44,7 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
     image.ImageWidth = image.ImageHeight = 0;
     image.SerFrameCount = 0;
     image.SerFrame = 0;
+    image.Exif = TExifInfo{};
     if (!IsRegularFile(path)) return leCannotRead;
 
     const auto slash = path.rfind('/');
@@ -63,6 +65,7 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
             if (code == leNone) {
                 code = AcceptLoadResult(r, source, image);
                 header = reader->TakeHeader();
+                if (source == skRaw) image.Exif = static_cast<TRawImageReader&>(*reader).TakeExif();
                 if (source == skSer) {
                     image.SerFrameCount = reader->FrameCount();
                     image.SerFrame = 1;

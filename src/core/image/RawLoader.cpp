@@ -1,34 +1,57 @@
 #include "image/RawLoader.h"
 
-#include <dlfcn.h>
+#include "image/Exif.h"
+#include "image/LibRawBinding.h"
+#include "image/RawFile.h"
 
 namespace nebulka {
 
-namespace {
-void* OpenLibRaw() {
-    static void* handle = [] {
-        for (const char* name : {"libraw.so", "libraw.so.23", "libraw.so.20", "libraw.so.19"}) {
-            if (void* h = dlopen(name, RTLD_NOW | RTLD_LOCAL)) return h;
-        }
-        return static_cast<void*>(nullptr);
-    }();
-    return handle;
-}
-}  // namespace
+bool LibRawAvailable() { return LibRawLoaded(); }
 
-bool LibRawAvailable() { return OpenLibRaw() != nullptr; }
-
-TLoadError TRawImageReader::Open(const std::string& /*path*/, const ProgressCallback& /*progress*/) {
+TLoadError TRawImageReader::Open(const std::string& path, const ProgressCallback& progress) {
     Close();
     ResetDescription();
-    return LibRawAvailable() ? leCorrupted : leNoLibRaw;
+    exif_ = TExifInfo{};
+    TRawLoadOptions options;
+    options.Preview = preview_;
+    options.Progress = progress;
+    decoded_ = LoadRawFile(path, options, &exif_);
+    if (decoded_.ErrorCode != leNone) {
+        exif_ = TExifInfo{};
+        return static_cast<TLoadError>(decoded_.ErrorCode);
+    }
+    path_ = path;
+    header_ = ExifRows(exif_);
+    width_ = decoded_.Width;
+    height_ = decoded_.Height;
+    kind_ = decoded_.Kind;
+    rangeClass_ = decoded_.RangeClass;
+    frameCount_ = 1;
+    return leNone;
 }
 
-TLoadError TRawImageReader::ReadFrame(std::int64_t /*index*/, TLoadResult& out) {
-    out = TLoadResult{};  // no samples, error 1
-    return leCorrupted;
+TLoadError TRawImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
+    out = TLoadResult{};
+    if (index != 0 || path_.empty()) return leCorrupted;
+    if (decoded_.ErrorCode == leNone && !decoded_.Data.Empty()) {
+        // The frame Open decoded is handed over, not copied.
+        out = std::move(decoded_);
+        decoded_ = TLoadResult{};
+    } else {
+        // Asked for again: decoded again.
+        TRawLoadOptions options;
+        options.Preview = preview_;
+        out = LoadRawFile(path_, options, nullptr);
+        if (out.ErrorCode == leNone && (out.Width != width_ || out.Height != height_ || out.Kind != kind_)) {
+            out = TLoadResult{};  // the file changed since Open
+        }
+    }
+    return static_cast<TLoadError>(out.ErrorCode);
 }
 
-void TRawImageReader::Close() {}
+void TRawImageReader::Close() {
+    decoded_ = TLoadResult{};
+    path_.clear();
+}
 
 }  // namespace nebulka

@@ -1,8 +1,10 @@
 #include "image/Synth.h"
 #include "image/SynthSer.h"
+#include "image/SynthDng.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "image/FitsWriter.h"
@@ -169,6 +171,43 @@ bool WriteColourFits(const std::string& path, const std::vector<float>& planes, 
     return WriteFits(path, 16, width, height, 3, d.data(), cards);
 }
 
+namespace {
+/// A DNG of the mosaic with a preview of the colour planes (stretched from
+/// the sky to a little above it, as a camera's preview would show it).
+bool WriteSampleDng(const std::string& path, const std::vector<float>& planes, const std::vector<float>& mosaic,
+                    std::uint32_t w, std::uint32_t h) {
+    const std::size_t n = std::size_t(w) * h;
+    std::vector<std::uint16_t> cfa(n);
+    for (std::size_t i = 0; i < n; ++i) cfa[i] = static_cast<std::uint16_t>(std::clamp(mosaic[i], 0.0f, 65535.0f));
+    std::vector<std::uint8_t> rgb(n * 3);
+    for (int c = 0; c < 3; ++c) {
+        float lo = 65535.0f;
+        for (std::size_t i = 0; i < n; i += 97) lo = std::min(lo, planes[std::size_t(c) * n + i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float v = (planes[std::size_t(c) * n + i] - lo) * 255.0f / 6000.0f;
+            rgb[i * 3 + std::size_t(c)] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+        }
+    }
+    SynthDng f;
+    f.Width = w & ~1u;
+    f.Height = h & ~1u;
+    if (f.Width != w || f.Height != h) return false;
+    f.PreviewWidth = w;
+    f.PreviewHeight = h;
+    f.Cfa = &cfa;
+    f.PreviewRgb = &rgb;
+    f.ExposureTime = "120/1";
+    f.Model = "Nebulka Sample DSLR";
+    f.Orientation = 1;
+    f.JpegQuality = 92;
+    const std::string bytes = SynthDngBytes(f);
+    std::FILE* out = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+}  // namespace
+
 std::vector<std::string> WriteSampleFolder(const std::string& folderIn) {
     std::string folder = folderIn;
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -214,6 +253,9 @@ std::vector<std::string> WriteSampleFolder(const std::string& folderIn) {
     rggb.Seed = 2;
     if (!WritePlanetSer(folder + "Jupiter_rggb8.ser", rggb)) return {};
     written.emplace_back("Jupiter_rggb8.ser");
+    // The same sky from a DSLR: a DNG with its camera preview and EXIF.
+    if (!WriteSampleDng(folder + "IMG_0042_M45.dng", colour, mosaic, c.Width, c.Height)) return {};
+    written.emplace_back("IMG_0042_M45.dng");
     return written;
 }
 

@@ -81,18 +81,32 @@ TOrientationPlan PlanFor(const TOrientation& o) {
     return p;
 }
 
-TOrientationPlan OrientationOnLoad(TOrientation& remembered, bool applyToAll, bool isSer,
-                                   bool exifRotationChecked, std::uint8_t exifOrientation) {
-    if (applyToAll && !isSer) return PlanFor(remembered);
-    remembered = TOrientation{};
+TOrientationPlan ExifOrientationPlan(std::uint8_t value) {
     TOrientationPlan p;
-    if (exifRotationChecked) {
-        if (exifOrientation == 6)
+    switch (value) {
+        case 2: p.Add(TOrientationStep::FlipHorizontal); break;
+        case 3: p.Add(TOrientationStep::Rotate180); break;
+        case 4: p.Add(TOrientationStep::FlipVertical); break;
+        case 5:  // transposed
             p.Add(TOrientationStep::RotateRight);
-        else if (exifOrientation == 8)
+            p.Add(TOrientationStep::FlipHorizontal);
+            break;
+        case 6: p.Add(TOrientationStep::RotateRight); break;
+        case 7:  // transversed
             p.Add(TOrientationStep::RotateLeft);
+            p.Add(TOrientationStep::FlipHorizontal);
+            break;
+        case 8: p.Add(TOrientationStep::RotateLeft); break;
+        default: break;
     }
     return p;
+}
+
+TOrientationPlan OrientationOnLoad(TOrientation& remembered, bool applyToAll, bool isSer, bool applyExif,
+                                   std::uint8_t exifOrientation) {
+    if (applyToAll && !isSer) return PlanFor(remembered);
+    remembered = TOrientation{};
+    return applyExif ? ExifOrientationPlan(exifOrientation) : TOrientationPlan{};
 }
 
 }  // namespace nebulka

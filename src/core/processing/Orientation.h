@@ -64,13 +64,18 @@ TOrientationPlan PlanFor(const TOrientation& o);
 ///  - applyToAll (item "Apply to all images") and not a SER file: the remembered
 ///    orientation is re-applied; the state is unchanged.
 ///  - otherwise the state is reset to no rotation and no flip (so that it keeps
-///    describing the shown samples); then, when exifRotationChecked (the check
-///    mark of the item "Ignore rotation from EXIF", settings key exif_rotace,
-///    which despite its caption switches the EXIF rotation on), EXIF orientation
-///    6 gives a right turn and 8 a left turn. That turn belongs to the file and
-///    is not recorded in the state.
-TOrientationPlan OrientationOnLoad(TOrientation& remembered, bool applyToAll, bool isSer,
-                                   bool exifRotationChecked, std::uint8_t exifOrientation);
+///    describing the shown samples); then, when applyExif (settings key
+///    exif_rotace; the item "Ignore rotation from EXIF" is then unchecked),
+///    the samples are brought upright by ExifOrientationPlan. That turn
+///    belongs to the file and is not recorded in the state.
+TOrientationPlan OrientationOnLoad(TOrientation& remembered, bool applyToAll, bool isSer, bool applyExif,
+                                   std::uint8_t exifOrientation);
+
+/// The operations that show a picture stored with EXIF orientation `value`
+/// upright: 2 mirror, 3 half turn, 4 flip top-bottom, 5 right turn and
+/// mirror, 6 right turn, 7 left turn and mirror, 8 left turn; any other
+/// value none.
+TOrientationPlan ExifOrientationPlan(std::uint8_t value);
 
 /// Whether the item "Ignore rotation from EXIF" is enabled: exactly when
 /// "Apply to all images" is not checked.

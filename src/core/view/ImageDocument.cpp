@@ -114,10 +114,10 @@ std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
     return leNone;
 }
 
-bool ImageDocument::OrientAfterLoad(bool applyToAll, bool exifRotationChecked, std::uint8_t exifOrientation) {
+bool ImageDocument::OrientAfterLoad(bool applyToAll, bool applyExif, std::uint8_t exifOrientation) {
     outOfMemory_ = false;
     const TOrientationPlan plan = OrientationOnLoad(orientation_, applyToAll, image_.SourceKind == skSer,
-                                                    exifRotationChecked, exifOrientation);
+                                                    applyExif, exifOrientation);
     if (plan.Count == 0 || !HasImage()) return false;
     // Only a quarter turn can fail, for want of its spare block.
     if (!ApplyPlan(image_, plan, &rotationSpare_)) outOfMemory_ = true;

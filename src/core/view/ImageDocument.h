@@ -8,7 +8,7 @@
 // Typical use (one thread; the pools do the pixel work):
 //   ImageDocument doc(recompute, averaging, &skipping);
 //   if (doc.Load(path, {}) == leNone) {
-//       doc.OrientAfterLoad(applyToAll, exifChecked, 0);
+//       doc.OrientAfterLoad(applyToAll, applyExif, doc.Image().Exif.Orientation);
 //       doc.StretchAfterLoad(mode);
 //       doc.Recompute(settings);       // doc.Shown() is the picture
 //   }
@@ -99,7 +99,7 @@ public:
     /// After a load: the remembered orientation applied again (applyToAll,
     /// not for SER videos) or reset, then the EXIF turn when asked for
     /// (see OrientationOnLoad). True when the samples were rearranged.
-    bool OrientAfterLoad(bool applyToAll, bool exifRotationChecked, std::uint8_t exifOrientation);
+    bool OrientAfterLoad(bool applyToAll, bool applyExif, std::uint8_t exifOrientation);
     /// Turns or flips the samples and records it. False (nothing done) without
     /// an image, while loading, or when the memory for a quarter turn is missing.
     bool Orient(TOrientationStep step);

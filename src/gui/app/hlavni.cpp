@@ -29,6 +29,7 @@
 #include "app/okno_dialog.h"
 #include "batch/okno_hromadne_mazani.h"
 #include "editor/okno_editor.h"
+#include "app/okno_oprogramu.h"
 #include "browse/FileList.h"
 #include "browse/FileListPanel.h"
 #include "browse/ThumbnailStrip.h"
@@ -37,6 +38,7 @@
 #include "app/SettingsFile.h"
 #include "image/Extensions.h"
 #include "image/ImageController.h"
+#include "image/RawModePanel.h"
 #include "image/UkazatelPrubehu.h"
 #include "playback/SerPlaybackBar.h"
 #include "platform/System.h"
@@ -167,6 +169,9 @@ void Tfrm_hlavni::BuildLayout() {
     top->addWidget(thumbnails_->ToggleButton());
     top->addWidget(view_->ZoomButton());
     top->addWidget(orientation_->RotateButton());
+    rawMode_ = new RawModePanel(pnl_horni);
+    top->addSpacing(12);
+    top->addWidget(rawMode_);
     top->addStretch(1);
     top->addWidget(tl_Informace);
     top->addWidget(tl_Nastaveni);
@@ -188,6 +193,10 @@ void Tfrm_hlavni::BuildLayout() {
     bv->addWidget(Rozdelovac, 1);
     setCentralWidget(body);
     status_ = new StatusPanels(*statusBar());
+    aboutKey_ = Named(new QAction(this), "mi_oprogramu");
+    aboutKey_->setShortcut(Qt::Key_F1);
+    aboutKey_->setShortcutContext(Qt::WindowShortcut);
+    addAction(aboutKey_);
 }
 
 void Tfrm_hlavni::Wire() {
@@ -272,6 +281,15 @@ void Tfrm_hlavni::Wire() {
         razeni_->Edit(settingsPath_, info_->Keys(), preferredKeys_);
         info_->SetPreferredKeys(preferredKeys_);
     });
+    // Camera raw mode -> the image; the About window on F1.
+    connect(rawMode_, &RawModePanel::ModeChanged, c, &ImageController::SetRawPreview);
+    connect(c, &ImageController::LoadFinished, this, [this, c] { rawMode_->ShowSourceKind(c->Document().Image().SourceKind); });
+    connect(aboutKey_, &QAction::triggered, this, [this] {
+        if (!about_) return;
+        about_->exec();
+        activateWindow();  // the keys go to the main window again, with or without a window manager
+    });
+    connect(this, &Tfrm_hlavni::LanguageChanged, rawMode_, &RawModePanel::Retranslate);
 
     // View -> status bar.
     connect(view_, &ImageView::InterpolationModeChanged, this,
@@ -330,6 +348,7 @@ void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
     }
     for (QWidget* w : windows.Followers)
         connect(this, SIGNAL(LanguageChanged(int)), w, SLOT(Retranslate(int)));
+    about_ = windows.About;
 }
 
 void Tfrm_hlavni::PrvotniSpusteni() {

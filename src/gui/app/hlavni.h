@@ -35,6 +35,8 @@ class Tfrm_dialog;
 class Tfrm_editor;
 class Tfrm_limit;
 class Tfrm_razeni;
+class Tfrm_oprogramu;
+class RawModePanel;
 
 /// The program's other windows, handed to the main window once they exist.
 struct OtherWindows {
@@ -45,6 +47,8 @@ struct OtherWindows {
     Tfrm_editor* Editor = nullptr;
     /// Windows that only follow the language (each has a Retranslate(int) slot).
     std::vector<QWidget*> Followers;
+    /// The About window, opened with F1.
+    Tfrm_oprogramu* About = nullptr;
 };
 
 /// The main window: the frame of the file list on the left, the image in the
@@ -137,6 +141,10 @@ private:
     Tfrm_HromadneMazani* batch_ = nullptr;
     QAction* mi_Editor;
     Tfrm_editor* editor_ = nullptr;
+    // Camera raw: the raw-mode radio buttons; F1 opens the About window.
+    RawModePanel* rawMode_;
+    QAction* aboutKey_;
+    Tfrm_oprogramu* about_ = nullptr;
 
     QString startPath_;
     int language_ = 1;

@@ -44,7 +44,8 @@ void CreateWindows(AppWorkers& workers, std::atomic<bool>& closing) {
     frm_nastaveni_ukladani->SetMessageDialog(frm_dialog);
     frm_hlavni->AttachWindows({frm_limit, frm_dialog, frm_HromadneMazani, frm_razeni, frm_editor,
                                {frm_razeni, frm_editor, frm_editace, frm_nastaveni_ukladani, frm_barevna_schemata,
-                                frm_oprogramu, frm_HromadneMazani}});
+                                frm_oprogramu, frm_HromadneMazani},
+                               frm_oprogramu});
 }
 
 void DestroyWindows() {

@@ -7,6 +7,7 @@
 #include "editor/okno_editace.h"
 #include "editor/okno_editor.h"
 #include "editor/okno_nastaveni_ukladani.h"
+#include "app/okno_oprogramu.h"
 #include "processing/okno_limit.h"
 
 namespace nebulka {
@@ -31,11 +32,6 @@ class Tfrm_barevna_schemata : public TShellWindow {
     Q_OBJECT
 public:
     explicit Tfrm_barevna_schemata(QWidget* parent = nullptr) : TShellWindow("frm_barevna_schemata", txEditCustomScheme, parent) {}
-};
-class Tfrm_oprogramu : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_oprogramu(QWidget* parent = nullptr) : TShellWindow("frm_oprogramu", -2, parent) {}
 };
 
 }  // namespace nebulka

@@ -16,12 +16,14 @@ void ImageController::LoadAndShow(const std::string& path) {
     if (loading_) return;
     loading_ = true;
     lastLoadError_ = 0;
+    lastPath_ = path;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     emit LoadStarted();
     // The reader reports its progress; the window stays alive meanwhile, and
     // loading_ keeps a second load from starting.
     LoadOptions options;
     options.Language = language_;
+    options.RawPreview = rawPreview_;
     options.Progress = [this](int percent) {
         emit LoadProgress(percent);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -31,7 +33,7 @@ void ImageController::LoadAndShow(const std::string& path) {
     emit Loaded(code);
     QApplication::restoreOverrideCursor();
     if (code == leNone) {
-        if (doc_.OrientAfterLoad(applyToAll_, exifRotation_, 0)) emit SizeChanged();
+        if (doc_.OrientAfterLoad(applyToAll_, applyExif_, doc_.Image().Exif.Orientation)) emit SizeChanged();
         if (!doc_.OutOfMemory()) StretchAfterLoad();
         if (doc_.OutOfMemory()) {
             // Read, but not to be shown as it should be (a turn, the picture
@@ -48,6 +50,7 @@ void ImageController::LoadAndShow(const std::string& path) {
 }
 
 void ImageController::FreeImage(bool pictures) {
+    if (pictures && !loading_) lastPath_.clear();  // no file shown any more
     doc_.Free(pictures);
     if (pictures) emit PictureChanged();
 }
@@ -127,9 +130,15 @@ void ImageController::SetMosaic(int pattern, bool superpixel) {
     if (doc_.HasPicture()) Recompute();
 }
 
-void ImageController::SetOrientationOnLoad(bool applyToAll, bool exifRotation) {
+void ImageController::SetOrientationOnLoad(bool applyToAll, bool applyExif) {
     applyToAll_ = applyToAll;
-    exifRotation_ = exifRotation;
+    applyExif_ = applyExif;
+}
+
+void ImageController::SetRawPreview(bool preview) {
+    if (preview == rawPreview_) return;
+    rawPreview_ = preview;
+    if (!loading_ && !lastPath_.empty() && SourceKindOfName(lastPath_) == skRaw) LoadAndShow(lastPath_);
 }
 
 void ImageController::Orient(TOrientationStep step) {

@@ -71,7 +71,11 @@ public:
     /// a picture is shown.
     void SetMosaic(int pattern, bool superpixel);
     /// The orientation kept for the next loads ("apply to all", EXIF turn).
-    void SetOrientationOnLoad(bool applyToAll, bool exifRotation);
+    void SetOrientationOnLoad(bool applyToAll, bool applyExif);
+    /// Camera raw files: the embedded preview (true) or the developed data.
+    /// When the file shown (or last tried) is a camera raw file, it is
+    /// loaded again in the new mode.
+    void SetRawPreview(bool preview);
     void Orient(TOrientationStep step);
 
 signals:
@@ -98,7 +102,9 @@ private:
     DisplaySettings settings_;
     StretchMode mode_ = StretchMode::Remember;
     bool applyToAll_ = false;
-    bool exifRotation_ = false;
+    bool applyExif_ = false;
+    bool rawPreview_ = true;
+    std::string lastPath_;
     int language_ = 1;
     bool loading_ = false;
     bool recomputePending_ = false;

@@ -90,18 +90,19 @@ void OrientationMenu::SetBayerMenuEnabled(bool on) { MenuItem10->setEnabled(on);
 void OrientationMenu::EmitMosaic() { emit MosaicChanged(SelectedBayerPattern(), SuperpixelOn()); }
 
 void OrientationMenu::EmitOnLoad() {
-    emit OnLoadChanged(mi_aplikuj_na_vsechny->isChecked(), mi_ignoruj_otaceni_z_exifu->isChecked());
+    // The item says what it does: checked, the EXIF orientation is ignored.
+    emit OnLoadChanged(mi_aplikuj_na_vsechny->isChecked(), !mi_ignoruj_otaceni_z_exifu->isChecked());
 }
 
 void OrientationMenu::ApplySettings(const Settings& s) {
-    mi_ignoruj_otaceni_z_exifu->setChecked(s.ignoreExifRotation);
+    mi_ignoruj_otaceni_z_exifu->setChecked(!s.exifRotation);
     BayerItems[s.bayer >= 0 && s.bayer <= 4 ? s.bayer : 0]->setChecked(true);
     EmitMosaic();
     EmitOnLoad();
 }
 
 void OrientationMenu::StoreSettings(Settings& s) const {
-    s.ignoreExifRotation = mi_ignoruj_otaceni_z_exifu->isChecked();
+    s.exifRotation = !mi_ignoruj_otaceni_z_exifu->isChecked();
     s.bayer = SelectedBayerPattern();
 }
 

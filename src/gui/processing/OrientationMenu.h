@@ -42,8 +42,9 @@ signals:
     void StepChosen(TOrientationStep step);
     /// The pattern or the superpixel view changed.
     void MosaicChanged(int pattern, bool superpixel);
-    /// "Apply to all images" or the EXIF item changed.
-    void OnLoadChanged(bool applyToAll, bool exifRotation);
+    /// "Apply to all images" or the EXIF item changed; `applyExif` is true
+    /// when "Ignore rotation from EXIF" is unchecked.
+    void OnLoadChanged(bool applyToAll, bool applyExif);
 
 private:
     void EmitMosaic();

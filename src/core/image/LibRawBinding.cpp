@@ -1,0 +1,129 @@
+#include "image/LibRawBinding.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace nebulka {
+
+namespace {
+
+// Every entry point the binding looks for; the program calls the ones that
+// TLibRawApi names.
+constexpr const char* kSymbols[] = {
+    "libraw_version", "libraw_versionNumber", "libraw_init", "libraw_open_file", "libraw_open_file_ex",
+    "libraw_open_buffer", "libraw_unpack", "libraw_unpack_thumb", "libraw_recycle_datastream", "libraw_recycle",
+    "libraw_close", "libraw_subtract_black", "libraw_raw2image", "libraw_free_image", "libraw_cameraList",
+    "libraw_cameraCount", "libraw_unpack_function_name", "libraw_get_decoder_info", "libraw_COLOR",
+    "libraw_capabilities", "libraw_adjust_sizes_info_only", "libraw_dcraw_ppm_tiff_writer",
+    "libraw_dcraw_thumb_writer", "libraw_dcraw_process", "libraw_dcraw_make_mem_image",
+    "libraw_dcraw_make_mem_thumb", "libraw_dcraw_clear_mem", "libraw_set_demosaic", "libraw_set_output_color",
+    "libraw_set_user_mul", "libraw_set_output_bps", "libraw_set_gamma", "libraw_set_no_auto_bright",
+    "libraw_set_bright", "libraw_set_highlight", "libraw_set_fbdd_noiserd", "libraw_get_raw_height",
+    "libraw_get_raw_width", "libraw_get_iheight", "libraw_get_iwidth", "libraw_get_cam_mul", "libraw_get_pre_mul",
+    "libraw_get_rgb_cam", "libraw_get_color_maximum", "libraw_get_iparams", "libraw_get_lensinfo",
+    "libraw_get_imgother"};
+static_assert(sizeof kSymbols / sizeof kSymbols[0] == 47);
+
+template <class F>
+bool Resolve(void* lib, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(lib, name));
+    return out != nullptr;
+}
+
+}  // namespace
+
+bool TLibRawBinding::Bind(const std::vector<std::string>& names) {
+    Unbind();
+    for (const std::string& n : names) {
+        if (n.empty()) continue;
+        // Never unmapped, even by dlclose: the library's worker threads
+        // (OpenMP) outlive its handles and would run into unmapped code.
+        if (void* h = dlopen(n.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
+            handle_ = h;
+            name_ = n;
+            break;
+        }
+    }
+    if (!handle_) return false;
+
+    for (const char* s : kSymbols)
+        if (void* p = dlsym(handle_, s)) {
+            ++resolved_;
+            others_.push_back(p);
+        }
+    TLibRawApi& a = api_;
+    bool all = true;
+    all &= Resolve(handle_, "libraw_version", a.version);
+    all &= Resolve(handle_, "libraw_versionNumber", a.versionNumber);
+    all &= Resolve(handle_, "libraw_init", a.init);
+    all &= Resolve(handle_, "libraw_open_buffer", a.open_buffer);
+    all &= Resolve(handle_, "libraw_unpack", a.unpack);
+    all &= Resolve(handle_, "libraw_unpack_thumb", a.unpack_thumb);
+    all &= Resolve(handle_, "libraw_dcraw_process", a.dcraw_process);
+    all &= Resolve(handle_, "libraw_dcraw_make_mem_image", a.dcraw_make_mem_image);
+    all &= Resolve(handle_, "libraw_dcraw_make_mem_thumb", a.dcraw_make_mem_thumb);
+    all &= Resolve(handle_, "libraw_dcraw_clear_mem", a.dcraw_clear_mem);
+    all &= Resolve(handle_, "libraw_set_output_bps", a.set_output_bps);
+    all &= Resolve(handle_, "libraw_set_no_auto_bright", a.set_no_auto_bright);
+    all &= Resolve(handle_, "libraw_set_output_color", a.set_output_color);
+    all &= Resolve(handle_, "libraw_free_image", a.free_image);
+    all &= Resolve(handle_, "libraw_close", a.close);
+    Resolve(handle_, "libraw_set_output_tif", a.set_output_tif);
+    Resolve(handle_, "libraw_set_dataerror_handler", a.set_dataerror_handler);
+    Resolve(handle_, "libraw_set_progress_handler", a.set_progress_handler);
+    loaded_ = all;
+    return loaded_;
+}
+
+void TLibRawBinding::Unbind() {
+    api_ = TLibRawApi{};
+    others_.clear();
+    loaded_ = false;
+    resolved_ = 0;
+    name_.clear();
+    if (handle_) dlclose(handle_);
+    handle_ = nullptr;
+}
+
+std::string TLibRawBinding::VersionText() const {
+    if (!loaded_) return "";
+    const char* v = api_.version();
+    return v ? v : "";
+}
+
+int TLibRawBinding::VersionNumber() const { return loaded_ ? api_.versionNumber() : 0; }
+
+std::vector<std::string> LibRawSearchNames() {
+    if (const char* chosen = std::getenv("NEBULKA_LIBRAW"); chosen && *chosen) {
+        if (std::string(chosen) == "none") return {};
+        return {chosen};
+    }
+    std::vector<std::string> names;
+    names.reserve(1 + 99 * 3 + 1);
+    names.push_back("libraw_r.so");
+    for (int n = 99; n >= 1; --n) names.push_back("libraw_r.so." + std::to_string(n));
+    names.push_back("libraw.so");
+    for (int n = 99; n >= 1; --n) names.push_back("libraw.so." + std::to_string(n) + ".0.0");
+    for (int n = 99; n >= 1; --n) names.push_back("libraw.so." + std::to_string(n));
+    return names;
+}
+
+namespace {
+TLibRawBinding& Program() {
+    static TLibRawBinding binding;
+    static const bool bound = [] {
+        binding.Bind(LibRawSearchNames());
+        return true;
+    }();
+    (void)bound;
+    return binding;
+}
+}  // namespace
+
+const TLibRawBinding& LibRaw() { return Program(); }
+
+bool LibRawLoaded() { return Program().Loaded(); }
+
+void RebindLibRaw(const std::vector<std::string>& names) { Program().Bind(names); }
+
+}  // namespace nebulka

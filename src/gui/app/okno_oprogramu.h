@@ -1,0 +1,40 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace nebulka {
+
+/// The About window: the program's title and logo, the build date and the
+/// camera raw library with its version. Opened with F1; Enter, Escape,
+/// Space, F1 and its button close it.
+class Tfrm_oprogramu : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrm_oprogramu(QWidget* parent = nullptr);
+
+    /// The text of Label5 in `language` (rebuilt every time the window opens).
+    QString InfoText(int language) const;
+
+public slots:
+    void Retranslate(int language);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void FormShow();
+
+    int language_ = 1;
+    QLabel* Label1;
+    QLabel* Image1;
+    QLabel* Label5;
+    QPushButton* Button1;
+};
+
+/// The program's logo, drawn by the program: a glowing nebula with stars.
+QPixmap LogoPicture(int size);
+
+}  // namespace nebulka

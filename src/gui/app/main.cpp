@@ -1,6 +1,7 @@
 // The program entry: worker threads first, then the windows, then the event loop.
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "app/WindowClosing.h"
 #include "app/Workers.h"
 #include "app/hlavni.h"
+#include "app/okno_oprogramu.h"
 #include "app/okno_dialog.h"
 #include "app/okna.h"
 #include "platform/System.h"
@@ -41,6 +43,9 @@ int AnswerOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const int rc = AnswerOptions(argc, argv); rc >= 0) return rc;
     QApplication app(argc, argv);
+    // The installed icon and desktop entry, or the same logo drawn here.
+    QApplication::setDesktopFileName("nebulka");
+    QApplication::setWindowIcon(QIcon::fromTheme("nebulka", QIcon(LogoPicture(128))));
     using namespace nebulka;
 
     static std::atomic<bool> closing{false};

@@ -1,61 +1,31 @@
 #include "app/okno_oprogramu.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QRadialGradient>
 #include <QVBoxLayout>
 
 #include "app/AboutText.h"
 #include "app/Named.h"
 #include "app/TextIds.h"
+#include "app/Version.h"
 #include "app/UiText.h"
 #include "image/LibRawBinding.h"
+#include "view/Logo.h"
 
 namespace nebulka {
 
 QPixmap LogoPicture(int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = size;
-    // The night sky in a round frame.
-    QRadialGradient sky(s * 0.5, s * 0.5, s * 0.5);
-    sky.setColorAt(0.0, QColor(24, 30, 70));
-    sky.setColorAt(1.0, QColor(6, 8, 24));
-    p.setBrush(sky);
-    p.setPen(QPen(QColor(120, 140, 210), s * 0.03));
-    p.drawEllipse(QRectF(s * 0.03, s * 0.03, s * 0.94, s * 0.94));
-    // The nebula: two soft glows.
-    p.setPen(Qt::NoPen);
-    QRadialGradient red(s * 0.42, s * 0.55, s * 0.33);
-    red.setColorAt(0.0, QColor(255, 90, 140, 220));
-    red.setColorAt(0.6, QColor(190, 40, 120, 90));
-    red.setColorAt(1.0, QColor(120, 20, 90, 0));
-    p.setBrush(red);
-    p.drawEllipse(QPointF(s * 0.42, s * 0.55), s * 0.33, s * 0.26);
-    QRadialGradient blue(s * 0.6, s * 0.42, s * 0.28);
-    blue.setColorAt(0.0, QColor(120, 220, 255, 200));
-    blue.setColorAt(0.7, QColor(40, 120, 220, 70));
-    blue.setColorAt(1.0, QColor(20, 60, 160, 0));
-    p.setBrush(blue);
-    p.drawEllipse(QPointF(s * 0.6, s * 0.42), s * 0.28, s * 0.2);
-    // Stars.
-    const QPointF stars[] = {{0.22, 0.28}, {0.74, 0.7}, {0.3, 0.78}, {0.8, 0.3}, {0.55, 0.18}, {0.5, 0.5}};
-    const double radii[] = {0.018, 0.022, 0.012, 0.014, 0.01, 0.03};
-    p.setBrush(QColor(255, 255, 240));
-    for (std::size_t i = 0; i < std::size(stars); ++i)
-        p.drawEllipse(QPointF(stars[i].x() * s, stars[i].y() * s), radii[i] * s, radii[i] * s);
-    // The brightest star's spikes.
-    p.setPen(QPen(QColor(255, 255, 240, 200), s * 0.008));
-    p.drawLine(QPointF(s * 0.5, s * 0.4), QPointF(s * 0.5, s * 0.6));
-    p.drawLine(QPointF(s * 0.4, s * 0.5), QPointF(s * 0.6, s * 0.5));
-    return pm;
+    // The logo the core draws, the same as the installed icon.
+    if (size <= 0) return QPixmap();
+    const std::vector<std::uint8_t> pixels = DrawLogo(std::uint32_t(size));
+    if (pixels.empty()) return QPixmap();
+    const QImage image(pixels.data(), size, size, size * 4, QImage::Format_ARGB32);  // B, G, R, A in memory
+    return QPixmap::fromImage(image.copy());
 }
 
 Tfrm_oprogramu::Tfrm_oprogramu(QWidget* parent) : QDialog(parent) {
@@ -101,7 +71,7 @@ void Tfrm_oprogramu::Retranslate(int language) {
 
 QString Tfrm_oprogramu::InfoText(int language) const {
     const std::vector<std::string> environment = {
-        std::string("Qt ") + qVersion() + ", GCC " + __VERSION__,
+        std::string("Nebulka " NEBULKA_VERSION ", Qt ") + qVersion() + ", GCC " + __VERSION__,
     };
     return QString::fromUtf8(AboutText(language, BuildDateOf(__DATE__), environment, LibRaw()).c_str()).trimmed();
 }

@@ -267,7 +267,14 @@ void Tfrm_hlavni::Wire() {
     connect(t, &ThumbnailStrip::SelectionRequested, files_, &FileListPanel::ApplySelection);
     connect(t, &ThumbnailStrip::ShowCurrentRequested, files_, &FileListPanel::ShowCurrentAgain);
     connect(t, &ThumbnailStrip::StepRequested, files_, &FileListPanel::StepRows);
-    connect(t, &ThumbnailStrip::ShownChanged, this, [this](bool on) { view_->ScrollBox()->setVisible(!on); });
+    connect(t, &ThumbnailStrip::ShownChanged, this, [this](bool on) {
+        view_->ScrollBox()->setVisible(!on);
+        // The grid takes the place of the single frame and of its bars.
+        if (on) serBar_->Stop();
+        serBar_->setVisible(!on && controller_->Document().Image().SourceKind == skSer);
+        if (on) serBar_->FpsPanel()->setVisible(false);
+        rawMode_->setVisible(!on);
+    });
     connect(t, &ThumbnailStrip::BatchProgress, this, [this](int done, int total) {
         pnl_ukazatel->setVisible(total > 0);
         if (total > 0) Prubeh->SetPosition(int(std::int64_t(done) * 100 / total));
@@ -282,6 +289,10 @@ void Tfrm_hlavni::Wire() {
         info_->SetPreferredKeys(preferredKeys_);
     });
     // Camera raw mode -> the image; the About window on F1.
+    connect(rawMode_, &RawModePanel::ModeChanged, this, [this](bool) {
+        // The medians measured in the other mode are not those of what is shown now.
+        files_->Medians().Forget(files_->CurrentRowName());
+    });
     connect(rawMode_, &RawModePanel::ModeChanged, c, &ImageController::SetRawPreview);
     connect(c, &ImageController::LoadFinished, this, [this, c] { rawMode_->ShowSourceKind(c->Document().Image().SourceKind); });
     connect(aboutKey_, &QAction::triggered, this, [this] {
@@ -474,6 +485,7 @@ void Tfrm_hlavni::LockBrowsingWhilePlaying(bool playing) {
     // The pieces that would load another file, or start long work on this one.
     for (const char* name : {"tl_median", "tl_Otevri", "tl_znovu_nacti", "tl_Nahledy", "tl_VlastniRazeni", "SeznamSouboru"})
         if (auto* w = findChild<QWidget*>(QString::fromUtf8(name))) w->setEnabled(!playing);
+    files_->DeleteAction()->setEnabled(!playing);
 }
 
 void Tfrm_hlavni::ShowImageStatus() {

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The installed icon and desktop entry, or the same logo drawn here.
     QApplication::setDesktopFileName("nebulka");
-    QApplication::setWindowIcon(QIcon::fromTheme("nebulka", QIcon(LogoPicture(128))));
+    QApplication::setWindowIcon(QIcon::fromTheme("nebulka", QIcon(nebulka::LogoPicture(128))));
     using namespace nebulka;
 
     static std::atomic<bool> closing{false};

@@ -61,12 +61,14 @@ TEST(WorkerPool, NamesIndexesAndRepeatedRuns) {
 }
 
 TEST(WorkerPool, StopIsBoundedEvenWithSlowWorker) {
-    // The slow worker outlives the test and the pool: what it touches must too.
+    // The slow worker outlives the test and the pool, and may even write while
+    // the program ends: what it touches must never be destroyed (a plain array
+    // and an atomic have nothing to destroy; a vector would be freed at exit).
     static std::atomic<int> runs{0};
-    static std::vector<int> out(3);
+    static int out[3] = {};
     auto pool = std::make_unique<WorkerPool<FillWorker>>("s", "d", 3, &runs);
     for (int i = 0; i < 3; ++i) {
-        (*pool)[i].Out = out.data();
+        (*pool)[i].Out = out;
         (*pool)[i].First = i;
         (*pool)[i].End = i + 1;
     }

@@ -68,7 +68,7 @@ void InfoPanel::ApplyPreferredOrder() {
     std::vector<TFitHeaderLine> rows;
     for (int r = 0; r < vlParametry->rowCount(); ++r) {
         auto text = [&](int c) { return vlParametry->item(r, c) ? vlParametry->item(r, c)->text().toStdString() : std::string(); };
-        rows.push_back({text(0), text(1)});
+        rows.push_back({text(0), text(1), std::string()});
     }
     rows = nebulka::ApplyPreferredOrder(rows, preferredKeys_);
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -73,6 +73,13 @@ private slots:
         QVERIFY(s.Open(dir.Path() + "frame.fits"));
         auto* canvas = test::Find<QWidget>(w, "pbVystup");
         auto* label = test::Find<QLabel>(w, "lbl_Souradnice");
+        // Off at start; the item of the view's menu turns it on.
+        auto* item = test::Find<QAction>(w, "mi_SouradniceVeSnimku");
+        QVERIFY(!item->isChecked());
+        QTest::mouseMove(canvas, QPoint(40, 30));
+        QVERIFY(!label->isVisible());
+        item->trigger();
+        QTest::mouseMove(canvas, QPoint(41, 30));
         QTest::mouseMove(canvas, QPoint(40, 30));
         QTRY_VERIFY(label->isVisible());
         QCOMPARE(label->text(), QString("  X = 40 Y = 30  "));

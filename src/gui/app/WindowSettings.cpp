@@ -16,6 +16,7 @@
 #include "processing/StretchPanel.h"
 #include "view/ImageView.h"
 #include "view/InfoPanel.h"
+#include "view/InspectionBox.h"
 
 namespace nebulka {
 
@@ -78,6 +79,7 @@ void Tfrm_hlavni::ReadSettings() {
 
     // The panel widths are stored in units of UiScale.
     info_->setVisible(s.showInformation);
+    view_->SetInformationShown(s.showInformation);
     ApplyPanelWidths(ScaledWidth(s.panelWidth, uiScale_), ScaledWidth(s.informationWidth, uiScale_));
 
     // Slider scale and positions, percentiles of the automatic stretch.
@@ -94,6 +96,7 @@ void Tfrm_hlavni::ReadSettings() {
 
     stretch_->ApplySettings(s);
     view_->ApplySettings(s);
+    inspection_->ApplySettings(s);
     files_->ApplySettings(s);
     orientation_->ApplySettings(s);
 }
@@ -135,6 +138,7 @@ void Tfrm_hlavni::WriteSettings() {
     s.language = language_;
     stretch_->StoreSettings(s);
     view_->StoreSettings(s);
+    inspection_->StoreSettings(s);
     files_->StoreSettings(s);
     orientation_->StoreSettings(s);
 

@@ -46,7 +46,9 @@
 #include "processing/StretchPanel.h"
 #include "processing/okno_limit.h"
 #include "view/ImageView.h"
+#include "view/CoordinatesFile.h"
 #include "view/InfoPanel.h"
+#include "view/InspectionBox.h"
 #include "view/MedianStrip.h"
 
 namespace nebulka {
@@ -137,6 +139,8 @@ void Tfrm_hlavni::BuildLayout() {
 
     // Right: the information column.
     info_ = new InfoPanel(controller_->Document(), this);
+    inspection_ = new InspectionBox(controller_->Document(), info_);
+    info_->PlaceAtBottom(inspection_->Button(), inspection_->Box());
 
     // Culling: the median strip on top of the information column; moving
     // files aside and the batch move in the view's menu (Delete works in the
@@ -336,6 +340,17 @@ void Tfrm_hlavni::Wire() {
     connect(this, &Tfrm_hlavni::LanguageChanged, serBar_, &SerPlaybackBar::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, c, &ImageController::SetLanguage);
 
+    // Inspection: the navigator's frame and scrolling, the magnifier and the mosaic.
+    connect(view_, &ImageView::GeometryChanged, info_, &InfoPanel::SetViewGeometry);
+    connect(view_, &ImageView::GeometryChanged, inspection_, &InspectionBox::SetViewGeometry);
+    connect(info_, &InfoPanel::ScrollRequested, view_, &ImageView::ScrollTo);
+    connect(view_, &ImageView::MagnifierPointer, inspection_, &InspectionBox::MoveMagnifier);
+    connect(inspection_, &InspectionBox::FrameChanged, view_, &ImageView::ShowMagnifierFrame);
+    connect(c, &ImageController::PictureChanged, inspection_, &InspectionBox::PictureChanged);
+    connect(c, &ImageController::Loaded, inspection_, &InspectionBox::SetLoadError);
+    connect(inspection_, &InspectionBox::SaveCoordinatesRequested, this, &Tfrm_hlavni::SaveCoordinates);
+    connect(this, &Tfrm_hlavni::LanguageChanged, inspection_, &InspectionBox::Retranslate);
+
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, stretch_, &StretchPanel::Retranslate);
@@ -425,6 +440,7 @@ void Tfrm_hlavni::tl_InformaceClick() {
         }
     }
     tl_Informace->setChecked(!info_->isHidden());
+    view_->SetInformationShown(!info_->isHidden());
     info_->RebuildNavigator();
     view_->Relayout();
 }
@@ -580,6 +596,13 @@ void Tfrm_hlavni::tl_medianClick() {
     files_->Medians().Put(name, ComputeMedianStats(image, workers_.Recompute.get()));
     QApplication::restoreOverrideCursor();
     median_->ZobrazPanelMedianu(name);
+}
+
+void Tfrm_hlavni::SaveCoordinates(float x, float y) {
+    // The file is named in the language in use: text 75 + ".txt".
+    const std::string path = CoordinatesFilePath(files_->CurrentFolder(), T(txCoordinatesFileName).toStdString());
+    const CoordinatesResult r = AppendCoordinatesLine(path, CoordinatesLine(files_->CurrentRowName(), x, y));
+    if (r != CoordinatesResult::Saved && dialog_) dialog_->Ask(T(CoordinatesErrorText(r)), T(txError), 0);
 }
 
 void Tfrm_hlavni::mi_HromadneMazaniClick() {

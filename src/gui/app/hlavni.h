@@ -23,6 +23,7 @@ class FileListPanel;
 class ImageController;
 class ImageView;
 class InfoPanel;
+class InspectionBox;
 class OrientationMenu;
 class SerPlaybackBar;
 class StatusPanels;
@@ -111,6 +112,8 @@ private:
     // Culling: the median strip and the batch move.
     void tl_medianClick();
     void mi_HromadneMazaniClick();
+    // The magnifier's clicks into the coordinates file of the folder.
+    void SaveCoordinates(float x, float y);
 
     AppWorkers& workers_;
     std::atomic<bool>& closing_;
@@ -120,6 +123,7 @@ private:
     OrientationMenu* orientation_;
     ImageView* view_;
     InfoPanel* info_;
+    InspectionBox* inspection_;
     ThumbnailStrip* thumbnails_;
     Tfrm_razeni* razeni_ = nullptr;
     std::vector<std::string> preferredKeys_;  ///< PreferredKeys

@@ -41,6 +41,8 @@ ImageView::ImageView(const ImageDocument& document, QWidget* parent) : QObject(p
     HlavniScrollBox->viewport()->installEventFilter(this);
     HlavniScrollBox->installEventFilter(this);
     pbVystup->installEventFilter(this);
+    connect(HlavniScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ImageView::EmitGeometry);
+    connect(HlavniScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImageView::EmitGeometry);
     QPalette pal = HlavniScrollBox->palette();
     pal.setColor(QPalette::Window, Qt::black);
     pal.setColor(QPalette::Dark, Qt::black);
@@ -101,7 +103,6 @@ void ImageView::BuildMenus(QWidget* parent) {
     mi_SouradniceVeSnimku = kont_vystup->addAction(QString());
     mi_SouradniceVeSnimku->setObjectName("mi_SouradniceVeSnimku");
     mi_SouradniceVeSnimku->setCheckable(true);
-    mi_SouradniceVeSnimku->setChecked(true);
     connect(mi_SouradniceVeSnimku, &QAction::toggled, this, [this](bool on) {
         if (!on) lbl_Souradnice->hide();
     });
@@ -219,6 +220,55 @@ void ImageView::Relayout() {
     smoothShown_ = false;
     pbVystup->update();
     if (mi_SouradniceVeSnimku->isChecked()) lbl_Souradnice->hide();
+    EmitGeometry();
+}
+
+double ImageView::ViewScale() const {
+    const QImage& src = source_;
+    if (src.isNull()) return 1.0;
+    if (zoom_ > 100 && !cbSkalovani->isChecked()) return zoom_ / 100.0;
+    const QSize box = pbVystup->size();
+    if (box.width() < src.width() || box.height() < src.height())
+        return std::min(double(box.width()) / src.width(), double(box.height()) / src.height());
+    return 1.0;
+}
+
+ViewGeometry ImageView::Geometry() const {
+    ViewGeometry g;
+    g.Canvas = pbVystup->size();
+    g.Viewport = HlavniScrollBox->viewport()->size();
+    g.Scroll = QPoint(HlavniScrollBox->horizontalScrollBar()->value(), HlavniScrollBox->verticalScrollBar()->value());
+    g.Scale = ViewScale();
+    g.Superpixel = doc_.SuperpixelShown();
+    g.Shown = source_.size();
+    g.Navigable = !source_.isNull() && !HlavniScrollBox->isHidden() &&
+                  (g.Canvas.width() > g.Viewport.width() || g.Canvas.height() > g.Viewport.height());
+    return g;
+}
+
+void ImageView::EmitGeometry() {
+    if (!layoutBusy_) emit GeometryChanged(Geometry());
+}
+
+void ImageView::ScrollTo(const QPoint& scroll) {
+    HlavniScrollBox->horizontalScrollBar()->setValue(scroll.x());
+    HlavniScrollBox->verticalScrollBar()->setValue(scroll.y());
+    savedScrollX_ = HlavniScrollBox->horizontalScrollBar()->value();
+    savedScrollY_ = HlavniScrollBox->verticalScrollBar()->value();
+}
+
+void ImageView::SetInformationShown(bool shown) {
+    informationShown_ = shown;
+    pbVystup->update();
+}
+
+void ImageView::ShowMagnifierFrame(const QRect& selection, bool shown) {
+    // Only the old and the new frame are drawn again (a large frame at 100 %
+    // is not copied whole for a move of the pointer).
+    if (frameShown_) pbVystup->update(selection_.adjusted(-2, -2, 2, 2));
+    selection_ = selection;
+    frameShown_ = shown;
+    if (frameShown_) pbVystup->update(selection_.adjusted(-2, -2, 2, 2));
 }
 
 void ImageView::SetScaleToWindow(bool on) {
@@ -353,6 +403,11 @@ bool ImageView::Paint(const QRect& area) {
         p.fillRect(area, Qt::black);
         p.drawImage(QPoint(0, 0), viewBitmap_);
     }
+    if (frameShown_ && informationShown_) {
+        p.setPen(QPen(Qt::red, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(selection_.adjusted(0, 0, -1, -1));
+    }
     redrawMs_ = float(double(t.nsecsElapsed()) / 1e6);
     painting_ = false;
     emit Redrawn();
@@ -362,12 +417,25 @@ bool ImageView::Paint(const QRect& area) {
 void ImageView::MouseDown(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || source_.isNull()) return;
     mouseMoved_ = false;
-    panning_ = true;
-    panStart_ = e->position().toPoint();
+    const QPoint pt = e->position().toPoint();
+    magnifierDrag_ = false;
+    if (informationShown_) {
+        // The magnifier follows a drag where there is nothing to pan, or with Ctrl.
+        const QSize client = HlavniScrollBox->viewport()->size();
+        const bool fits = pbVystup->width() <= client.width() && pbVystup->height() <= client.height();
+        magnifierDrag_ = fits || (e->modifiers() & Qt::ControlModifier);
+    }
+    if (magnifierDrag_) {
+        emit MagnifierPointer(pt);
+    } else {
+        panning_ = true;
+        panStart_ = pt;
+    }
 }
 
 void ImageView::MouseMove(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
+    if (magnifierDrag_) emit MagnifierPointer(pt);
     if (panning_) {
         mouseMoved_ = true;
         auto* h = HlavniScrollBox->horizontalScrollBar();
@@ -399,8 +467,14 @@ void ImageView::MouseMove(QMouseEvent* e) {
 void ImageView::MouseUp(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         panning_ = false;
-        // A click on a reduced picture redraws it smoothly (not for SER videos).
-        if (!mouseMoved_ && mi_IntKlik->isChecked() && zoom_ != 100 && !smoothShown_ &&
+        const bool magnifier = frameShown_ && informationShown_;
+        if (magnifierDrag_) {
+            magnifierDrag_ = false;
+            emit MagnifierPointer(e->position().toPoint());
+        }
+        // A click on a reduced picture redraws it smoothly (not for SER
+        // videos, nor while the click places the magnifier).
+        if (!mouseMoved_ && mi_IntKlik->isChecked() && zoom_ != 100 && !smoothShown_ && !magnifier &&
             doc_.Image().SourceKind != skSer) {
             smoothRequested_ = true;
             recomputeView_ = true;
@@ -426,6 +500,14 @@ bool ImageView::eventFilter(QObject* watched, QEvent* event) {
                 break;
             case QEvent::Resize:
                 CanvasResized();
+                EmitGeometry();
+                break;
+            case QEvent::Enter:
+                if (mi_SouradniceVeSnimku->isChecked() && !source_.isNull() && !lbl_Souradnice->text().isEmpty())
+                    lbl_Souradnice->show();
+                break;
+            case QEvent::Leave:
+                if (mi_SouradniceVeSnimku->isChecked()) lbl_Souradnice->hide();
                 break;
             default:
                 break;
@@ -438,6 +520,9 @@ bool ImageView::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == HlavniScrollBox && event->type() == QEvent::Resize) {
         ScrollBoxResized();
+        EmitGeometry();
+    } else if (watched == HlavniScrollBox && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        EmitGeometry();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -447,12 +532,10 @@ void ImageView::ApplySettings(const Settings& s) {
     mi_Skalovani->setChecked(s.scaleToWindow);
     SetInterpolationMode(s.interpolation);
     (s.redrawMethod == 0 ? MenuItem13 : s.redrawMethod == 1 ? MenuItem14 : MenuItem15)->setChecked(true);
-    viewMode_ = s.viewMode;
 }
 
 void ImageView::StoreSettings(Settings& s) const {
     s.scaleToWindow = cbSkalovani->isChecked();
-    s.viewMode = viewMode_;
     s.interpolation = mi_IntKlik->isChecked() ? 1 : mi_IntAuto->isChecked() ? 2 : 0;
     s.redrawMethod = RedrawMethod();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "processing/DisplayBitmap.h"
+#include "view/ViewGeometry.h"
 
 class QAction;
 class QCheckBox;
@@ -61,6 +62,16 @@ public:
     /// The smooth redraw now (what the interpolation timer does).
     void RedrawSmoothly();
 
+    /// The layout and scroll position now.
+    ViewGeometry Geometry() const;
+    /// Scrolls the view to the position (the navigator).
+    void ScrollTo(const QPoint& scroll);
+    /// The information column is shown (a press then moves the magnifier
+    /// where there is nothing to pan, or with Ctrl).
+    void SetInformationShown(bool shown);
+    /// The magnifier's red frame, in view coordinates; drawn while `shown`.
+    void ShowMagnifierFrame(const QRect& selection, bool shown);
+
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
     void Retranslate(int language);
@@ -69,6 +80,10 @@ signals:
     /// The view was painted (RedrawMs is new).
     void Redrawn();
     void InterpolationModeChanged();
+    /// The layout or the scroll position changed.
+    void GeometryChanged(const ViewGeometry& g);
+    /// The magnifier follows the pointer to this point of pbVystup.
+    void MagnifierPointer(const QPoint& p);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +104,8 @@ private:
     void MouseUp(QMouseEvent* e);
     void CanvasResized();
     void ScrollBoxResized();
+    double ViewScale() const;
+    void EmitGeometry();
 
     const ImageDocument& doc_;
     QScrollArea* HlavniScrollBox;
@@ -113,13 +130,14 @@ private:
     int zoom_ = 100;
     int chosenZoom_ = 100;  ///< the zoom of the menu or the wheel, before a small image raised it
     int interpolation_ = 1;
-    int viewMode_ = 0;
     int language_ = 1;
     std::uint8_t lastError_ = 0;
     float redrawMs_ = 0;
     bool recomputeView_ = true, smoothRequested_ = false, smoothShown_ = false;
     bool layoutBusy_ = false, painting_ = false, dragging_ = false;
     bool panning_ = false, mouseMoved_ = false;
+    bool informationShown_ = true, magnifierDrag_ = false, frameShown_ = false;
+    QRect selection_;  ///< SelectionRect
     QPoint panStart_;
     int savedScrollX_ = 0, savedScrollY_ = 0;
 };

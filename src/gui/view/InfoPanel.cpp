@@ -2,7 +2,9 @@
 #include "app/TextIds.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -11,6 +13,7 @@
 #include "app/UiText.h"
 #include "browse/PreferredOrder.h"
 #include "view/ImageDocument.h"
+#include "view/Inspection.h"
 #include "view/PictureOf.h"
 
 namespace nebulka {
@@ -24,6 +27,8 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     pbNavigace->setFixedHeight(200);
     pbNavigace->setAttribute(Qt::WA_OpaquePaintEvent);
     pbNavigace->installEventFilter(this);
+    pbNavigace->hide();  // shown while the picture is larger than the view
+    pbNavigace->setMouseTracking(true);
     vlParametry = new QTableWidget(0, 2, this);
     vlParametry->setObjectName("vlParametry");
     vlParametry->verticalHeader()->hide();
@@ -38,7 +43,12 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     // The column may be narrower than the caption; the caption then shows as
     // far as it fits, and the column keeps its room for the image.
     tl_VlastniRazeni->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    iv->addWidget(tl_VlastniRazeni);
+    pnl_Sachovnice = new QWidget(this);
+    pnl_Sachovnice->setObjectName("pnl_Sachovnice");
+    auto* row = new QHBoxLayout(pnl_Sachovnice);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(tl_VlastniRazeni);
+    iv->addWidget(pnl_Sachovnice);
     connect(tl_VlastniRazeni, &QPushButton::clicked, this, &InfoPanel::CustomOrderRequested);
 }
 
@@ -81,6 +91,39 @@ void InfoPanel::ClearHeader() { vlParametry->setRowCount(0); }
 
 void InfoPanel::PlaceOnTop(QWidget* strip) { static_cast<QVBoxLayout*>(layout())->insertWidget(0, strip); }
 
+void InfoPanel::PlaceAtBottom(QWidget* button, QWidget* box) {
+    pnl_Sachovnice->layout()->addWidget(button);
+    layout()->addWidget(box);
+}
+
+void InfoPanel::SetViewGeometry(const ViewGeometry& g) {
+    view_ = g;
+    if (pbNavigace->isHidden() == g.Navigable) pbNavigace->setVisible(g.Navigable);
+    pbNavigace->update();
+}
+
+void InfoPanel::ScrollToNavigatorPoint(const QPoint& p) {
+    const NavigatorGeometry g{view_.Canvas.width(),   view_.Canvas.height(),   pbNavigace->width(),
+                              pbNavigace->height(),   view_.Viewport.width(), view_.Viewport.height()};
+    const TPoint scroll = NavigatorScrollFor(g, p.x(), p.y());
+    emit ScrollRequested(QPoint(scroll.X, scroll.Y));
+}
+
+void InfoPanel::PaintNavigator() {
+    QPainter p(pbNavigace);
+    p.fillRect(pbNavigace->rect(), Qt::black);
+    if (navigator_.Empty() || !doc_.HasPicture()) return;
+    const QImage n = PictureOf(navigator_);
+    p.drawImage(QPoint(pbNavigace->width() / 2 - n.width() / 2, pbNavigace->height() / 2 - n.height() / 2), n);
+    const NavigatorGeometry g{view_.Canvas.width(),   view_.Canvas.height(),   pbNavigace->width(),
+                              pbNavigace->height(),   view_.Viewport.width(), view_.Viewport.height()};
+    const TRect f = NavigatorFrame(g, n.width(), n.height(), view_.Scroll.x(), view_.Scroll.y());
+    if (f.Empty()) return;
+    p.setPen(QPen(Qt::red, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(f.Left, f.Top), QPoint(f.Right - 1, f.Bottom - 1)));
+}
+
 void InfoPanel::RebuildNavigator() {
     if (isHidden()) {
         navigator_.Clear();
@@ -96,14 +139,27 @@ void InfoPanel::Retranslate(int language) {
 }
 
 bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pbNavigace && event->type() == QEvent::Paint) {
-        QPainter p(pbNavigace);
-        p.fillRect(pbNavigace->rect(), Qt::black);
-        if (!navigator_.Empty() && doc_.HasPicture()) {
-            const QImage n = PictureOf(navigator_);
-            p.drawImage(QPoint((pbNavigace->width() - n.width()) / 2, (pbNavigace->height() - n.height()) / 2), n);
+    if (watched == pbNavigace) {
+        switch (event->type()) {
+            case QEvent::Paint:
+                PaintNavigator();
+                return true;
+            case QEvent::MouseButtonPress: {
+                auto* e = static_cast<QMouseEvent*>(event);
+                if (e->button() != Qt::LeftButton) break;
+                ScrollToNavigatorPoint(e->position().toPoint());
+                navigatorDragging_ = true;
+                return true;
+            }
+            case QEvent::MouseMove:
+                if (navigatorDragging_) ScrollToNavigatorPoint(static_cast<QMouseEvent*>(event)->position().toPoint());
+                break;
+            case QEvent::MouseButtonRelease:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) navigatorDragging_ = false;
+                break;
+            default:
+                break;
         }
-        return true;
     }
     if (watched == pbNavigace && event->type() == QEvent::Resize) RebuildNavigator();
     return QWidget::eventFilter(watched, event);

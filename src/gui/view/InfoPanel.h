@@ -1,12 +1,14 @@
 #pragma once
-// The information column: the navigator picture above the header cards of
-// the shown file.
+// The information column: the navigator picture with the frame of the
+// visible part above the header cards of the shown file, and the lower box
+// with its button at the bottom.
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "image/ImageModel.h"
 #include "processing/DisplayBitmap.h"
+#include "view/ViewGeometry.h"
 
 class QPushButton;
 class QTableWidget;
@@ -26,6 +28,12 @@ public:
     void ClearHeader();
     /// Puts `strip` above the navigator (the median strip).
     void PlaceOnTop(QWidget* strip);
+    /// Puts `button` beside tl_VlastniRazeni (the strip pnl_Sachovnice) and
+    /// `box` below it, at the bottom of the column.
+    void PlaceAtBottom(QWidget* button, QWidget* box);
+    /// The main view's layout and scroll position: the navigator's frame,
+    /// and whether the navigator is shown at all.
+    void SetViewGeometry(const ViewGeometry& g);
     /// The preferred key order (PreferredKeys); the rows are ordered by it
     /// after every ShowHeader.
     void SetPreferredKeys(const std::vector<std::string>& keys);
@@ -43,15 +51,23 @@ signals:
     void CustomOrderRequested();
     /// A double click on the cards: the header editor is wanted.
     void EditorRequested();
+    /// ScrollToNavigatorPoint: the main view is to scroll to this position.
+    void ScrollRequested(const QPoint& scroll);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PaintNavigator();
+    void ScrollToNavigatorPoint(const QPoint& p);
+
     const ImageDocument& doc_;
     QWidget* pbNavigace;
     QTableWidget* vlParametry;
     QPushButton* tl_VlastniRazeni;
+    QWidget* pnl_Sachovnice;
+    ViewGeometry view_;
+    bool navigatorDragging_ = false;  ///< NavigatorDragging
     std::vector<std::string> preferredKeys_;
     DisplayBitmap navigator_;
 };

@@ -1,0 +1,100 @@
+#pragma once
+// The lower box of the information column (pbSachovnice) with its button
+// tl_Sachovnice: the corner-and-centre mosaic or the magnifier, which shows
+// a part of the display picture twice enlarged, reads out the samples under
+// the pointer and can save the coordinates of a click.
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+
+#include "processing/DisplayBitmap.h"
+#include "view/Inspection.h"
+#include "view/ViewGeometry.h"
+
+class QAction;
+class QMenu;
+class QMouseEvent;
+class QPushButton;
+class QWidget;
+
+namespace nebulka {
+
+class ImageDocument;
+struct Settings;
+
+class InspectionBox : public QObject {
+    Q_OBJECT
+public:
+    enum Mode { Hidden = 0, Mosaic = 1, Magnifier = 2 };
+
+    /// The widgets are created with `parent`; the information column places them.
+    InspectionBox(const ImageDocument& document, QWidget* parent);
+
+    QPushButton* Button() const { return tl_Sachovnice; }
+    /// The strip that holds the box (it keeps the box square).
+    QWidget* Box() const { return holder_; }
+    /// The mosaic's popup menu (kont_sachovnice), for the save item.
+    QMenu* MosaicMenu() const { return kont_sachovnice; }
+    int ViewMode() const { return viewMode_; }
+    const MagnifierRects& Rects() const { return rects_; }
+    /// The mosaic as the box shows it now (the box's size), for saving it.
+    /// False without a picture or while the box is hidden.
+    bool ComposedMosaic(DisplayBitmap& output) const;
+
+    /// mi_ZobrazSachovniciClick (1), mi_ZobrazLupuClick (2), mi_SkryjClick (0).
+    void SetViewMode(int mode);
+    /// MoveMagnifier: the rectangles for point `p` of the main view.
+    void MoveMagnifier(const QPoint& p);
+    /// The main view was laid out or scrolled; the magnifier follows in its mode.
+    void SetViewGeometry(const ViewGeometry& g);
+    /// The pictures are new (recompute, load, frame).
+    void PictureChanged();
+    /// The error code of the last load (the box tells of a failed one).
+    void SetLoadError(std::uint8_t code);
+
+    void ApplySettings(const Settings& s);
+    void StoreSettings(Settings& s) const;
+    void Retranslate(int language);
+
+signals:
+    /// The magnifier's frame on the main view moved, or is shown or hidden.
+    void FrameChanged(const QRect& selection, bool shown);
+    /// A click in the magnifier with mi_UlozSouradniceDoSouboru checked:
+    /// the display-picture coordinates of the last read-out.
+    void SaveCoordinatesRequested(float x, float y);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Paint();
+    void ReadOut(const QPoint& p);
+    void KeepSquare();
+    void EmitFrame();
+
+    const ImageDocument& doc_;
+    QWidget* holder_;
+    QWidget* pbSachovnice;
+    QPushButton* tl_Sachovnice;
+    QMenu* kont_zobraz;
+    QAction *mi_ZobrazSachovnici, *mi_ZobrazLupu, *mi_Skryj;
+    QMenu* kont_lupa;
+    QAction* mi_UlozSouradniceDoSouboru;
+    QMenu* kont_sachovnice;
+
+    int viewMode_ = Hidden;
+    int language_ = 1;
+    std::uint8_t loadError_ = 0;
+    ViewGeometry geometry_;
+    MagnifierRects rects_;
+    QPoint magnifierPoint_;   ///< MagnifierPoint
+    QPoint magnifierMouse_;   ///< MagnifierMouse
+    QString magnifierValue_;  ///< MagnifierValue: drawn by the next paint, then emptied
+    float imageX_ = 0, imageY_ = 0;  ///< MagnifierImageX, MagnifierImageY
+    bool readoutValid_ = false;      ///< the last pointer position lay on the image
+    QPoint pressPoint_;
+    DisplayBitmap picture_;  ///< the box's picture: the mosaic or the magnified part
+};
+
+}  // namespace nebulka

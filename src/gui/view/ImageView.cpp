@@ -512,6 +512,8 @@ bool ImageView::eventFilter(QObject* watched, QEvent* event) {
             default:
                 break;
         }
+    } else if (watched == HlavniScrollBox->viewport() && event->type() == QEvent::Resize) {
+        EmitGeometry();  // the scroll bars came or went
     } else if (watched == HlavniScrollBox->viewport() && event->type() == QEvent::Wheel) {
         auto* we = static_cast<QWheelEvent*>(event);
         if (we->modifiers() & Qt::ControlModifier) {

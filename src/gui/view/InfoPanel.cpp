@@ -47,7 +47,7 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     pnl_Sachovnice->setObjectName("pnl_Sachovnice");
     auto* row = new QHBoxLayout(pnl_Sachovnice);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(tl_VlastniRazeni);
+    row->addWidget(tl_VlastniRazeni, 1);
     iv->addWidget(pnl_Sachovnice);
     connect(tl_VlastniRazeni, &QPushButton::clicked, this, &InfoPanel::CustomOrderRequested);
 }

@@ -35,7 +35,7 @@ InspectionBox::InspectionBox(const ImageDocument& document, QWidget* parent) : Q
     pbSachovnice->setGeometry(0, 0, 238, 238);
     pbSachovnice->installEventFilter(this);
     tl_Sachovnice = Named(new QPushButton(parent), "tl_Sachovnice");
-    tl_Sachovnice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    tl_Sachovnice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     kont_zobraz = Named(new QMenu(parent), "kont_zobraz");
     mi_ZobrazSachovnici = Named(kont_zobraz->addAction(QString()), "mi_ZobrazSachovnici");
@@ -145,9 +145,11 @@ void InspectionBox::Paint() {
     const QSize sa = fm.boundingRect(QRect(), Qt::AlignLeft, a).size();
     const QSize sb = fm.boundingRect(QRect(), Qt::AlignLeft, b).size();
     const int mx = magnifierMouse_.x(), my = magnifierMouse_.y();
-    const int ax = mx > W / 2 ? mx - sa.width() - 10 : mx + 10;
-    const int ay = my > H / 2 ? my - sa.height() - sb.height() - 10 : my + 10;
-    const int bx = mx > W / 2 ? mx - sb.width() - 10 : mx + 10;
+    // Beside the pointer, on the side with more room, and whole inside the box.
+    const auto inside = [](int v, int size, int room) { return std::clamp(v, 0, std::max(0, room - size)); };
+    const int ax = inside(mx > W / 2 ? mx - sa.width() - 10 : mx + 10, sa.width(), W);
+    const int ay = inside(my > H / 2 ? my - sa.height() - sb.height() - 10 : my + 10, sa.height() + sb.height(), H);
+    const int bx = inside(mx > W / 2 ? mx - sb.width() - 10 : mx + 10, sb.width(), W);
     p.setPen(Qt::white);
     p.fillRect(QRect(QPoint(ax, ay), sa), Qt::black);
     p.drawText(QRect(QPoint(ax, ay), sa), Qt::AlignLeft, a);

@@ -191,9 +191,17 @@ private slots:
         DisplayBitmap mosaic;
         QVERIFY(Find<InspectionBox>(s.Window(), "InspectionBox")->ComposedMosaic(mosaic));
         QCOMPARE(mosaic.At(std::uint32_t(W - 1), 0), d.At(899, 0));
-        Find<QAction>(s.Window(), "mi_Skryj")->trigger();
-        QVERIFY(!box->isVisible());
         QVERIFY(s.Close());
+
+        // The mode is stored at exit and restored at the next start.
+        test::WindowSession again(1);
+        QVERIFY(again.Open(dir.Path() + "frame.fits"));
+        QCOMPARE(Find<InspectionBox>(again.Window(), "InspectionBox")->ViewMode(), int(InspectionBox::Mosaic));
+        auto* restored = Find<QWidget>(again.Window(), "pbSachovnice");
+        QVERIFY(restored->isVisible());
+        Find<QAction>(again.Window(), "mi_Skryj")->trigger();
+        QVERIFY(!restored->isVisible());
+        QVERIFY(again.Close());
     }
 
     void navigatorPressScrollsTheViewThere() {

@@ -129,6 +129,10 @@ private slots:
             f.Press(m.key);
             QVERIFY2(test::Find<QRadioButton>(w, m.button)->isChecked(), m.button);
         }
+        // The key goes on to the focused control: Ctrl+A also selects the whole list.
+        f.Press(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(test::Find<QRadioButton>(w, "rbAutomaticky")->isChecked());
+        QCOMPARE(f.list->selectedItems().size(), 25);
         // F shows or hides the information panel.
         auto* info = test::Find<QPushButton>(w, "tl_Informace");
         const bool shown = info->isChecked();

@@ -101,6 +101,22 @@ private slots:
         QVERIFY(test::Find<QWidget>(w, "pnl_ovl_raw")->isVisible());
     }
 
+    void theStripFitsAnEightHundredPixelTopBar() {
+        Sequence s({"a.fits"}, "a.fits");
+        QVERIFY(s.ok);
+        Tfrm_hlavni& w = s.session.Window();
+        auto* top = test::Find<QWidget>(w, "pnl_horni");
+        for (int language : {1, 0}) {
+            test::Find<QAction>(w, language == 0 ? "mi_JazykCesky" : "mi_JazykAnglicky")->trigger();
+            s.mode->trigger();
+            const int raw = top->minimumSizeHint().width();
+            s.mode->trigger();
+            // Both fit a window 800 pixels wide.
+            QVERIFY2(raw <= 800 && top->minimumSizeHint().width() <= 800,
+                     qPrintable(QString("language %1: %2 and %3 pixels").arg(language).arg(raw).arg(top->minimumSizeHint().width())));
+        }
+    }
+
     void repeatWrapsInBothDirections() {
         Sequence s({"a.fits", "b.fits", "c.fits"}, "b.fits");
         QVERIFY(s.ok);

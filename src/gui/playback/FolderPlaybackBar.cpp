@@ -21,7 +21,7 @@ namespace {
 QToolButton* GlyphButton(QWidget* parent, const char* name, const char* glyph) {
     auto* b = Named(new QToolButton(parent), name);
     b->setIcon(ResourcePicture(glyph));
-    b->setIconSize(QSize(24, 24));
+    b->setIconSize(QSize(18, 18));  // no taller than the other buttons of the top bar
     b->setAutoRaise(true);
     return b;
 }
@@ -45,12 +45,17 @@ FolderPlaybackBar::FolderPlaybackBar(QWidget* parent) : QWidget(parent) {
     CasovacPrehravani->setObjectName("CasovacPrehravani");
     CasovacPrehravani->setSingleShot(true);
 
+    // The label and the field keep their whole text in a narrow window.
+    for (QWidget* w : std::initializer_list<QWidget*>{Label7, seProdlevaPrehravani})
+        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    row->setSpacing(0);  // the glyph buttons bring their own margins
     row->addWidget(Label7);
+    row->addSpacing(3);
     row->addWidget(seProdlevaPrehravani);
-    row->addSpacing(4);
+    row->addSpacing(2);
     for (QToolButton* b : {tl_pre_zpet, tl_pre_spust_zastav, tl_pre_opakuj, tl_pre_smer}) row->addWidget(b);
 
     connect(mi_RezimPrehravani, &QAction::triggered, this, &FolderPlaybackBar::mi_RezimPrehravaniClick);

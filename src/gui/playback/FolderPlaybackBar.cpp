@@ -23,6 +23,7 @@ QToolButton* GlyphButton(QWidget* parent, const char* name, const char* glyph) {
     b->setIcon(ResourcePicture(glyph));
     b->setIconSize(QSize(18, 18));  // no taller than the other buttons of the top bar
     b->setAutoRaise(true);
+    b->setFixedWidth(24);  // the strip fits the top bar of a window 800 pixels wide
     return b;
 }
 }  // namespace
@@ -53,7 +54,7 @@ FolderPlaybackBar::FolderPlaybackBar(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);  // the glyph buttons bring their own margins
     row->addWidget(Label7);
-    row->addSpacing(3);
+    row->addSpacing(2);
     row->addWidget(seProdlevaPrehravani);
     row->addSpacing(2);
     for (QToolButton* b : {tl_pre_zpet, tl_pre_spust_zastav, tl_pre_opakuj, tl_pre_smer}) row->addWidget(b);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QtTest>
 #include <filesystem>
 
@@ -159,6 +160,11 @@ private slots:
         QCOMPARE(f.list->count(), 5);
         QVERIFY(edit->text() != text);
         QVERIFY(!std::filesystem::exists(f.dir.Path() + kDeletedFolderName));
+        // So does the playback delay.
+        test::Find<QAction>(w, "mi_RezimPrehravani")->trigger();
+        test::Find<QSpinBox>(w, "seProdlevaPrehravani")->setFocus();
+        f.Press(Qt::Key_Delete);
+        QCOMPARE(f.list->count(), 5);
         // Elsewhere Delete moves the selected file aside.
         f.FocusImage();
         f.Press(Qt::Key_Delete);

@@ -58,7 +58,7 @@ struct KeyboardState {
     int ItemIndex = -1;               ///< the list's current row, -1 for none
     bool SerPlaying = false;          ///< SER playback runs
     bool NoInputFocused = true;       ///< none of the controls that use arrows or paging keys has the focus
-    bool NumberFieldFocused = false;  ///< a percentile field or the gamma field has the focus
+    bool NumberFieldFocused = false;  ///< a percentile, gamma or playback delay field has the focus
     bool ThumbnailsShown = false;     ///< the thumbnail grid replaces the single image
     int ThumbnailsPerRow = 0;         ///< thumbnails in one grid row (may be 0)
     bool FolderBarVisible = false;    ///< the folder-playback strip is shown

@@ -15,8 +15,9 @@ namespace {
 constexpr const char* kInputControls[] = {"HorniHranice", "SpodniHranice", "SeznamSouboru", "vlParametry",
                                           "proMinimum",   "proMaximum",    "fseGamma",      "tb_ser_fps",
                                           "tb_ser_ukazatel", "seProdlevaPrehravani"};
-/// The number fields that keep Delete for themselves.
-constexpr const char* kNumberFields[] = {"proMinimum", "proMaximum", "fseGamma"};
+/// The number fields that keep Delete for themselves (editing the playback
+/// delay never moves a file away either).
+constexpr const char* kNumberFields[] = {"proMinimum", "proMaximum", "fseGamma", "seProdlevaPrehravani"};
 
 /// True when the focus widget is one of `names` or inside one (the edit
 /// field of a spin box has the focus, not the spin box).

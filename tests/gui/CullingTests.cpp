@@ -103,8 +103,7 @@ private slots:
         auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
         list->item(3)->setSelected(true);  // b.fit and d.fit
         QAction* del = test::Find<QAction>(w, "mi_Smazat");
-        QCOMPARE(del->shortcut(), QKeySequence(Qt::Key_Delete));
-        del->trigger();
+        QTest::keyClick(list, Qt::Key_Delete);  // the window's key, also with the list focused
         const std::string deleted = dir.Path() + kDeletedFolderName;
         QCOMPARE(Files(deleted), QStringList({"b.fit", "b.fit.bak", "b.txt", "d.fit"}));
         QCOMPARE(Files(dir.Path()), QStringList({"a.fit", "bb.fit.txt", "c.fit"}));

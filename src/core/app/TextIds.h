@@ -197,8 +197,12 @@ enum TextId : int {
     txReverseDirection = 186,               ///< "Reverse playback direction"
     txFrameRate = 187,                      ///< "Playback frame rate"
     txFramesPerSecond = 188,                ///< "frames/s"
+    // Folder playback
+    txSequenceStart = 189,                  ///< "Back to the start of the sequence"
+    txRepeatSequence = 190,                 ///< "Repeat from the other end"
+    txDelaySeconds = 191,                   ///< "Delay between two files in seconds (0: 0.1 s)"
 };
 
-static_assert(txFramesPerSecond + 1 == kTextCount, "every text has a name");
+static_assert(txDelaySeconds + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

@@ -5,11 +5,11 @@ namespace nebulka {
 
 /// Language indexes: 0 Czech, 1 English.
 constexpr int kLanguageCount = 2;
-constexpr int kTextCount = 189;
+constexpr int kTextCount = 192;
 constexpr int kCzech = 0;
 constexpr int kEnglish = 1;
 
-/// Text number `index` (0..188) in `language`; "" when out of range.
+/// Text number `index` (0..191) in `language`; "" when out of range.
 const char* Text(int language, int index);
 
 /// 0 when the code is exactly "CZE", otherwise 1.

@@ -1,4 +1,4 @@
-// The program's texts in both languages, numbered 0 to 188.
+// The program's texts in both languages, numbered 0 to 191.
 #include "app/jazyk.h"
 
 namespace nebulka {
@@ -195,6 +195,9 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Obrátit směr přehrávání",  // 186
         "Snímková frekvence přehrávání",  // 187
         "snímků/s",  // 188
+        "Zpět na začátek sekvence",  // 189
+        "Opakovat od druhého konce",  // 190
+        "Prodleva mezi dvěma soubory v sekundách (0: 0,1 s)",  // 191
     },
     {
         "Nebulka",  // 0
@@ -386,6 +389,9 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Reverse playback direction",  // 186
         "Playback frame rate",  // 187
         "frames/s",  // 188
+        "Back to the start of the sequence",  // 189
+        "Repeat from the other end",  // 190
+        "Delay between two files in seconds (0: 0.1 s)",  // 191
     },
 };
 }  // namespace

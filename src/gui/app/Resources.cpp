@@ -58,6 +58,18 @@ bool PlaybackGlyph(QPainter& p, const QString& name, int s) {
         // An arrow pointing right; turned by 180 degrees it points left.
         p.drawRect(QRectF(s * 0.12, s * 0.44, s * 0.5, s * 0.12));
         PlayTriangle(p, s, 0.58, 0.9, true);
+    } else if (name == "PRE_JEDNOU" || name == "PRE_OPAKUJ") {
+        // Repeat: a loop with an arrow head, in colour when it is on and
+        // grey when the sequence plays once.
+        const QColor colour = name == "PRE_OPAKUJ" ? QColor(40, 110, 200) : QColor(150, 150, 150);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(colour, s * 0.11, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(QRectF(s * 0.18, s * 0.22, s * 0.64, s * 0.56), 100 * 16, 300 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        QPolygonF head;
+        head << QPointF(s * 0.36, s * 0.08) << QPointF(s * 0.58, s * 0.22) << QPointF(s * 0.36, s * 0.36);
+        p.drawPolygon(head);
     } else {
         return false;
     }

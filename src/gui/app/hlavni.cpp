@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/KeyboardCommands.h"
 #include "app/Named.h"
 #include "app/Resources.h"
 #include "app/StatusBar.h"
@@ -40,6 +41,7 @@
 #include "image/ImageController.h"
 #include "image/RawModePanel.h"
 #include "image/UkazatelPrubehu.h"
+#include "playback/FolderPlaybackBar.h"
 #include "playback/SerPlaybackBar.h"
 #include "platform/System.h"
 #include "processing/OrientationMenu.h"
@@ -111,6 +113,9 @@ void Tfrm_hlavni::BuildLayout() {
     stretch_->PlaceViewOptions(view_->ScaleToWindowBox(), orientation_->SuperpixelBox());
     view_->ContextMenu()->addMenu(orientation_->BayerMenu());
     view_->ContextMenu()->addAction(orientation_->SuperpixelItem());
+    // Folder playback: its mode in the view's menu, its strip in the top bar.
+    folderBar_ = new FolderPlaybackBar(this);
+    view_->ContextMenu()->addAction(folderBar_->ModeAction());
     // The header editor, for a loaded FITS file.
     view_->ContextMenu()->addSeparator();
     mi_Editor = Named(view_->ContextMenu()->addAction(QString()), "mi_Editor");
@@ -176,6 +181,7 @@ void Tfrm_hlavni::BuildLayout() {
     rawMode_ = new RawModePanel(pnl_horni);
     top->addSpacing(12);
     top->addWidget(rawMode_);
+    top->addWidget(folderBar_);
     top->addStretch(1);
     top->addWidget(tl_Informace);
     top->addWidget(tl_Nastaveni);
@@ -201,6 +207,7 @@ void Tfrm_hlavni::BuildLayout() {
     aboutKey_->setShortcut(Qt::Key_F1);
     aboutKey_->setShortcutContext(Qt::WindowShortcut);
     addAction(aboutKey_);
+    keys_ = new KeyboardCommands(*this);
 }
 
 void Tfrm_hlavni::Wire() {
@@ -270,14 +277,14 @@ void Tfrm_hlavni::Wire() {
     connect(files_, &FileListPanel::SelectionChanged, t, &ThumbnailStrip::ShowSelection);
     connect(t, &ThumbnailStrip::SelectionRequested, files_, &FileListPanel::ApplySelection);
     connect(t, &ThumbnailStrip::ShowCurrentRequested, files_, &FileListPanel::ShowCurrentAgain);
-    connect(t, &ThumbnailStrip::StepRequested, files_, &FileListPanel::StepRows);
     connect(t, &ThumbnailStrip::ShownChanged, this, [this](bool on) {
         view_->ScrollBox()->setVisible(!on);
         // The grid takes the place of the single frame and of its bars.
         if (on) serBar_->Stop();
         serBar_->setVisible(!on && controller_->Document().Image().SourceKind == skSer);
         if (on) serBar_->FpsPanel()->setVisible(false);
-        rawMode_->setVisible(!on);
+        folderBar_->SetGridShown(on);
+        rawMode_->setVisible(!on && !folderBar_->ModeOn());
     });
     connect(t, &ThumbnailStrip::BatchProgress, this, [this](int done, int total) {
         pnl_ukazatel->setVisible(total > 0);
@@ -340,6 +347,7 @@ void Tfrm_hlavni::Wire() {
     connect(this, &Tfrm_hlavni::LanguageChanged, serBar_, &SerPlaybackBar::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, c, &ImageController::SetLanguage);
 
+<<<<<<< HEAD
     // Inspection: the navigator's frame and scrolling, the magnifier and the mosaic.
     connect(view_, &ImageView::GeometryChanged, info_, &InfoPanel::SetViewGeometry);
     connect(view_, &ImageView::GeometryChanged, inspection_, &InspectionBox::SetViewGeometry);
@@ -350,6 +358,29 @@ void Tfrm_hlavni::Wire() {
     connect(c, &ImageController::Loaded, inspection_, &InspectionBox::SetLoadError);
     connect(inspection_, &InspectionBox::SaveCoordinatesRequested, this, &Tfrm_hlavni::SaveCoordinates);
     connect(this, &Tfrm_hlavni::LanguageChanged, inspection_, &InspectionBox::Retranslate);
+=======
+    // The keyboard: rows to the list, Space to one of the playbacks.
+    keys_->SetSources({[this] { return serBar_->Playing(); }, [this] { return thumbnails_->ThumbnailsShown(); },
+                       [this] { return thumbnails_->ThumbnailsPerRow(); }});
+    connect(keys_, &KeyboardCommands::RowChosen, files_, &FileListPanel::SelectRow);
+    connect(keys_, &KeyboardCommands::PlaybackKey, this, [this](bool folder) {
+        if (folder) folderBar_->tl_pre_spust_zastavClick();
+        else serBar_->tl_ser_prehravaniClick();
+    });
+    // Folder playback: rows to the list, the timer waits for every load,
+    // a SER video leaves the mode, browsing locked while it plays.
+    folderBar_->SetRowReader([this] { return FolderPlaybackBar::Rows{files_->FileNames(), files_->CurrentRow()}; });
+    connect(folderBar_, &FolderPlaybackBar::RowChosen, files_, &FileListPanel::SelectRow);
+    connect(c, &ImageController::LoadStarted, folderBar_, &FolderPlaybackBar::PauseForLoad);
+    connect(c, &ImageController::LoadFinished, folderBar_, &FolderPlaybackBar::ResumeAfterLoad);
+    connect(c, &ImageController::LoadFinished, this,
+            [this, c] { folderBar_->ShowSourceKind(c->Document().Image().SourceKind); });
+    connect(folderBar_, &FolderPlaybackBar::ModeChanged, this,
+            [this](bool on) { rawMode_->setVisible(!on && !thumbnails_->ThumbnailsShown()); });
+    connect(folderBar_, &FolderPlaybackBar::PlayingChanged, this, &Tfrm_hlavni::LockWhileFolderPlaying);
+    connect(folderBar_, &FolderPlaybackBar::FocusImage, this, [this] { view_->ScrollBox()->setFocus(); });
+    connect(this, &Tfrm_hlavni::LanguageChanged, folderBar_, &FolderPlaybackBar::Retranslate);
+>>>>>>> issue20a
 
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
@@ -447,6 +478,7 @@ void Tfrm_hlavni::tl_InformaceClick() {
 
 void Tfrm_hlavni::OtevriEditorHlavicky() {
     if (!editor_ || files_->FileCount() == 0 || !IsFitsFile(files_->CurrentRowName())) return;
+    folderBar_->Stop();
     // Saved headers (or new copies in this folder): the list and the shown
     // file are read again.
     if (editor_->OtevriEditor(files_->CurrentFolder(), files_->FileNames(), files_->CurrentRowName())) files_->Reload();
@@ -504,6 +536,14 @@ void Tfrm_hlavni::LockBrowsingWhilePlaying(bool playing) {
     files_->DeleteAction()->setEnabled(!playing);
 }
 
+void Tfrm_hlavni::LockWhileFolderPlaying(bool playing) {
+    // The controls that would change what the sequence shows, or load another way.
+    stretch_->setEnabled(!playing);
+    for (const char* name : {"tl_median", "tl_Otevri", "SeznamSouboru"})
+        if (auto* w = findChild<QWidget*>(QString::fromUtf8(name))) w->setEnabled(!playing);
+    if (!playing) pnl_ukazatel->setVisible(false);
+}
+
 void Tfrm_hlavni::ShowImageStatus() {
     const ImageDocument& doc = controller_->Document();
     SetStatusText(StatusPanels::Resolution, ResolutionText(doc, language_));
@@ -513,6 +553,7 @@ void Tfrm_hlavni::ShowImageStatus() {
 bool Tfrm_hlavni::FormCloseQuery() {
     if (controller_->Loading() || view_->Busy()) return false;
     serBar_->Stop();
+    folderBar_->Stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     thumbnails_->StopThumbnailBatch();
     closing_ = true;

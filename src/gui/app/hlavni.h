@@ -20,6 +20,8 @@ namespace nebulka {
 
 class AppWorkers;
 class FileListPanel;
+class FolderPlaybackBar;
+class KeyboardCommands;
 class ImageController;
 class ImageView;
 class InfoPanel;
@@ -108,6 +110,7 @@ private:
     void ShowTimingLine();
     void ShowImageStatus();
     void LockBrowsingWhilePlaying(bool playing);
+    void LockWhileFolderPlaying(bool playing);
     QString T(int index) const;
     // Culling: the median strip and the batch move.
     void tl_medianClick();
@@ -149,6 +152,9 @@ private:
     RawModePanel* rawMode_;
     QAction* aboutKey_;
     Tfrm_oprogramu* about_ = nullptr;
+    // The keyboard table; folder playback.
+    KeyboardCommands* keys_;
+    FolderPlaybackBar* folderBar_;
 
     QString startPath_;
     int language_ = 1;

@@ -49,17 +49,8 @@ FileListPanel::FileListPanel(std::atomic<bool>& closing, QWidget* parent) : QWid
 
     mi_Smazat = new QAction(this);
     mi_Smazat->setObjectName("mi_Smazat");
-    mi_Smazat->setShortcut(QKeySequence(Qt::Key_Delete));
-    connect(mi_Smazat, &QAction::triggered, this, [this] {
-        // Delete in a number field edits the field (the field takes the key
-        // first); these are checked again for a key that reaches the window.
-        const QWidget* focus = QApplication::focusWidget();
-        for (QWidget* w = const_cast<QWidget*>(focus); w; w = w->parentWidget()) {
-            const QString n = w->objectName();
-            if (n == "proMinimum" || n == "proMaximum" || n == "fseGamma") return;
-        }
-        MoveSelectedToDeleted();
-    });
+    // The Delete key is the window's (it leaves the number fields their key).
+    connect(mi_Smazat, &QAction::triggered, this, &FileListPanel::MoveSelectedToDeleted);
 
     UpdateSortArrow();
     connect(SeznamSouboru, &QListWidget::itemSelectionChanged, this, &FileListPanel::SeznamSouboruClick);
@@ -237,11 +228,12 @@ void FileListPanel::ShowCurrentAgain() {
     emit FileChosen(QString::fromStdString(currentFolder_ + files_[static_cast<std::size_t>(row)].Name));
 }
 
-void FileListPanel::StepRows(int delta) {
-    const int count = SeznamSouboru->count();
-    if (count == 0) return;
-    const int row = std::clamp(SeznamSouboru->currentRow() + delta, 0, count - 1);
-    SeznamSouboru->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+void FileListPanel::SelectRow(int row) {
+    if (row < 0 || row >= SeznamSouboru->count()) return;
+    {
+        const QSignalBlocker block(SeznamSouboru);
+        SeznamSouboru->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    }
     SeznamSouboruClick();
 }
 

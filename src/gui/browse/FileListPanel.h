@@ -47,9 +47,9 @@ public:
     void ApplySelection(const QVector<int>& rows, int current, int loadRow);
     /// Shows the file of the current row again.
     void ShowCurrentAgain();
-    /// Moves the current row by `delta` rows (kept in the list) and shows it,
-    /// as a click would.
-    void StepRows(int delta);
+    /// Makes `row` the only selected and the current row and shows it, as a
+    /// click would (the keyboard, folder playback).
+    void SelectRow(int row);
 
     /// The median statistics of the listed files (emptied with every scan).
     MedianStore& Medians() { return medians_; }

@@ -1,15 +1,11 @@
 #include "browse/ThumbnailStrip.h"
 #include "app/TextIds.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -152,7 +148,6 @@ ThumbnailStrip::ThumbnailStrip(AppWorkers& workers, const ImageDocument& documen
 ThumbnailStrip::~ThumbnailStrip() {
     if (!workers_.Stopped() && workers_.ThumbnailController) StopThumbnailBatch();
     if (!workers_.Stopped()) workers_.Thumbnails.MakeThumbnail = {};
-    if (shown_) qApp->removeEventFilter(this);
     // The tool strip and the button live in the window's layout; they are
     // deleted with it.
 }
@@ -211,7 +206,6 @@ void ThumbnailStrip::tl_NahledyClick() {
         pnl_ovl_nah->show();
         emit ShownChanged(true);
         show();
-        qApp->installEventFilter(this);
         if (!jobs_.empty()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             LayoutThumbnails();
@@ -220,7 +214,6 @@ void ThumbnailStrip::tl_NahledyClick() {
         }
     } else {
         StopThumbnailBatch();
-        qApp->removeEventFilter(this);
         hide();
         ScrollBar1->hide();
         emit ShownChanged(false);
@@ -235,7 +228,6 @@ void ThumbnailStrip::FolderChanging() {
         // A new folder switches the view off; its first file is shown by the scan.
         shown_ = false;
         Retranslate(language_);
-        qApp->removeEventFilter(this);
         hide();
         ScrollBar1->hide();
         pnl_ovl_nah->hide();
@@ -530,28 +522,6 @@ void ThumbnailStrip::NahledDvojklik(int row) {
     // chosen here, so that the single view shows it.
     if (row != currentRow_) emit SelectionRequested({row}, row, row);
     tl_NahledyClick();
-}
-
-bool ThumbnailStrip::eventFilter(QObject* watched, QEvent* event) {
-    // Up and Down move the list by a whole grid row, unless an input that
-    // uses those keys itself has the focus.
-    if (shown_ && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto* receiver = static_cast<QWidget*>(watched);
-        QWidget* focus = QApplication::focusWidget();
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // Seen once, at the widget that has the focus, in this window only.
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && receiver->window() == window() &&
-            (!focus || focus == receiver)) {
-            const bool input = qobject_cast<QAbstractItemView*>(receiver) || qobject_cast<QAbstractSlider*>(receiver) ||
-                               qobject_cast<QAbstractSpinBox*>(receiver);
-            if (!input && !jobs_.empty()) {
-                const int r = ThumbnailsPerRow();
-                emit StepRequested(key == Qt::Key_Up ? -r : r);
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace nebulka

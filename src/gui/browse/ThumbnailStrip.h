@@ -83,14 +83,11 @@ signals:
     void SelectionRequested(const QVector<int>& rows, int current, int loadRow);
     /// The view was switched off: the current file is to be shown again.
     void ShowCurrentRequested();
-    /// Up / Down in the view: move the list by so many rows.
-    void StepRequested(int delta);
     /// Progress of an all-files batch (done of total); total 0 hides it.
     void BatchProgress(int done, int total);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class ThumbnailCanvas;

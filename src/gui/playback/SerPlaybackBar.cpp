@@ -105,8 +105,6 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     pnl_ser_fps->hide();
 
     playAction_ = Named(new QAction(this), "mi_ser_prehravani");
-    playAction_->setShortcut(Qt::Key_Space);
-    playAction_->setShortcutContext(Qt::WindowShortcut);
     playAction_->setEnabled(false);
 
     stepTimer_ = new QTimer(this);

@@ -29,7 +29,7 @@ public:
 
     /// pnl_ser_fps: the frame-rate panel, laid out just above the bar by the window.
     QWidget* FpsPanel() const { return pnl_ser_fps; }
-    /// Start and stop playback (the Space key): to be added to the main
+    /// Start and stop playback (the window gives it the Space key): to be added to the main
     /// window; enabled while the bar is shown.
     QAction* PlayAction() const { return playAction_; }
 

@@ -1,0 +1,157 @@
+#include "app/KeyboardCommands.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPointer>
+
+namespace nebulka {
+
+namespace {
+/// The controls that use arrows or paging keys themselves: while one of them
+/// has the focus the list navigation keys are theirs.
+constexpr const char* kInputControls[] = {"HorniHranice", "SpodniHranice", "SeznamSouboru", "vlParametry",
+                                          "proMinimum",   "proMaximum",    "fseGamma",      "tb_ser_fps",
+                                          "tb_ser_ukazatel", "seProdlevaPrehravani"};
+/// The number fields that keep Delete for themselves (editing the playback
+/// delay never moves a file away either).
+constexpr const char* kNumberFields[] = {"proMinimum", "proMaximum", "fseGamma", "seProdlevaPrehravani"};
+
+/// True when the focus widget is one of `names` or inside one (the edit
+/// field of a spin box has the focus, not the spin box).
+template <std::size_t N>
+bool FocusIn(const QWidget* focus, const char* const (&names)[N]) {
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        const QString name = w->objectName();
+        for (const char* n : names)
+            if (name == QLatin1String(n)) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+}  // namespace
+
+KeyboardCommands::KeyboardCommands(QWidget& window) : QObject(&window), window_(window) {
+    setObjectName("KeyboardCommands");
+    qApp->installEventFilter(this);
+}
+
+KeyboardCommands::~KeyboardCommands() { qApp->removeEventFilter(this); }
+
+std::uint16_t KeyboardCommands::VirtualKeyOf(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Backspace: return vkBackspace;
+        case Qt::Key_Space: return vkSpace;
+        case Qt::Key_PageUp: return vkPageUp;
+        case Qt::Key_PageDown: return vkPageDown;
+        case Qt::Key_End: return vkEnd;
+        case Qt::Key_Home: return vkHome;
+        case Qt::Key_Left: return vkLeft;
+        case Qt::Key_Up: return vkUp;
+        case Qt::Key_Right: return vkRight;
+        case Qt::Key_Down: return vkDown;
+        case Qt::Key_Delete: return vkDelete;
+        case Qt::Key_A: return vkA;
+        case Qt::Key_F: return vkF;
+        case Qt::Key_I: return vkI;
+        case Qt::Key_N: return vkN;
+        case Qt::Key_P: return vkP;
+        case Qt::Key_Q: return vkQ;
+        case Qt::Key_S: return vkS;
+        case Qt::Key_F1: return vkF1;
+        case Qt::Key_F5: return vkF5;
+        default: return vkNone;
+    }
+}
+
+KeyboardState KeyboardCommands::State() const {
+    KeyboardState s;
+    if (const auto* list = window_.findChild<QListWidget*>("SeznamSouboru")) {
+        s.Count = list->count();
+        s.ItemIndex = list->currentRow();
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != &window_) focus = nullptr;
+    s.NoInputFocused = !FocusIn(focus, kInputControls);
+    s.NumberFieldFocused = FocusIn(focus, kNumberFields);
+    s.SerPlaying = sources_.SerPlaying && sources_.SerPlaying();
+    s.ThumbnailsShown = sources_.ThumbnailsShown && sources_.ThumbnailsShown();
+    s.ThumbnailsPerRow = sources_.ThumbnailsPerRow ? sources_.ThumbnailsPerRow() : 0;
+    const auto shown = [this](const char* name) {
+        const auto* w = window_.findChild<QWidget*>(QLatin1String(name));
+        return w && w->isVisibleTo(&window_);
+    };
+    s.FolderBarVisible = shown("pnl_ovl_prehravani");
+    s.SerBarVisible = shown("pnl_ser_prehravani");
+    return s;
+}
+
+KeyDecision KeyboardCommands::FormKeyDown(std::uint16_t key, bool ctrl) {
+    const KeyDecision d = DecideKey(key, ctrl, State());
+    Perform(d);
+    return d;
+}
+
+void KeyboardCommands::Perform(const KeyDecision& d) {
+    const auto button = [this](const char* name) { return window_.findChild<QAbstractButton*>(QLatin1String(name)); };
+    const auto check = [&](const char* name) {
+        if (auto* b = button(name)) b->setChecked(true);
+    };
+    const auto toggle = [&](const char* name) {
+        if (auto* b = button(name)) b->setChecked(!b->isChecked());
+    };
+    const auto click = [&](const char* name) {
+        if (auto* b = button(name)) b->click();
+    };
+    const auto trigger = [this](const char* name) {
+        if (auto* a = window_.findChild<QAction*>(QLatin1String(name)); a && a->isEnabled()) a->trigger();
+    };
+    switch (d.Command) {
+        case KeyCommand::None: break;
+        case KeyCommand::SelectRow: emit RowChosen(d.Row); break;
+        case KeyCommand::FolderPlayback: emit PlaybackKey(true); break;
+        case KeyCommand::SerPlayback: emit PlaybackKey(false); break;
+        case KeyCommand::MoveToDeleted: trigger("mi_Smazat"); break;
+        case KeyCommand::AutomaticLimits: check("rbAutomaticky"); break;
+        case KeyCommand::ForgetLimits: check("rbNepamatovat"); break;
+        case KeyCommand::RememberLimits: check("rbPamatovat"); break;
+        case KeyCommand::Information: click("tl_Informace"); break;
+        case KeyCommand::Inversion: toggle("cbInverze"); break;
+        case KeyCommand::Superpixel: toggle("cbSuperpixel"); break;
+        case KeyCommand::ScaleToWindow:
+            if (auto* b = button("cbSkalovani")) {
+                b->setChecked(!b->isChecked());
+                if (!b->isChecked()) trigger("mi_Priblizeni100");
+            }
+            break;
+        case KeyCommand::CloseWindow: window_.close(); break;
+        case KeyCommand::About: trigger("mi_oprogramu"); break;
+        case KeyCommand::Reload: click("tl_znovu_nacti"); break;
+    }
+}
+
+bool KeyboardCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (forwarding_ || event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    QPointer<QWidget> receiver = static_cast<QWidget*>(watched);
+    if (receiver->window() != &window_) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const std::uint16_t code = VirtualKeyOf(key->key());
+    if (code == vkNone) return false;
+    const KeyDecision d = FormKeyDown(code, key->modifiers().testFlag(Qt::ControlModifier));
+    if (d.Consumed) return true;
+    if (d.Command == KeyCommand::None) return false;  // untouched: delivered (and seen again) as usual
+    // Performed and not consumed: the control gets the key now, once, past this filter.
+    if (receiver) {
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+        forwarding_ = true;
+        QApplication::sendEvent(receiver, &copy);
+        forwarding_ = false;
+        key->setAccepted(copy.isAccepted());
+    }
+    return true;
+}
+
+}  // namespace nebulka

@@ -1,0 +1,251 @@
+// The main window's keys: list navigation and its guards, the letters that
+// act whatever has the focus, Delete beside the gamma field, Ctrl+Q against
+// Q, S with the zoom, and Space choosing folder playback over SER playback.
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QtTest>
+#include <filesystem>
+
+#include "WindowSession.h"
+#include "browse/DeletedFolder.h"
+#include "playback/FolderPlaybackBar.h"
+#include "playback/SerPlaybackBar.h"
+#include "support/SerTestFile.h"
+#include "support/TempDir.h"
+
+using namespace nebulka;
+
+namespace {
+/// A key as the user presses it: to the widget that has the focus.
+void Press(Tfrm_hlavni& w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &w ? focus : &w, key, mods);
+}
+
+/// The window on `count` small FITS files img00.fits ... with the image area focused.
+struct Folder {
+    explicit Folder(int count, const char* select = "img04.fits") : session(1) {
+        for (int i = 0; i < count; ++i)
+            ok = test::WriteFrame(dir.Path() + QString::asprintf("img%02d.fits", i).toStdString(), 12, 8, 16, 3) && ok;
+        ok = ok && session.Open(dir.Path() + select);
+        list = test::Find<QListWidget>(session.Window(), "SeznamSouboru");
+        FocusImage();
+    }
+    void FocusImage() {
+        session.Window().activateWindow();
+        test::Find<QScrollArea>(session.Window(), "HlavniScrollBox")->setFocus();
+    }
+    int Row() const { return list->currentRow(); }
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { ::Press(session.Window(), key, mods); }
+
+    test::TempDir dir;
+    test::WindowSession session;
+    QListWidget* list = nullptr;
+    bool ok = true;
+};
+}  // namespace
+
+class KeyboardTests : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("HOME", QByteArray::fromStdString(home_.Path())); }
+
+    void pagingAndEndsWalkTheList() {
+        Folder f(25);
+        QVERIFY(f.ok);
+        QCOMPARE(f.Row(), 4);
+        const struct {
+            Qt::Key key;
+            int row;
+        } steps[] = {{Qt::Key_PageDown, 14}, {Qt::Key_PageDown, 24}, {Qt::Key_PageDown, 24}, {Qt::Key_Right, 24},
+                     {Qt::Key_Home, 0},      {Qt::Key_Left, 0},       {Qt::Key_PageUp, 0},    {Qt::Key_Space, 1},
+                     {Qt::Key_Right, 2},     {Qt::Key_Backspace, 1},  {Qt::Key_End, 24},      {Qt::Key_PageUp, 14},
+                     {Qt::Key_Up, 14},       {Qt::Key_Down, 14}};
+        for (const auto& s : steps) {
+            f.Press(s.key);
+            QCOMPARE(f.Row(), s.row);
+        }
+        // Every move shows the file, as a click on the list does.
+        QTRY_COMPARE(f.session.Document().Width(), 12u);
+        QVERIFY(f.list->item(14)->isSelected());
+        QCOMPARE(f.list->selectedItems().size(), 1);
+        // Page Up from the 5th file.
+        f.list->setCurrentRow(4);
+        f.Press(Qt::Key_PageUp);
+        QCOMPARE(f.Row(), 0);
+    }
+
+    void nothingSelected() {
+        const struct {
+            Qt::Key key;
+            int row;
+        } cases[] = {{Qt::Key_Right, 0}, {Qt::Key_Space, 0}, {Qt::Key_Left, -1},
+                     {Qt::Key_Home, -1}, {Qt::Key_PageUp, -1}, {Qt::Key_PageDown, 9}};
+        Folder f(25);
+        QVERIFY(f.ok);
+        for (const auto& c : cases) {
+            f.list->setCurrentItem(nullptr);
+            f.list->clearSelection();
+            QCOMPARE(f.Row(), -1);
+            f.Press(c.key);
+            QCOMPARE(f.Row(), c.row);
+        }
+        Folder few(4, "img00.fits");
+        QVERIFY(few.ok);
+        few.list->setCurrentItem(nullptr);
+        few.Press(Qt::Key_PageDown);
+        QCOMPARE(few.Row(), 3);
+    }
+
+    void theFocusedListKeepsItsKeysButLettersStillAct() {
+        Folder f(25);
+        QVERIFY(f.ok);
+        Tfrm_hlavni& w = f.session.Window();
+        f.list->setFocus();
+        QCOMPARE(QApplication::focusWidget(), f.list);
+        // Backspace means nothing to the list, and the window leaves it alone.
+        f.Press(Qt::Key_Backspace);
+        QCOMPARE(f.Row(), 4);
+        // I toggles the inversion; the list drops it (no type-to-find to "img00").
+        auto* inverted = test::Find<QCheckBox>(w, "cbInverze");
+        const bool before = inverted->isChecked();
+        f.Press(Qt::Key_I);
+        QCOMPARE(inverted->isChecked(), !before);
+        QCOMPARE(f.Row(), 4);
+        // The mode letters check their radio buttons, whatever has the focus.
+        const struct {
+            Qt::Key key;
+            const char* button;
+        } modes[] = {{Qt::Key_N, "rbNepamatovat"}, {Qt::Key_A, "rbAutomaticky"}, {Qt::Key_P, "rbPamatovat"}};
+        for (const auto& m : modes) {
+            f.Press(m.key);
+            QVERIFY2(test::Find<QRadioButton>(w, m.button)->isChecked(), m.button);
+        }
+        // The key goes on to the focused control: Ctrl+A also selects the whole list.
+        f.Press(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(test::Find<QRadioButton>(w, "rbAutomaticky")->isChecked());
+        QCOMPARE(f.list->selectedItems().size(), 25);
+        // F shows or hides the information panel.
+        auto* info = test::Find<QPushButton>(w, "tl_Informace");
+        const bool shown = info->isChecked();
+        f.Press(Qt::Key_F);
+        QCOMPARE(info->isChecked(), !shown);
+        QCOMPARE(f.Row(), 4);
+        // Back in the image area the window walks the list again.
+        f.FocusImage();
+        f.Press(Qt::Key_Backspace);
+        QCOMPARE(f.Row(), 3);
+    }
+
+    void deleteInTheGammaFieldEditsTheField() {
+        Folder f(5, "img02.fits");
+        QVERIFY(f.ok);
+        Tfrm_hlavni& w = f.session.Window();
+        auto* gamma = test::Find<QDoubleSpinBox>(w, "fseGamma");
+        gamma->setFocus();
+        QLineEdit* edit = gamma->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        edit->setCursorPosition(0);
+        const QString text = edit->text();
+        f.Press(Qt::Key_Delete);
+        QCOMPARE(f.list->count(), 5);
+        QVERIFY(edit->text() != text);
+        QVERIFY(!std::filesystem::exists(f.dir.Path() + kDeletedFolderName));
+        // So does the playback delay.
+        test::Find<QAction>(w, "mi_RezimPrehravani")->trigger();
+        test::Find<QSpinBox>(w, "seProdlevaPrehravani")->setFocus();
+        f.Press(Qt::Key_Delete);
+        QCOMPARE(f.list->count(), 5);
+        // Elsewhere Delete moves the selected file aside.
+        f.FocusImage();
+        f.Press(Qt::Key_Delete);
+        QCOMPARE(f.list->count(), 4);
+        QVERIFY(std::filesystem::exists(f.dir.Path() + kDeletedFolderName + "/img02.fits"));
+    }
+
+    void qTogglesSuperpixelAndCtrlQCloses() {
+        Folder f(2, "img00.fits");
+        QVERIFY(f.ok);
+        Tfrm_hlavni& w = f.session.Window();
+        auto* superpixel = test::Find<QCheckBox>(w, "cbSuperpixel");
+        const bool before = superpixel->isChecked();
+        f.Press(Qt::Key_Q);
+        QCOMPARE(superpixel->isChecked(), !before);
+        f.Press(Qt::Key_Q, Qt::ShiftModifier);
+        QCOMPARE(superpixel->isChecked(), before);
+        QVERIFY(w.isVisible());
+        f.Press(Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(superpixel->isChecked(), before);
+    }
+
+    void sTogglesScalingAndResetsTheZoom() {
+        test::TempDir dir;
+        QVERIFY(test::WriteFrame(dir.Path() + "big.fits", 3000, 2000, 16, 50));
+        test::WindowSession s(2);
+        QVERIFY(s.Open(dir.Path() + "big.fits"));
+        Tfrm_hlavni& w = s.Window();
+        test::Find<QScrollArea>(w, "HlavniScrollBox")->setFocus();
+        auto* scale = test::Find<QCheckBox>(w, "cbSkalovani");
+        auto* zoom = test::Find<QPushButton>(w, "tl_Priblizeni");
+        test::Find<QAction>(w, "mi_Priblizeni25")->trigger();
+        QCOMPARE(zoom->text(), QString("25 %"));
+        scale->setChecked(true);
+        Press(w, Qt::Key_S);
+        QVERIFY(!scale->isChecked());
+        QCOMPARE(zoom->text(), QString("100 %"));
+        Press(w, Qt::Key_S);
+        QVERIFY(scale->isChecked());
+    }
+
+    void spaceChoosesFolderPlaybackOverSerPlayback() {
+        test::TempDir dir;
+        test::SerTestFile ser;
+        ser.BitDepth = 8;
+        ser.Width = 16;
+        ser.Height = 8;
+        ser.HeaderFrames = ser.FramesWritten = 4;
+        const std::string video = dir.WriteFile("a.ser", test::SerTestBytes(ser));
+        QVERIFY(test::WriteFrame(dir.Path() + "b.fits", 12, 8, 16, 3));
+        test::WindowSession s(1);
+        QVERIFY(s.Open(video));
+        Tfrm_hlavni& w = s.Window();
+        auto* serBar = test::Find<SerPlaybackBar>(w, "pnl_ser_prehravani");
+        auto* folderBar = test::Find<FolderPlaybackBar>(w, "pnl_ovl_prehravani");
+        QVERIFY(serBar->isVisible());
+        test::Find<QScrollArea>(w, "HlavniScrollBox")->setFocus();
+        // Only the SER bar: Space plays the video and pauses it.
+        Press(w, Qt::Key_Space);
+        QVERIFY(serBar->Playing());
+        Press(w, Qt::Key_Space);
+        QVERIFY(!serBar->Playing());
+        // Both strips shown: the folder's wins.
+        QAction* mode = test::Find<QAction>(w, "mi_RezimPrehravani");
+        mode->setEnabled(true);
+        folderBar->setEnabled(true);
+        mode->trigger();
+        QVERIFY(folderBar->isVisible() && serBar->isVisible());
+        test::Find<QSpinBox>(w, "seProdlevaPrehravani")->setValue(10);
+        Press(w, Qt::Key_Space);
+        QVERIFY(folderBar->Playing());
+        QVERIFY(!serBar->Playing());
+        Press(w, Qt::Key_Space);
+        QVERIFY(!folderBar->Playing());
+        QVERIFY(!serBar->Playing());
+    }
+
+private:
+    test::TempDir home_;
+};
+
+QTEST_MAIN(KeyboardTests)
+#include "KeyboardTests.moc"

@@ -347,7 +347,6 @@ void Tfrm_hlavni::Wire() {
     connect(this, &Tfrm_hlavni::LanguageChanged, serBar_, &SerPlaybackBar::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, c, &ImageController::SetLanguage);
 
-<<<<<<< HEAD
     // Inspection: the navigator's frame and scrolling, the magnifier and the mosaic.
     connect(view_, &ImageView::GeometryChanged, info_, &InfoPanel::SetViewGeometry);
     connect(view_, &ImageView::GeometryChanged, inspection_, &InspectionBox::SetViewGeometry);
@@ -358,7 +357,7 @@ void Tfrm_hlavni::Wire() {
     connect(c, &ImageController::Loaded, inspection_, &InspectionBox::SetLoadError);
     connect(inspection_, &InspectionBox::SaveCoordinatesRequested, this, &Tfrm_hlavni::SaveCoordinates);
     connect(this, &Tfrm_hlavni::LanguageChanged, inspection_, &InspectionBox::Retranslate);
-=======
+
     // The keyboard: rows to the list, Space to one of the playbacks.
     keys_->SetSources({[this] { return serBar_->Playing(); }, [this] { return thumbnails_->ThumbnailsShown(); },
                        [this] { return thumbnails_->ThumbnailsPerRow(); }});
@@ -380,7 +379,6 @@ void Tfrm_hlavni::Wire() {
     connect(folderBar_, &FolderPlaybackBar::PlayingChanged, this, &Tfrm_hlavni::LockWhileFolderPlaying);
     connect(folderBar_, &FolderPlaybackBar::FocusImage, this, [this] { view_->ScrollBox()->setFocus(); });
     connect(this, &Tfrm_hlavni::LanguageChanged, folderBar_, &FolderPlaybackBar::Retranslate);
->>>>>>> issue20a
 
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ColourSchemes.h"
 #include "app/SettingsFile.h"
 #include "app/hlavni.h"
 #include "browse/FileListPanel.h"
@@ -16,6 +17,7 @@
 #include "processing/StretchPanel.h"
 #include "view/ImageView.h"
 #include "view/InfoPanel.h"
+#include "view/JpegExportMenu.h"
 
 namespace nebulka {
 
@@ -96,6 +98,8 @@ void Tfrm_hlavni::ReadSettings() {
     view_->ApplySettings(s);
     files_->ApplySettings(s);
     orientation_->ApplySettings(s);
+    export_->ApplySettings(s);
+    schemes_->ApplySettings(s);
 }
 
 void Tfrm_hlavni::WriteSettings() {
@@ -137,6 +141,8 @@ void Tfrm_hlavni::WriteSettings() {
     view_->StoreSettings(s);
     files_->StoreSettings(s);
     orientation_->StoreSettings(s);
+    export_->StoreSettings(s);
+    schemes_->StoreSettings(s);
 
     // A failure leaves the old file as it was; closing goes on regardless.
     if (SaveSettings(settingsPath_, s)) stored_ = s;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/ColourSchemes.h"
 #include "app/Named.h"
 #include "app/Resources.h"
 #include "app/StatusBar.h"
@@ -47,12 +48,15 @@
 #include "processing/okno_limit.h"
 #include "view/ImageView.h"
 #include "view/InfoPanel.h"
+#include "view/JpegExportMenu.h"
 #include "view/MedianStrip.h"
 
 namespace nebulka {
 
 namespace {
 constexpr const char* kBuildDate = "2024/04/04";
+/// Side of the square picture "Save corners" writes: the corners box at its design size.
+constexpr std::uint32_t kCornersBoxSize = 330;
 
 QString VersionText() {
     QString digits;
@@ -148,6 +152,12 @@ void Tfrm_hlavni::BuildLayout() {
     addAction(files_->DeleteAction());
     mi_HromadneMazani = Named(view_->ContextMenu()->addAction(QString()), "mi_HromadneMazani");
     mi_HromadneMazani->setEnabled(false);
+    // JPEG export: the view's menu and the settings menu.
+    export_ = new JpegExportMenu(this);
+    view_->ContextMenu()->addSeparator();
+    view_->ContextMenu()->addMenu(export_->SaveMenu());
+    export_->SaveMenu()->addSeparator();
+    export_->SaveMenu()->addAction(export_->SaveCornersItem());
 
     // Top bar.
     auto* pnl_horni = Named(new QWidget(this), "pnl_horni");
@@ -161,6 +171,10 @@ void Tfrm_hlavni::BuildLayout() {
     mi_JazykAnglicky = Named(kont_nastaveni->addAction("English"), "mi_JazykAnglicky");
     kont_nastaveni->addSeparator();
     kont_nastaveni->addMenu(view_->RedrawMethodMenu());
+    kont_nastaveni->addMenu(export_->QualityMenu());
+    schemes_ = new ColourSchemes(this);
+    kont_nastaveni->addSeparator();
+    kont_nastaveni->addMenu(schemes_->Menu());
     auto* top = new QHBoxLayout(pnl_horni);
     top->setContentsMargins(4, 2, 4, 2);
     top->addWidget(tl_Otevri);
@@ -336,6 +350,12 @@ void Tfrm_hlavni::Wire() {
     connect(this, &Tfrm_hlavni::LanguageChanged, serBar_, &SerPlaybackBar::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, c, &ImageController::SetLanguage);
 
+    // JPEG export of the view, the whole image and the corners.
+    connect(export_, &JpegExportMenu::SaveImageRequested, this, [this](bool whole) { mi_UlozZobrazeniDoJpg(whole ? 1 : 0); });
+    connect(export_, &JpegExportMenu::SaveCornersRequested, this, [this] { mi_UlozZobrazeniDoJpg(2); });
+    connect(this, &Tfrm_hlavni::LanguageChanged, export_, &JpegExportMenu::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, schemes_, &ColourSchemes::Retranslate);
+
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, stretch_, &StretchPanel::Retranslate);
@@ -360,6 +380,10 @@ void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
     for (QWidget* w : windows.Followers)
         connect(this, SIGNAL(LanguageChanged(int)), w, SLOT(Retranslate(int)));
     about_ = windows.About;
+    schemes_->SetEditor(windows.Schemes);
+    if (editor_)
+        connect(schemes_, &ColourSchemes::DrawingColoursChanged, editor_,
+                [this](const DrawingColours& c) { editor_->SetColours(c.Normalni, c.Zmeny, c.Smazani); });
 }
 
 void Tfrm_hlavni::PrvotniSpusteni() {
@@ -374,7 +398,11 @@ void Tfrm_hlavni::PrvotniSpusteni() {
     tl_Nastaveni->setIcon(ResourcePicture("NASTAVENI"));
     mi_JazykCesky->setIcon(ResourcePicture("JAZ_CZ"));
     mi_JazykAnglicky->setIcon(ResourcePicture("JAZ_UK"));
+    // Every window exists now: the stored colour scheme over all of them.
+    schemes_->ApplyStoredScheme();
 }
+
+int Tfrm_hlavni::ActiveColourScheme() const { return schemes_->AktivniSchema(); }
 
 void Tfrm_hlavni::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
@@ -586,6 +614,35 @@ void Tfrm_hlavni::mi_HromadneMazaniClick() {
     if (!batch_ || controller_->Loading() || files_->FileCount() == 0) return;
     const BatchMoveInput input{files_->CurrentFolder(), files_->FileNames(), files_->CurrentRow(), &files_->Medians()};
     if (batch_->ShowBatchMove(input) != 0) files_->Reload();
+}
+
+// ---- JPEG export ----------------------------------------------------------------------------------
+
+void Tfrm_hlavni::mi_UlozZobrazeniDoJpg(int tag) {
+    const ImageDocument& doc = controller_->Document();
+    if (controller_->Loading() || files_->FileCount() == 0 || !doc.HasPicture()) return;
+    ExportRequest rq;
+    rq.Folder = files_->CurrentFolder();
+    if (!rq.Folder.empty() && rq.Folder.back() != '/') rq.Folder += '/';
+    rq.FileName = files_->CurrentRowName();
+    QImage shown;
+    DisplayBitmap corners;
+    if (tag == 0) {
+        rq.Picture = PictureViewOf(view_->ActualView(), shown);
+    } else if (tag == 1) {
+        rq.Picture = ViewOf(doc.Display());
+    } else {
+        // The corners and centre at the size of the box that shows them.
+        if (!ComposeCornersPicture(ViewOf(doc.Display()), kCornersBoxSize, kCornersBoxSize, corners)) return;
+        rq.Picture = ViewOf(corners);
+        rq.Infix = kCornersPictureInfix;
+        rq.WithExif = false;
+    }
+    rq.Header = &doc.Header();
+    rq.Exif = &doc.Image().Exif;
+    rq.SourceKind = std::uint8_t(doc.Image().SourceKind);
+    const QString problem = export_->Save(rq, language_);
+    if (!problem.isEmpty() && dialog_) dialog_->Ask(problem, T(txError), 0);
 }
 
 }  // namespace nebulka

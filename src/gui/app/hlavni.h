@@ -19,10 +19,12 @@ class QWidget;
 namespace nebulka {
 
 class AppWorkers;
+class ColourSchemes;
 class FileListPanel;
 class ImageController;
 class ImageView;
 class InfoPanel;
+class JpegExportMenu;
 class OrientationMenu;
 class SerPlaybackBar;
 class StatusPanels;
@@ -36,6 +38,7 @@ class Tfrm_editor;
 class Tfrm_limit;
 class Tfrm_razeni;
 class Tfrm_oprogramu;
+class Tfrm_barevna_schemata;
 class RawModePanel;
 
 /// The program's other windows, handed to the main window once they exist.
@@ -49,6 +52,8 @@ struct OtherWindows {
     std::vector<QWidget*> Followers;
     /// The About window, opened with F1.
     Tfrm_oprogramu* About = nullptr;
+    /// The editor of the custom colour scheme.
+    Tfrm_barevna_schemata* Schemes = nullptr;
 };
 
 /// The main window: the frame of the file list on the left, the image in the
@@ -77,6 +82,8 @@ public:
 
     int Language() const { return language_; }
     double UiScale() const { return uiScale_; }
+    /// AktivniSchema: 0 the default colour scheme, 1 the custom one.
+    int ActiveColourScheme() const;
     QString StatusText(int panel) const;
 
 signals:
@@ -111,6 +118,8 @@ private:
     // Culling: the median strip and the batch move.
     void tl_medianClick();
     void mi_HromadneMazaniClick();
+    // JPEG export: 0 the actual view, 1 the whole image, 2 the corners and centre.
+    void mi_UlozZobrazeniDoJpg(int tag);
 
     AppWorkers& workers_;
     std::atomic<bool>& closing_;
@@ -145,6 +154,8 @@ private:
     RawModePanel* rawMode_;
     QAction* aboutKey_;
     Tfrm_oprogramu* about_ = nullptr;
+    JpegExportMenu* export_;
+    ColourSchemes* schemes_;
 
     QString startPath_;
     int language_ = 1;

@@ -1,6 +1,7 @@
 #include "app/okno_barevna_schemata.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -149,7 +150,11 @@ void Tfrm_barevna_schemata::Retranslate(int language) {
     GroupBox1->setTitle(UiText(language, txSchemePreview));
     Button3->setText(UiText(language, txCancel));
     auto* table = findChild<QTableWidget*>("ValueListEditor1");
-    table->setHorizontalHeaderLabels({UiText(language, txProperty), UiText(language, txValue)});
+    const QString key = UiText(language, txProperty), value = UiText(language, txValue);
+    table->setHorizontalHeaderLabels({key, value});
+    // Both titles whole, each column as wide as the wider one needs.
+    const int column = std::max(fontMetrics().horizontalAdvance(key), fontMetrics().horizontalAdvance(value)) + 24;
+    table->setMinimumWidth(2 * column + 2 * table->frameWidth());
 }
 
 }  // namespace nebulka

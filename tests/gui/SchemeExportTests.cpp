@@ -17,6 +17,7 @@
 
 #include "WindowSession.h"
 #include "app/ColourSchemes.h"
+#include "app/okno_dialog.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;
@@ -201,6 +202,25 @@ private slots:
         QVERIFY(s.Close());
         const std::string ini = test::ReadWholeFile(home_->Path() + ".config/nebulka/nastaveni.ini");
         QVERIFY2(ini.find("kvalita_kom=6") != std::string::npos, ini.c_str());
+    }
+
+    void aFailedSaveSaysWhyInTheProgramsLanguageAndLeavesNoFile() {
+        test::TempDir dir;
+        const std::string folder = dir.MakeFolder("night") + "/";
+        QVERIFY(test::WriteFrame(folder + "M42.fits", 200, 150));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(folder + "M42.fits"));
+        // The folder is gone (a card pulled out) while the image is still shown.
+        std::filesystem::remove_all(folder);
+        QString message;
+        WhenShown(frm_dialog, [&message] {
+            message = Find<QLabel>(*frm_dialog, "Label1")->text();
+            Find<QPushButton>(*frm_dialog, "tl_OK")->click();
+        });
+        Find<QAction>(w, "mi_UlozCelySnimek")->trigger();
+        QCOMPARE(message, QString("Cannot create a file in the destination folder (The file does not exist)"));
+        QVERIFY(!std::filesystem::exists(folder));
     }
 
 private:

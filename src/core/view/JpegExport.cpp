@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 #include "app/TextIds.h"
@@ -60,9 +61,15 @@ ExportResult ExportJpeg(const ExportRequest& rq) {
     std::vector<std::uint8_t> jpeg;
     static const std::vector<TFitHeaderLine> kNoHeader;
     static const TExifInfo kNoExif;
-    if (!EncodeJpeg(p, rq.Quality, jpeg) ||
-        (rq.WithExif && !WriteExifForExport(jpeg, rq.Header ? *rq.Header : kNoHeader, rq.Exif ? *rq.Exif : kNoExif,
-                                            rq.SourceKind))) {
+    bool encoded = false;
+    try {
+        encoded = EncodeJpeg(p, rq.Quality, jpeg) &&
+                  (!rq.WithExif || WriteExifForExport(jpeg, rq.Header ? *rq.Header : kNoHeader,
+                                                      rq.Exif ? *rq.Exif : kNoExif, rq.SourceKind));
+    } catch (const std::bad_alloc&) {
+        // No memory for the encoded picture: nothing was written.
+    }
+    if (!encoded) {
         result.Problem = ExportProblem::EncodeFailed;
         return result;
     }

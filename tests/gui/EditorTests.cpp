@@ -25,20 +25,6 @@ using namespace nebulka::test;
 
 namespace {
 
-/// Runs `act` once `dialog` is the active modal window (the editor's
-/// dialogs run their own event loops).
-void WhenShown(QWidget* dialog, std::function<void()> act) {
-    auto* t = new QTimer;
-    t->setInterval(10);
-    QObject::connect(t, &QTimer::timeout, [t, dialog, act] {
-        if (!dialog->isVisible() || QApplication::activeModalWidget() != dialog) return;
-        t->stop();
-        t->deleteLater();
-        act();
-    });
-    t->start();
-}
-
 /// A small FITS image with the given cards after the mandatory ones.
 std::string Frame(const std::vector<std::string>& cards, char fill) {
     auto all = FitsImageCards(16, 4, 3);

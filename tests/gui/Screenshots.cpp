@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <cstdio>
 
@@ -51,6 +52,27 @@ int main(int argc, char** argv) {
                             session.Document().Timings().RecomputeMs, double(view->RedrawMs()));
             }
         }
+    }
+    if (wanted.contains("night")) {
+        // The custom (night) scheme over the main window and the scheme
+        // editor, in both languages, at the default size and at 800 x 600.
+        trigger("mi_VlastniBarevneSchema");
+        for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
+            trigger(language);
+            const QString tag = language[8] == 'A' ? "en" : "cs";
+            for (const QSize size : {QSize(1400, 860), QSize(800, 600)}) {
+                w.resize(size);
+                const QString suffix = QString("-%1-%2.png").arg(tag).arg(size.width());
+                shot(qPrintable("night-main" + suffix));
+                QWidget* editor = frm_barevna_schemata;
+                QTimer::singleShot(300, editor, [editor, out, suffix] {
+                    editor->grab().save(out + "night-editor" + suffix);
+                    test::Find<QAbstractButton>(*editor, "Button3")->click();
+                });
+                trigger("mi_Upravit_vlastni");
+            }
+        }
+        return 0;
     }
     if (want("100")) shot("view-100.png");
     if (want("auto")) {

@@ -3,7 +3,10 @@
 // windows created as the program creates them, and at the end closed (unless
 // the test closed them) and destroyed, also when a check stops the test early.
 // Tests reach the window's pieces by their object names (Find).
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <atomic>
 #include <string>
 
@@ -24,6 +27,20 @@ T* Find(const QObject& root, const char* name) {
     if (!found) qFatal("no %s named %s under %s", T::staticMetaObject.className(), name,
                        qPrintable(root.objectName()));
     return found;
+}
+
+/// Runs `act` once `dialog` is the active modal window (dialogs run their
+/// own event loops).
+inline void WhenShown(QWidget* dialog, std::function<void()> act) {
+    auto* t = new QTimer;
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, [t, dialog, act] {
+        if (!dialog->isVisible() || QApplication::activeModalWidget() != dialog) return;
+        t->stop();
+        t->deleteLater();
+        act();
+    });
+    t->start();
 }
 
 /// A generated star field of width x height written as a FITS file with the

@@ -33,14 +33,14 @@ std::string Reason(int error, int language) {
     }
 }
 
-std::string WithReason(int language, int id, int error) {
+}  // namespace
+
+std::string TextWithSystemReason(int language, int id, int error) {
     std::string s = Text(language, id);
     const std::string why = Reason(error, language);
     if (!why.empty()) s += " (" + why + ")";
     return s;
 }
-
-}  // namespace
 
 std::string CardProblemText(CardProblem problem, const std::string& key, int language) {
     const std::string shown = key.empty() ? std::string("\"\"") : key;
@@ -59,12 +59,12 @@ std::string WriteProblemText(const HeaderWriteResult& r, int language) {
     switch (r.Problem) {
         case WriteProblem::None: return {};
         case WriteProblem::BadCard: return CardProblemText(r.Card, r.Key, language);
-        case WriteProblem::SourceUnreadable: return WithReason(language, txCannotReadHeader, r.Errno);
+        case WriteProblem::SourceUnreadable: return TextWithSystemReason(language, txCannotReadHeader, r.Errno);
         case WriteProblem::NotFits: return Text(language, txNotFitsFile);
         case WriteProblem::SourceChanged: return Text(language, txFileChangedSinceRead);
         case WriteProblem::ReadOnlyFile: return Text(language, txFileIsReadOnly);
-        case WriteProblem::CannotCreate: return WithReason(language, txCannotCreateFileIn, r.Errno);
-        case WriteProblem::WriteFailed: return WithReason(language, txWriteFailed, r.Errno);
+        case WriteProblem::CannotCreate: return TextWithSystemReason(language, txCannotCreateFileIn, r.Errno);
+        case WriteProblem::WriteFailed: return TextWithSystemReason(language, txWriteFailed, r.Errno);
     }
     return {};
 }

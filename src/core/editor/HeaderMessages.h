@@ -13,6 +13,10 @@ std::string CardProblemText(CardProblem problem, const std::string& key, int lan
 /// failed followed by the system's reason (no space left, permission denied...).
 std::string WriteProblemText(const HeaderWriteResult& result, int language);
 
+/// The text `id` followed by the system's reason for `error` in
+/// parentheses ("Writing failed (No space left on the disk)").
+std::string TextWithSystemReason(int language, int id, int error);
+
 /// Why the cards of a file could not be read.
 std::string ReadProblemText(HeaderReadProblem problem, int language);
 

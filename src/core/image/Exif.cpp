@@ -21,14 +21,6 @@ bool IsStructureTag(const Exiv2::Exifdatum& d) {
 /// would otherwise fill a row with thousands of numbers).
 constexpr std::size_t kShownTextMax = 200;
 
-void PrepareExiv2() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
-}
-
 bool LeadingDigits(const std::string& s, std::size_t& i, std::int64_t& out) {
     const std::size_t start = i;
     out = 0;
@@ -59,6 +51,14 @@ std::string ShownText(const Exiv2::Exifdatum& d, const Exiv2::ExifData& all) {
 }
 
 }  // namespace
+
+void PrepareExiv2() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
 
 std::string ExposureTimeText(const std::string& value) {
     std::size_t i = 0;

@@ -13,6 +13,10 @@ namespace nebulka {
 
 // TExifTag and TExifInfo are in image/ImageModel.h.
 
+/// Exiv2 set up once for the whole program (quiet, its XMP parser ready),
+/// safe to call from any thread before Exiv2 is used.
+void PrepareExiv2();
+
 /// ListPreviewExif: reads the EXIF block of the JPEG in `data`. False (and
 /// `out` untouched) when the JPEG has no EXIF block, the block holds no tag
 /// with a value, or it cannot be read.

@@ -1,6 +1,7 @@
 #include "platform/SafeFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,8 +53,9 @@ bool SafeFileWriter::Write(const void* data, std::size_t bytes) {
     return !failed_;
 }
 
-bool SafeFileWriter::Commit() {
-    if (!file_ || failed_) return false;
+bool SafeFileWriter::Finish() {
+    if (failed_) return false;
+    if (!file_) return !temp_.empty();  // finished before
     bool ok = std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0;
     if (!ok) errno_ = errno;
     if (std::fclose(file_) != 0 && ok) {
@@ -61,13 +63,57 @@ bool SafeFileWriter::Commit() {
         errno_ = errno;
     }
     file_ = nullptr;
-    if (!ok) return false;
+    failed_ = !ok;
+    return ok;
+}
+
+bool SafeFileWriter::Commit() {
+    if (!Finish()) return false;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         errno_ = errno;
         return false;
     }
     temp_.clear();
     return true;
+}
+
+bool SafeFileWriter::CommitAsNew(const std::string& path) {
+    if (!Finish()) return false;
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        temp_.clear();
+        errno_ = 0;
+        return true;
+    }
+    int e = errno;
+    if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
+        // A file system without the exclusive rename: a hard link is just as
+        // exclusive; where links are not possible either (FAT on a memory
+        // card), the name is claimed by an exclusive create and then replaced.
+        if (::link(temp_.c_str(), path.c_str()) == 0) {
+            ::unlink(temp_.c_str());
+            temp_.clear();
+            errno_ = 0;
+            return true;
+        }
+        e = errno;
+        if (e != EEXIST) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                e = errno;
+            } else {
+                ::close(fd);
+                if (::rename(temp_.c_str(), path.c_str()) == 0) {
+                    temp_.clear();
+                    errno_ = 0;
+                    return true;
+                }
+                e = errno;
+                ::unlink(path.c_str());
+            }
+        }
+    }
+    errno_ = e;
+    return false;
 }
 
 }  // namespace nebulka

@@ -24,11 +24,17 @@ public:
     bool Open();
     bool Write(const void* data, std::size_t bytes);
     bool Commit();
+    /// Gives the written file the name `path` only if no file of that name
+    /// exists at that moment (an exclusive step: of two writers racing for
+    /// one name, one gets it). False with Errno() EEXIST when the name is
+    /// taken; the written data is kept, so another name may be tried.
+    bool CommitAsNew(const std::string& path);
     /// The system's error number of the first step that failed (0 when none
     /// did), for telling the user why: a full disk, a read-only folder.
     int Errno() const { return errno_; }
 
 private:
+    bool Finish();  ///< flush, sync and close the temporary file
     std::string target_;
     std::string temp_;
     std::FILE* file_ = nullptr;

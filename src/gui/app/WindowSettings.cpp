@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ColourSchemes.h"
 #include "app/SettingsFile.h"
 #include "app/hlavni.h"
 #include "browse/FileListPanel.h"
@@ -17,6 +18,7 @@
 #include "view/ImageView.h"
 #include "view/InfoPanel.h"
 #include "view/InspectionBox.h"
+#include "view/JpegExportMenu.h"
 
 namespace nebulka {
 
@@ -99,6 +101,8 @@ void Tfrm_hlavni::ReadSettings() {
     inspection_->ApplySettings(s);
     files_->ApplySettings(s);
     orientation_->ApplySettings(s);
+    export_->ApplySettings(s);
+    schemes_->ApplySettings(s);
 }
 
 void Tfrm_hlavni::WriteSettings() {
@@ -141,6 +145,8 @@ void Tfrm_hlavni::WriteSettings() {
     inspection_->StoreSettings(s);
     files_->StoreSettings(s);
     orientation_->StoreSettings(s);
+    export_->StoreSettings(s);
+    schemes_->StoreSettings(s);
 
     // A failure leaves the old file as it was; closing goes on regardless.
     if (SaveSettings(settingsPath_, s)) stored_ = s;

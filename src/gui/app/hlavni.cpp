@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "app/KeyboardCommands.h"
+#include "app/ColourSchemes.h"
 #include "app/Named.h"
 #include "app/Resources.h"
 #include "app/StatusBar.h"
@@ -51,6 +52,7 @@
 #include "view/CoordinatesFile.h"
 #include "view/InfoPanel.h"
 #include "view/InspectionBox.h"
+#include "view/JpegExportMenu.h"
 #include "view/MedianStrip.h"
 
 namespace nebulka {
@@ -157,6 +159,11 @@ void Tfrm_hlavni::BuildLayout() {
     addAction(files_->DeleteAction());
     mi_HromadneMazani = Named(view_->ContextMenu()->addAction(QString()), "mi_HromadneMazani");
     mi_HromadneMazani->setEnabled(false);
+    // JPEG export: the view's menu and the settings menu.
+    export_ = new JpegExportMenu(this);
+    view_->ContextMenu()->addSeparator();
+    view_->ContextMenu()->addMenu(export_->SaveMenu());
+    inspection_->MosaicMenu()->addAction(export_->SaveCornersItem());
 
     // Top bar.
     auto* pnl_horni = Named(new QWidget(this), "pnl_horni");
@@ -170,6 +177,10 @@ void Tfrm_hlavni::BuildLayout() {
     mi_JazykAnglicky = Named(kont_nastaveni->addAction("English"), "mi_JazykAnglicky");
     kont_nastaveni->addSeparator();
     kont_nastaveni->addMenu(view_->RedrawMethodMenu());
+    kont_nastaveni->addMenu(export_->QualityMenu());
+    schemes_ = new ColourSchemes(this);
+    kont_nastaveni->addSeparator();
+    kont_nastaveni->addMenu(schemes_->Menu());
     auto* top = new QHBoxLayout(pnl_horni);
     top->setContentsMargins(4, 2, 4, 2);
     top->addWidget(tl_Otevri);
@@ -379,6 +390,11 @@ void Tfrm_hlavni::Wire() {
     connect(folderBar_, &FolderPlaybackBar::PlayingChanged, this, &Tfrm_hlavni::LockWhileFolderPlaying);
     connect(folderBar_, &FolderPlaybackBar::FocusImage, this, [this] { view_->ScrollBox()->setFocus(); });
     connect(this, &Tfrm_hlavni::LanguageChanged, folderBar_, &FolderPlaybackBar::Retranslate);
+    // JPEG export of the view, the whole image and the corners.
+    connect(export_, &JpegExportMenu::SaveImageRequested, this, [this](bool whole) { mi_UlozZobrazeniDoJpg(whole ? 1 : 0); });
+    connect(export_, &JpegExportMenu::SaveCornersRequested, this, [this] { mi_UlozZobrazeniDoJpg(2); });
+    connect(this, &Tfrm_hlavni::LanguageChanged, export_, &JpegExportMenu::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, schemes_, &ColourSchemes::Retranslate);
 
     // Every piece translates itself.
     connect(this, &Tfrm_hlavni::LanguageChanged, files_, &FileListPanel::Retranslate);
@@ -404,6 +420,10 @@ void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
     for (QWidget* w : windows.Followers)
         connect(this, SIGNAL(LanguageChanged(int)), w, SLOT(Retranslate(int)));
     about_ = windows.About;
+    schemes_->SetEditor(windows.Schemes);
+    if (editor_)
+        connect(schemes_, &ColourSchemes::DrawingColoursChanged, editor_,
+                [this](const DrawingColours& c) { editor_->SetColours(c.Normalni, c.Zmeny, c.Smazani); });
 }
 
 void Tfrm_hlavni::PrvotniSpusteni() {
@@ -418,7 +438,11 @@ void Tfrm_hlavni::PrvotniSpusteni() {
     tl_Nastaveni->setIcon(ResourcePicture("NASTAVENI"));
     mi_JazykCesky->setIcon(ResourcePicture("JAZ_CZ"));
     mi_JazykAnglicky->setIcon(ResourcePicture("JAZ_UK"));
+    // Every window exists now: the stored colour scheme over all of them.
+    schemes_->ApplyStoredScheme();
 }
+
+int Tfrm_hlavni::ActiveColourScheme() const { return schemes_->AktivniSchema(); }
 
 void Tfrm_hlavni::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
@@ -648,6 +672,35 @@ void Tfrm_hlavni::mi_HromadneMazaniClick() {
     if (!batch_ || controller_->Loading() || files_->FileCount() == 0) return;
     const BatchMoveInput input{files_->CurrentFolder(), files_->FileNames(), files_->CurrentRow(), &files_->Medians()};
     if (batch_->ShowBatchMove(input) != 0) files_->Reload();
+}
+
+// ---- JPEG export ----------------------------------------------------------------------------------
+
+void Tfrm_hlavni::mi_UlozZobrazeniDoJpg(int tag) {
+    const ImageDocument& doc = controller_->Document();
+    if (controller_->Loading() || files_->FileCount() == 0 || !doc.HasPicture()) return;
+    ExportRequest rq;
+    rq.Folder = files_->CurrentFolder();
+    if (!rq.Folder.empty() && rq.Folder.back() != '/') rq.Folder += '/';
+    rq.FileName = files_->CurrentRowName();
+    QImage shown;
+    DisplayBitmap corners;
+    if (tag == 0) {
+        rq.Picture = PictureViewOf(view_->ActualView(), shown);
+    } else if (tag == 1) {
+        rq.Picture = ViewOf(doc.Display());
+    } else {
+        // The corners and centre as the box shows them.
+        if (!inspection_->ComposedMosaic(corners)) return;
+        rq.Picture = ViewOf(corners);
+        rq.Infix = kCornersPictureInfix;
+        rq.WithExif = false;
+    }
+    rq.Header = &doc.Header();
+    rq.Exif = &doc.Image().Exif;
+    rq.SourceKind = std::uint8_t(doc.Image().SourceKind);
+    const QString problem = export_->Save(rq, language_);
+    if (!problem.isEmpty() && dialog_) dialog_->Ask(problem, T(txError), 0);
 }
 
 }  // namespace nebulka

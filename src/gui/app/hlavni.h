@@ -19,6 +19,7 @@ class QWidget;
 namespace nebulka {
 
 class AppWorkers;
+class ColourSchemes;
 class FileListPanel;
 class FolderPlaybackBar;
 class KeyboardCommands;
@@ -26,6 +27,7 @@ class ImageController;
 class ImageView;
 class InfoPanel;
 class InspectionBox;
+class JpegExportMenu;
 class OrientationMenu;
 class SerPlaybackBar;
 class StatusPanels;
@@ -39,6 +41,7 @@ class Tfrm_editor;
 class Tfrm_limit;
 class Tfrm_razeni;
 class Tfrm_oprogramu;
+class Tfrm_barevna_schemata;
 class RawModePanel;
 
 /// The program's other windows, handed to the main window once they exist.
@@ -52,6 +55,8 @@ struct OtherWindows {
     std::vector<QWidget*> Followers;
     /// The About window, opened with F1.
     Tfrm_oprogramu* About = nullptr;
+    /// The editor of the custom colour scheme.
+    Tfrm_barevna_schemata* Schemes = nullptr;
 };
 
 /// The main window: the frame of the file list on the left, the image in the
@@ -80,6 +85,8 @@ public:
 
     int Language() const { return language_; }
     double UiScale() const { return uiScale_; }
+    /// AktivniSchema: 0 the default colour scheme, 1 the custom one.
+    int ActiveColourScheme() const;
     QString StatusText(int panel) const;
 
 signals:
@@ -117,6 +124,8 @@ private:
     void mi_HromadneMazaniClick();
     // The magnifier's clicks into the coordinates file of the folder.
     void SaveCoordinates(float x, float y);
+    // JPEG export: 0 the actual view, 1 the whole image, 2 the corners and centre.
+    void mi_UlozZobrazeniDoJpg(int tag);
 
     AppWorkers& workers_;
     std::atomic<bool>& closing_;
@@ -155,6 +164,8 @@ private:
     // The keyboard table; folder playback.
     KeyboardCommands* keys_;
     FolderPlaybackBar* folderBar_;
+    JpegExportMenu* export_;
+    ColourSchemes* schemes_;
 
     QString startPath_;
     int language_ = 1;

@@ -45,7 +45,7 @@ void CreateWindows(AppWorkers& workers, std::atomic<bool>& closing) {
     frm_hlavni->AttachWindows({frm_limit, frm_dialog, frm_HromadneMazani, frm_razeni, frm_editor,
                                {frm_razeni, frm_editor, frm_editace, frm_nastaveni_ukladani, frm_barevna_schemata,
                                 frm_oprogramu, frm_HromadneMazani},
-                               frm_oprogramu});
+                               frm_oprogramu, frm_barevna_schemata});
 }
 
 void DestroyWindows() {

@@ -7,6 +7,7 @@
 #include "editor/okno_editace.h"
 #include "editor/okno_editor.h"
 #include "editor/okno_nastaveni_ukladani.h"
+#include "app/okno_barevna_schemata.h"
 #include "app/okno_oprogramu.h"
 #include "processing/okno_limit.h"
 
@@ -26,12 +27,6 @@ public slots:
 
 private:
     int captionIndex_;
-};
-
-class Tfrm_barevna_schemata : public TShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfrm_barevna_schemata(QWidget* parent = nullptr) : TShellWindow("frm_barevna_schemata", txEditCustomScheme, parent) {}
 };
 
 }  // namespace nebulka

@@ -376,6 +376,18 @@ void ImageView::RebuildViewBitmap() {
     recomputeView_ = false;
 }
 
+QImage ImageView::ActualView() {
+    if (source_.isNull()) return {};
+    // The part of the canvas inside the scroll box's viewport.
+    const QRect visible =
+        QRect(pbVystup->mapFrom(HlavniScrollBox->viewport(), QPoint(0, 0)), HlavniScrollBox->viewport()->size())
+            .intersected(pbVystup->rect());
+    if (zoom_ == 100 && pbVystup->size() == source_.size()) return source_.copy(visible);
+    if (zoom_ > 100 && !cbSkalovani->isChecked()) return pbVystup->grab(visible).toImage();
+    if (recomputeView_ || viewBitmap_.isNull()) RebuildViewBitmap();
+    return viewBitmap_.copy();
+}
+
 bool ImageView::Paint(const QRect& area) {
     const QImage& src = source_;
     if (src.isNull()) return false;

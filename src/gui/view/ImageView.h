@@ -57,6 +57,10 @@ public:
     /// The limits moved: the reduced picture is redrawn, smoothly later when automatic.
     void LimitsMoved();
     void SetSliderDragging(bool dragging);
+    /// What the view shows now, for saving (ViewBitmap): at 100 % the part of
+    /// the picture inside the scroll box, enlarged the visible part as drawn,
+    /// reduced the whole picture at the view's size. Null without a picture.
+    QImage ActualView();
     /// cbSkalovaniChange: lays the view out for the zoom or the window.
     void Relayout();
     /// The smooth redraw now (what the interpolation timer does).

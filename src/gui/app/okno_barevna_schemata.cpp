@@ -1,0 +1,160 @@
+#include "app/okno_barevna_schemata.h"
+
+#include <QCheckBox>
+#include <algorithm>
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/ColourSchemes.h"
+#include "app/Named.h"
+#include "app/TextIds.h"
+#include "app/UiText.h"
+
+namespace nebulka {
+
+namespace {
+constexpr std::array<int, 4> kLabelTexts = {txBackground, txButtons, txEditableObjects, txFont};
+}
+
+Tfrm_barevna_schemata::Tfrm_barevna_schemata(QWidget* parent) : QDialog(parent) {
+    setObjectName("frm_barevna_schemata");
+    setModal(true);
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+        labels_[std::size_t(i)] = Named(new QLabel(this), QString("Label%1").arg(i + 2).toUtf8().constData());
+        auto* b = Named(new QPushButton(this), QString("ColorButton%1").arg(i + 1).toUtf8().constData());
+        b->setIconSize(QSize(48, 16));
+        b->setAutoDefault(false);
+        colourButtons_[std::size_t(i)] = b;
+        grid->addWidget(labels_[std::size_t(i)], i, 0);
+        grid->addWidget(b, i, 1);
+        connect(b, &QPushButton::clicked, this, [this, i] { ChooseColour(i); });
+    }
+    grid->setRowStretch(4, 1);
+
+    // The preview: one control of each kind.
+    GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
+    Panel1 = Named(new QWidget(GroupBox1), "Panel1");
+    const QString sample = QStringLiteral("Abcdefg");
+    auto* Button1 = Named(new QPushButton(sample, Panel1), "Button1");
+    Button1->setAutoDefault(false);
+    auto* Label1 = Named(new QLabel(sample, Panel1), "Label1");
+    auto* Edit1 = Named(new QLineEdit(sample, Panel1), "Edit1");
+    auto* CheckBox1 = Named(new QCheckBox(sample, Panel1), "CheckBox1");
+    CheckBox1->setChecked(true);
+    auto* RadioButton1 = Named(new QRadioButton(sample, Panel1), "RadioButton1");
+    RadioButton1->setChecked(true);
+    auto* ScrollBar1 = Named(new QScrollBar(Qt::Vertical, Panel1), "ScrollBar1");
+    auto* ListBox1 = Named(new QListWidget(Panel1), "ListBox1");
+    ListBox1->addItems({"A", "b", "c", "d", "e", "f", "g"});
+    auto* ValueListEditor1 = Named(new QTableWidget(7, 2, Panel1), "ValueListEditor1");
+    ValueListEditor1->verticalHeader()->hide();
+    ValueListEditor1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ValueListEditor1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const char* keys = "Abcdefg";
+    for (int r = 0; r < 7; ++r) {
+        ValueListEditor1->setItem(r, 0, new QTableWidgetItem(QString(QChar(keys[r]))));
+        ValueListEditor1->setItem(r, 1, new QTableWidgetItem(QString::number(r + 1)));
+        ValueListEditor1->setRowHeight(r, fontMetrics().height() + 4);
+    }
+    auto* left = new QVBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Label1, Edit1, CheckBox1, RadioButton1}) left->addWidget(w);
+    left->addStretch(1);
+    auto* pl = new QHBoxLayout(Panel1);
+    pl->addLayout(left);
+    pl->addWidget(ScrollBar1);
+    pl->addWidget(ListBox1);
+    pl->addWidget(ValueListEditor1, 1);
+    ListBox1->setFixedWidth(fontMetrics().horizontalAdvance("MMMM") + 12);
+    auto* gl = new QVBoxLayout(GroupBox1);
+    gl->addWidget(Panel1);
+
+    Button2 = Named(new QPushButton("OK", this), "Button2");
+    Button3 = Named(new QPushButton(this), "Button3");
+    Button2->setDefault(true);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);  // Escape rejects as well
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button3);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(grid);
+    top->addWidget(GroupBox1, 1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top, 1);
+    all->addLayout(buttons);
+
+    SetColours({ColourOfValue(30), ColourOfValue(90), ColourOfValue(90), ColourOfValue(41160)});
+    Retranslate(language_);
+}
+
+void Tfrm_barevna_schemata::SetColours(const std::array<QColor, 4>& colours) {
+    colours_ = colours;
+    for (int i = 0; i < 4; ++i) ShowSwatch(i);
+    ZmenaBarvy();
+}
+
+void Tfrm_barevna_schemata::ShowSwatch(int index) {
+    QPixmap swatch(48, 16);
+    swatch.fill(colours_[std::size_t(index)]);
+    QPainter(&swatch).drawRect(0, 0, 47, 15);
+    colourButtons_[std::size_t(index)]->setIcon(QIcon(swatch));
+}
+
+void Tfrm_barevna_schemata::ChooseColour(int index) {
+    const QColor chosen = QColorDialog::getColor(colours_[std::size_t(index)], this,
+                                                 labels_[std::size_t(index)]->text(), QColorDialog::DontUseNativeDialog);
+    if (!chosen.isValid() || chosen == colours_[std::size_t(index)]) return;
+    colours_[std::size_t(index)] = chosen;
+    ShowSwatch(index);
+    ZmenaBarvy();
+}
+
+void Tfrm_barevna_schemata::ZmenaBarvy() { PreviewScheme(colours_); }
+
+void Tfrm_barevna_schemata::PreviewScheme(const std::array<QColor, 4>& c) {
+    ApplyColours(Panel1, SchemeColours{c[0], c[1], c[2], c[3]});
+}
+
+bool Tfrm_barevna_schemata::EditScheme() {
+    const std::array<QColor, 4> remembered = colours_;
+    PreviewScheme(colours_);
+    if (parentWidget()) {
+        adjustSize();
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    }
+    if (exec() == QDialog::Accepted) return true;
+    SetColours(remembered);
+    return false;
+}
+
+void Tfrm_barevna_schemata::Retranslate(int language) {
+    language_ = language;
+    setWindowTitle(UiText(language, txEditCustomScheme));
+    for (int i = 0; i < 4; ++i) labels_[std::size_t(i)]->setText(UiText(language, kLabelTexts[std::size_t(i)]));
+    GroupBox1->setTitle(UiText(language, txSchemePreview));
+    Button3->setText(UiText(language, txCancel));
+    auto* table = findChild<QTableWidget*>("ValueListEditor1");
+    const QString key = UiText(language, txProperty), value = UiText(language, txValue);
+    table->setHorizontalHeaderLabels({key, value});
+    // Both titles whole, each column as wide as the wider one needs.
+    const int column = std::max(fontMetrics().horizontalAdvance(key), fontMetrics().horizontalAdvance(value)) + 24;
+    table->setMinimumWidth(2 * column + 2 * table->frameWidth());
+}
+
+}  // namespace nebulka

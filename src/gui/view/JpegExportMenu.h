@@ -1,0 +1,62 @@
+#pragma once
+// Saving the view as JPEG: the "Save image" submenu of the view's menu, the
+// "Save corners" item and the quality submenu of the settings menu.
+#include <QObject>
+#include <QString>
+#include <array>
+
+#include "view/JpegExport.h"
+
+class QAction;
+class QImage;
+class QMenu;
+class QWidget;
+
+namespace nebulka {
+
+struct Settings;
+
+class JpegExportMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit JpegExportMenu(QWidget* parent);
+
+    /// "Save image" (MenuItem8), for the view's menu.
+    QMenu* SaveMenu() const { return MenuItem8; }
+    /// "Save corners" (mi_UlozSachovnici), for the menu of the corners box.
+    QAction* SaveCornersItem() const { return mi_UlozSachovnici; }
+    /// "JPG quality" (MenuItem12), for the settings menu.
+    QMenu* QualityMenu() const { return MenuItem12; }
+    /// JpegQuality: percent of the checked quality item.
+    int JpegQuality() const { return quality_; }
+
+    /// Saves `request` at the chosen quality (hourglass meanwhile). The
+    /// message for the user when it failed, else empty.
+    QString Save(ExportRequest request, int language) const;
+
+    void ApplySettings(const Settings& s);
+    void StoreSettings(Settings& s) const;
+    void Retranslate(int language);
+
+signals:
+    /// mi_UlozZobrazeniDoJpg: the actual view (false) or the whole image (true).
+    void SaveImageRequested(bool wholeImage);
+    void SaveCornersRequested();
+
+private:
+    void ZmenaKvalityJPEG();
+
+    QMenu* MenuItem8;
+    QAction* mi_UlozVyrez;
+    QAction* mi_UlozCelySnimek;
+    QAction* mi_UlozSachovnici;
+    QMenu* MenuItem12;
+    std::array<QAction*, 7> qualityItems_{};  ///< MenuItem16 ... MenuItem22
+    int quality_ = 90;
+};
+
+/// The picture of a QImage for the core (converted to 32-bit pixels when it
+/// has another format; `keep` then holds the converted copy).
+PictureView PictureViewOf(const QImage& image, QImage& keep);
+
+}  // namespace nebulka

@@ -8,6 +8,7 @@
 namespace nebulka {
 
 class DisplayBitmap;
+struct LanczosKernelSet;
 
 /// Lanczos-3 resampling of a picture of 32-bit pixels (bytes B, G, R, X) of
 /// sourceWidth x sourceHeight to outputWidth x outputHeight, for reductions and
@@ -27,10 +28,13 @@ class DisplayBitmap;
 /// `grey`: B = G = R in every source pixel; the B bytes alone are resampled
 /// (a quarter of the work of the vertical pass, a quarter of the intermediate
 /// memory) and written to all three, the same bytes as the four-channel way.
+///
+/// `kernels`: the build of the passes (null: the fastest this processor
+/// runs; every build gives the same bytes).
 void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
                    std::uint32_t sourceHeight, std::size_t sourceStride, std::uint32_t* output,
                    std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride,
-                   bool grey = false);
+                   bool grey = false, const LanczosKernelSet* kernels = nullptr);
 
 /// The same on display bitmaps; `output` is resized to outputWidth x outputHeight
 /// and is grey when the source is (the grey way is taken then).

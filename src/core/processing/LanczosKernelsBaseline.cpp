@@ -1,0 +1,32 @@
+// The baseline build of the Lanczos passes (see LanczosKernelsImpl.h).
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/CpuLevel.h"
+#include "processing/LanczosKernels.h"
+
+namespace nebulka {
+namespace {
+#include "processing/LanczosKernelsImpl.h"
+}  // namespace
+
+const LanczosKernelSet& BaselineLanczosKernels() {
+    static const LanczosKernelSet set{"baseline", HorizontalColour, HorizontalGrey, VerticalColour, VerticalGrey};
+    return set;
+}
+
+const LanczosKernelSet& SelectedLanczosKernels() {
+    static const LanczosKernelSet& chosen = *RunnableLanczosKernels().back();
+    return chosen;
+}
+
+std::vector<const LanczosKernelSet*> RunnableLanczosKernels() {
+#if defined(__x86_64__)
+    return RunnableBuilds(&BaselineLanczosKernels, &Avx2LanczosKernels, &Avx512LanczosKernels);
+#else
+    return RunnableBuilds<LanczosKernelSet>(&BaselineLanczosKernels, nullptr, nullptr);
+#endif
+}
+
+}  // namespace nebulka

@@ -97,16 +97,19 @@ void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32
     // The intermediate picture (outputWidth x sourceHeight): four bytes a
     // pixel, or one of a grey picture (a quarter of the work and memory).
     const std::size_t rowBytes = std::size_t(outputWidth) * (grey ? 1 : 4);
+    const int parts = pool.Count();
+    const std::size_t sideBytes = LanczosSideBytes(sourceWidth);
     std::unique_ptr<std::uint8_t[]> tmp(new (std::nothrow) std::uint8_t[rowBytes * sourceHeight]);
-    if (!tmp) return;
+    std::unique_ptr<std::uint8_t[]> sides(new (std::nothrow) std::uint8_t[sideBytes * std::size_t(parts)]);
+    if (!tmp || !sides) return;
     const auto* src = reinterpret_cast<const std::uint8_t*>(source);
     auto* dst = reinterpret_cast<std::uint8_t*>(output);
     const LanczosHorizontalFn across = grey ? set.HorizontalGrey : set.HorizontalColour;
-    RunOnPool(pool, [&](int part, int parts) {
-        const PartRange r = SplitRange(sourceHeight, part, parts);
-        across(horizontal, src, sourceStride * 4, sourceWidth, tmp.get(), outputWidth, r.Begin, r.End);
+    RunOnPool(pool, [&](int part, int count) {
+        const PartRange r = SplitRange(sourceHeight, part, count);
+        across(horizontal, src, sourceStride * 4, sourceWidth, tmp.get(), outputWidth, r.Begin, r.End,
+               sides.get() + sideBytes * std::size_t(part));
     });
-    const int parts = pool.Count();
     std::unique_ptr<float[]> acc(new float[rowBytes * std::size_t(parts)]);
     std::unique_ptr<std::uint8_t[]> bounds(new std::uint8_t[2 * rowBytes * std::size_t(parts)]);
     const LanczosVerticalFn down = grey ? set.VerticalGrey : set.VerticalColour;

@@ -29,9 +29,13 @@ struct LanczosTaps {
 /// `sourceWidth` pixels into intermediate rows of `outputWidth` entries:
 /// four bytes a pixel (X written 0), or for a grey picture the B byte alone,
 /// one byte a pixel. Row y goes to tmp + y * outputWidth * (grey ? 1 : 4).
+/// `side` is scratch of LanczosSideBytes(sourceWidth).
 using LanczosHorizontalFn = void (*)(const LanczosTaps& taps, const std::uint8_t* source, std::size_t sourceStrideBytes,
                                      std::uint32_t sourceWidth, std::uint8_t* tmp, std::uint32_t outputWidth,
-                                     std::size_t y0, std::size_t y1);
+                                     std::size_t y0, std::size_t y1, std::uint8_t* side);
+
+/// Bytes of the scratch of one horizontal pass: a block of rows turned on its side.
+constexpr std::size_t LanczosSideBytes(std::uint32_t sourceWidth) { return std::size_t(sourceWidth) * 16; }
 
 /// Vertical pass of output rows [y0, y1) from the intermediate picture
 /// (`width` entries a row as above). A grey result byte goes to B, G and R

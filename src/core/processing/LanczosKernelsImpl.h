@@ -6,6 +6,7 @@
 // Rows of one block of the horizontal pass, so that a block holds kLanes
 // bytes a source column: 16 grey rows, or 4 colour rows of four bytes.
 constexpr std::size_t kLanes = 16;
+static_assert(LanczosSideBytes(1) == kLanes);
 
 typedef std::uint8_t Bytes __attribute__((vector_size(kLanes)));
 typedef float Floats __attribute__((vector_size(4 * kLanes)));
@@ -50,11 +51,9 @@ void TurnBlock(const std::uint8_t* source, std::size_t strideBytes, std::uint32_
 
 template <bool Grey>
 void HorizontalPass(const LanczosTaps& ax, const std::uint8_t* source, std::size_t strideBytes, std::uint32_t width,
-                    std::uint8_t* tmp, std::uint32_t outW, std::size_t y0, std::size_t y1) {
+                    std::uint8_t* tmp, std::uint32_t outW, std::size_t y0, std::size_t y1, std::uint8_t* side) {
     constexpr std::size_t kRows = Grey ? kLanes : kLanes / 4;
     constexpr std::size_t kBytes = Grey ? 1 : 4;
-    std::vector<std::uint8_t> sideBlock(std::size_t(width) * kLanes);
-    std::uint8_t* side = sideBlock.data();
     for (std::size_t y = y0; y < y1; y += kRows) {
         const std::size_t rows = std::min(kRows, y1 - y);
         TurnBlock<Grey>(source + y * strideBytes, strideBytes, width, rows, side);
@@ -96,13 +95,13 @@ void HorizontalPass(const LanczosTaps& ax, const std::uint8_t* source, std::size
 }
 
 void HorizontalColour(const LanczosTaps& ax, const std::uint8_t* source, std::size_t strideBytes, std::uint32_t width,
-                      std::uint8_t* tmp, std::uint32_t outW, std::size_t y0, std::size_t y1) {
-    HorizontalPass<false>(ax, source, strideBytes, width, tmp, outW, y0, y1);
+                      std::uint8_t* tmp, std::uint32_t outW, std::size_t y0, std::size_t y1, std::uint8_t* side) {
+    HorizontalPass<false>(ax, source, strideBytes, width, tmp, outW, y0, y1, side);
 }
 
 void HorizontalGrey(const LanczosTaps& ax, const std::uint8_t* source, std::size_t strideBytes, std::uint32_t width,
-                    std::uint8_t* tmp, std::uint32_t outW, std::size_t y0, std::size_t y1) {
-    HorizontalPass<true>(ax, source, strideBytes, width, tmp, outW, y0, y1);
+                    std::uint8_t* tmp, std::uint32_t outW, std::size_t y0, std::size_t y1, std::uint8_t* side) {
+    HorizontalPass<true>(ax, source, strideBytes, width, tmp, outW, y0, y1, side);
 }
 
 // Whole rows are accumulated at once so the inner loops run over contiguous bytes.

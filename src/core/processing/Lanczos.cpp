@@ -85,11 +85,12 @@ LanczosTaps TapsOf(const Axis& ax) {
 
 }  // namespace
 
-void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
+bool LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
                    std::uint32_t sourceHeight, std::size_t sourceStride, std::uint32_t* output,
                    std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride, bool grey,
                    const LanczosKernelSet* kernels) {
-    if (!source || !output || sourceWidth == 0 || sourceHeight == 0 || outputWidth == 0 || outputHeight == 0) return;
+    if (!source || !output || sourceWidth == 0 || sourceHeight == 0 || outputWidth == 0 || outputHeight == 0)
+        return false;
     const LanczosKernelSet& set = kernels ? *kernels : SelectedLanczosKernels();
     const Axis horizontalAxis(sourceWidth, outputWidth);
     const Axis verticalAxis(sourceHeight, outputHeight);
@@ -99,9 +100,12 @@ void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32
     const std::size_t rowBytes = std::size_t(outputWidth) * (grey ? 1 : 4);
     const int parts = pool.Count();
     const std::size_t sideBytes = LanczosSideBytes(sourceWidth);
+    // Every worker's scratch is had before the workers start.
     std::unique_ptr<std::uint8_t[]> tmp(new (std::nothrow) std::uint8_t[rowBytes * sourceHeight]);
     std::unique_ptr<std::uint8_t[]> sides(new (std::nothrow) std::uint8_t[sideBytes * std::size_t(parts)]);
-    if (!tmp || !sides) return;
+    std::unique_ptr<float[]> acc(new (std::nothrow) float[rowBytes * std::size_t(parts)]);
+    std::unique_ptr<std::uint8_t[]> bounds(new (std::nothrow) std::uint8_t[2 * rowBytes * std::size_t(parts)]);
+    if (!tmp || !sides || !acc || !bounds) return false;
     const auto* src = reinterpret_cast<const std::uint8_t*>(source);
     auto* dst = reinterpret_cast<std::uint8_t*>(output);
     const LanczosHorizontalFn across = grey ? set.HorizontalGrey : set.HorizontalColour;
@@ -110,8 +114,6 @@ void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32
         across(horizontal, src, sourceStride * 4, sourceWidth, tmp.get(), outputWidth, r.Begin, r.End,
                sides.get() + sideBytes * std::size_t(part));
     });
-    std::unique_ptr<float[]> acc(new float[rowBytes * std::size_t(parts)]);
-    std::unique_ptr<std::uint8_t[]> bounds(new std::uint8_t[2 * rowBytes * std::size_t(parts)]);
     const LanczosVerticalFn down = grey ? set.VerticalGrey : set.VerticalColour;
     RunOnPool(pool, [&](int part, int count) {
         const PartRange r = SplitRange(outputHeight, part, count);
@@ -119,13 +121,16 @@ void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32
         down(vertical, tmp.get(), outputWidth, dst, outputStride * 4, r.Begin, r.End,
              acc.get() + rowBytes * std::size_t(part), lo, lo + rowBytes);
     });
+    return true;
 }
 
 bool LanczosResize(RecomputePool& pool, const DisplayBitmap& source, DisplayBitmap& output, std::uint32_t outputWidth,
                    std::uint32_t outputHeight) {
     if (!output.Resize(outputWidth, outputHeight)) return false;
-    LanczosResize(pool, source.Pixels(), source.Width(), source.Height(), source.Width(), output.Pixels(),
-                  outputWidth, outputHeight, outputWidth, source.Grey());
+    const bool done = LanczosResize(pool, source.Pixels(), source.Width(), source.Height(), source.Width(),
+                                    output.Pixels(), outputWidth, outputHeight, outputWidth, source.Grey());
+    // Not done with every size given: the scratch memory was missing.
+    if (!done && !source.Empty() && outputWidth != 0 && outputHeight != 0) return false;
     // The same weights for every channel keep a grey picture grey.
     output.SetGrey(source.Grey());
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The two passes of the Lanczos-3 resampler (see Lanczos.h), built several
 // times for the instruction sets of the processor family and chosen once at
-// run time, like the float loops (WideKernels.h). The horizontal pass works on
+// run time, like the float loops (WideKernels.h): the baseline build, and on
+// x86-64 an x86-64-v4 (AVX-512) one. The horizontal pass works on
 // a block of rows at once: the block is turned on its side so that the rows
 // lie next to each other in memory, and every output pixel then runs the taps
 // over all rows of the block in one vector. Each row still adds its taps in
@@ -61,7 +62,6 @@ std::vector<const LanczosKernelSet*> RunnableLanczosKernels();
 /// The per-instruction-set builds (defined in LanczosKernels*.cpp).
 const LanczosKernelSet& BaselineLanczosKernels();
 #if defined(__x86_64__)
-const LanczosKernelSet& Avx2LanczosKernels();
 const LanczosKernelSet& Avx512LanczosKernels();
 #endif
 

@@ -23,7 +23,8 @@ const LanczosKernelSet& SelectedLanczosKernels() {
 
 std::vector<const LanczosKernelSet*> RunnableLanczosKernels() {
 #if defined(__x86_64__)
-    return RunnableBuilds(&BaselineLanczosKernels, &Avx2LanczosKernels, &Avx512LanczosKernels);
+    // No x86-64-v3 build: the baseline runs faster on those processors.
+    return RunnableBuilds<LanczosKernelSet>(&BaselineLanczosKernels, nullptr, &Avx512LanczosKernels);
 #else
     return RunnableBuilds<LanczosKernelSet>(&BaselineLanczosKernels, nullptr, nullptr);
 #endif

@@ -174,6 +174,9 @@ Figures BenchFrame(RecomputePool& recompute, AveragingPool& averaging, const Loa
             t0 = MonotonicUs();
             Recompute(recompute, image, stretch, hist, display, nullptr, mosaic);
             f.debayeredHalf = f.debayeredHalf < 0 ? Ms(t0) : std::min(f.debayeredHalf, Ms(t0));
+            // The reductions below start from the monochrome (grey) picture, as
+            // for the other kinds, not from the debayered one.
+            Recompute(recompute, image, stretch, hist, display);
         }
 
         t0 = MonotonicUs();

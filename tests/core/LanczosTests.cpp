@@ -7,6 +7,7 @@
 
 #include "RecomputeTestSupport.h"
 #include "processing/Lanczos.h"
+#include "processing/LanczosKernels.h"
 #include "processing/Recompute.h"
 
 using namespace nebulka;
@@ -14,9 +15,10 @@ using namespace nebulka;
 namespace {
 
 std::vector<std::uint32_t> Resize(const std::vector<std::uint32_t>& src, std::uint32_t w, std::uint32_t h,
-                                  std::uint32_t ow, std::uint32_t oh, int threads, bool grey = false) {
+                                  std::uint32_t ow, std::uint32_t oh, int threads, bool grey = false,
+                                  const LanczosKernelSet* kernels = nullptr) {
     std::vector<std::uint32_t> out(std::size_t(ow) * oh, 0xDEADBEEFu);
-    LanczosResize(test::SharedPool(threads), src.data(), w, h, w, out.data(), ow, oh, ow, grey);
+    LanczosResize(test::SharedPool(threads), src.data(), w, h, w, out.data(), ow, oh, ow, grey, kernels);
     return out;
 }
 
@@ -86,6 +88,33 @@ TEST(Lanczos, GreyWayGivesTheFourChannelBytes) {
                           Resize(pixels, src.w, src.h, o.w, o.h, threads, false))
                     << src.w << "x" << src.h << " to " << o.w << "x" << o.h << ", " << threads << " threads";
     }
+}
+
+TEST(Lanczos, EveryBuildGivesTheSameBytes) {
+    // Heights that are not whole blocks of rows, widths of one pixel, enlargements
+    // and reductions; colour noise and grey skies with stars.
+    const Size sources[] = {{123, 77}, {640, 427}, {31, 300}, {1, 5}, {1001, 17}, {17, 999}};
+    const auto builds = RunnableLanczosKernels();
+    ASSERT_FALSE(builds.empty());
+    std::uint32_t s = 4242;
+    for (const Size& src : sources)
+        for (bool grey : {false, true}) {
+            std::vector<std::uint32_t> pixels(std::size_t(src.w) * src.h);
+            for (auto& p : pixels) {
+                s = s * 1664525u + 1013904223u;
+                p = grey ? ((s >> 24) < 4 ? 255u : (s >> 28)) * 0x010101u : (s >> 8);
+            }
+            const Size outputs[] = {{37, 29}, {100, 1}, {src.w / 3 + 1, src.h / 3 + 1}, {src.w * 2, src.h + 3},
+                                    {src.w / 7 + 1, src.h / 5 + 1}};
+            for (const Size& o : outputs) {
+                const auto reference = Resize(pixels, src.w, src.h, o.w, o.h, 1, grey, builds.front());
+                for (const LanczosKernelSet* build : builds)
+                    for (int threads : {1, 3})
+                        ASSERT_EQ(Resize(pixels, src.w, src.h, o.w, o.h, threads, grey, build), reference)
+                            << build->Name << ", " << (grey ? "grey " : "colour ") << src.w << "x" << src.h << " to "
+                            << o.w << "x" << o.h << ", " << threads << " threads";
+            }
+        }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 namespace nebulka {
 
 class DisplayBitmap;
+struct LanczosKernelSet;
 
 /// Lanczos-3 resampling of a picture of 32-bit pixels (bytes B, G, R, X) of
 /// sourceWidth x sourceHeight to outputWidth x outputHeight, for reductions and
@@ -22,19 +23,23 @@ class DisplayBitmap;
 /// no output value leaves the range of its neighbourhood.
 ///
 /// Strides are in pixels (rows may be padded). The X byte of the output is 0.
-/// Nothing is done when any size is 0.
+/// False (nothing done) when any size is 0 or the scratch memory of the
+/// passes is not available.
 ///
 /// `grey`: B = G = R in every source pixel; the B bytes alone are resampled
 /// (a quarter of the work of the vertical pass, a quarter of the intermediate
 /// memory) and written to all three, the same bytes as the four-channel way.
-void LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
+///
+/// `kernels`: the build of the passes (null: the fastest this processor
+/// runs; every build gives the same bytes).
+bool LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
                    std::uint32_t sourceHeight, std::size_t sourceStride, std::uint32_t* output,
                    std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride,
-                   bool grey = false);
+                   bool grey = false, const LanczosKernelSet* kernels = nullptr);
 
 /// The same on display bitmaps; `output` is resized to outputWidth x outputHeight
 /// and is grey when the source is (the grey way is taken then).
-/// False when the output memory is not available.
+/// False when the output memory or the scratch of the passes is not available.
 bool LanczosResize(RecomputePool& pool, const DisplayBitmap& source, DisplayBitmap& output,
                    std::uint32_t outputWidth, std::uint32_t outputHeight);
 

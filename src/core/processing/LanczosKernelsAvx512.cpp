@@ -1,0 +1,19 @@
+// The x86-64-v4 build of the Lanczos passes (see LanczosKernelsImpl.h); chosen only on
+// processors that run it.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "processing/LanczosKernels.h"
+
+namespace nebulka {
+namespace {
+#include "processing/LanczosKernelsImpl.h"
+}  // namespace
+
+const LanczosKernelSet& Avx512LanczosKernels() {
+    static const LanczosKernelSet set{"avx512", HorizontalColour, HorizontalGrey, VerticalColour, VerticalGrey};
+    return set;
+}
+
+}  // namespace nebulka

@@ -197,8 +197,15 @@ enum TextId : int {
     txReverseDirection = 186,               ///< "Reverse playback direction"
     txFrameRate = 187,                      ///< "Playback frame rate"
     txFramesPerSecond = 188,                ///< "frames/s"
+    // Compressed and multi-extension FITS, midtones stretch, pattern from the file, unlinked stretch
+    txImageInExtension = 189,               ///< "The image and its header are in an extension of the file ..."
+    txAutoStretchMethod = 190,              ///< "Automatic stretch" (submenu of the gear menu)
+    txAutoPercentiles = 191,                ///< "percentiles"
+    txAutoMidtones = 192,                   ///< "midtones"
+    txBayerFromFile = 193,                  ///< "From the file" (Bayer menu)
+    txUnlinkedStretch = 194,                ///< "Stretch colour channels separately"
 };
 
-static_assert(txFramesPerSecond + 1 == kTextCount, "every text has a name");
+static_assert(txUnlinkedStretch + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

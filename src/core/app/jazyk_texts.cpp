@@ -195,6 +195,12 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Obrátit směr přehrávání",  // 186
         "Snímková frekvence přehrávání",  // 187
         "snímků/s",  // 188
+        "Obraz a jeho hlavička jsou v rozšíření souboru (komprimovaný nebo vícedílný FITS); editor mění jen primární hlavičku",  // 189
+        "Automatické roztažení",  // 190
+        "percentily",  // 191
+        "střední tóny",  // 192
+        "Ze souboru",  // 193
+        "Roztáhnout barevné kanály zvlášť",  // 194
     },
     {
         "Nebulka",  // 0
@@ -386,6 +392,12 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Reverse playback direction",  // 186
         "Playback frame rate",  // 187
         "frames/s",  // 188
+        "The image and its header are in an extension of the file (compressed or multi-extension FITS); the editor changes primary headers only",  // 189
+        "Automatic stretch",  // 190
+        "percentiles",  // 191
+        "midtones",  // 192
+        "From the file",  // 193
+        "Stretch colour channels separately",  // 194
     },
 };
 }  // namespace

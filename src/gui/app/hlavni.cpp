@@ -161,6 +161,7 @@ void Tfrm_hlavni::BuildLayout() {
     mi_JazykAnglicky = Named(kont_nastaveni->addAction("English"), "mi_JazykAnglicky");
     kont_nastaveni->addSeparator();
     kont_nastaveni->addMenu(view_->RedrawMethodMenu());
+    kont_nastaveni->addMenu(stretch_->AutoMethodMenu());
     auto* top = new QHBoxLayout(pnl_horni);
     top->setContentsMargins(4, 2, 4, 2);
     top->addWidget(tl_Otevri);
@@ -249,6 +250,7 @@ void Tfrm_hlavni::Wire() {
     connect(stretch_, &StretchPanel::ModeChanged, c, &ImageController::SetStretchMode);
     connect(stretch_, &StretchPanel::OptionsChanged, c, &ImageController::SetStretchOptions);
     connect(stretch_, &StretchPanel::PercentilesChanged, c, &ImageController::SetPercentiles);
+    connect(stretch_, &StretchPanel::AutoMethodChanged, c, &ImageController::SetAutoMethod);
     connect(stretch_, &StretchPanel::DraggingChanged, view_, &ImageView::SetSliderDragging);
 
     // Orientation and mosaic -> the image.

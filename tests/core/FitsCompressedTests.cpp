@@ -40,6 +40,14 @@ std::string Fpack(const std::string& src, const std::string& dst, const std::str
     return {};
 }
 
+StarFieldOptions SmallField(std::uint32_t width, std::uint32_t height, int stars) {
+    StarFieldOptions o;
+    o.Width = width;
+    o.Height = height;
+    o.Stars = stars;
+    return o;
+}
+
 struct Loaded {
     TLoadResult r;
     std::vector<TFitHeaderLine> header;
@@ -78,10 +86,7 @@ std::string Value(const std::vector<TFitHeaderLine>& header, const std::string& 
 
 TEST(FitsCompressed, FpackOfEveryBitpixGivesTheOriginalSamples) {
     TempDir dir;
-    StarFieldOptions o;
-    o.Width = 97;  // odd sizes: partial last tiles and rows
-    o.Height = 61;
-    o.Stars = 20;
+    const StarFieldOptions o = SmallField(97, 61, 20);  // odd sizes: partial last tiles and rows
     const auto field = GenerateStarField(o);
     struct Case { int bitpix; const char* options; };
     const Case cases[] = {{8, "-r"}, {16, "-r"}, {32, "-r"}, {16, "-g"}, {-32, "-g -q 0"}, {-64, "-g -q 0"}};
@@ -107,10 +112,7 @@ TEST(FitsCompressed, FpackOfEveryBitpixGivesTheOriginalSamples) {
 
 TEST(FitsCompressed, ColourPlanesAndTheLoaderThumbnailAndEditorPaths) {
     TempDir dir;
-    StarFieldOptions o;
-    o.Width = 40;
-    o.Height = 30;
-    o.Stars = 8;
+    const StarFieldOptions o = SmallField(40, 30, 8);
     const std::string plain = dir.Path() + "rgb.fits", packed = plain + ".fz";
     ASSERT_TRUE(WriteColourFits(plain, GenerateColourStarField(o), o.Width, o.Height));
     ASSERT_EQ(Fpack(plain, packed, "-r"), "");
@@ -172,10 +174,7 @@ TEST(FitsCompressed, MultiExtensionFileShowsItsFirstImageHdu) {
 
 TEST(FitsCompressed, HostileCompressedFilesAreRefusedWithError1) {
     TempDir dir;
-    StarFieldOptions o;
-    o.Width = 64;
-    o.Height = 48;
-    o.Stars = 10;
+    const StarFieldOptions o = SmallField(64, 48, 10);
     const std::string plain = dir.Path() + "s.fits", packed = plain + ".fz";
     ASSERT_TRUE(WriteStarFieldFits(plain, GenerateStarField(o), o.Width, o.Height, 16));
     ASSERT_EQ(Fpack(plain, packed, "-r"), "");

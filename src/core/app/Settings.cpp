@@ -98,6 +98,7 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
 
     s.bayer = ReadIntIn(ini, kNast, "bayer", d.bayer, 0, 5);
     s.autoStretchMethod = ReadIntIn(ini, kNast, "auto_metoda", d.autoStretchMethod, 0, 1);
+    s.midtones = ReadFloatIn(ini, "stredni_tony", d.midtones, 1e-9, 1.0 - 1e-9);
     return s;
 }
 
@@ -135,6 +136,7 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     for (int i = 0; i < 4; ++i) ini.WriteInt(kNast, kColourKeys[i], s.schemeColours[i]);
     ini.WriteInt(kNast, "bayer", s.bayer);
     ini.WriteInt(kNast, "auto_metoda", s.autoStretchMethod);
+    ini.WriteFloat(kNast, "stredni_tony", s.midtones);
 }
 
 std::string ReadSortList(const IniFile& ini) { return ini.ReadString(kSectionSort, kKeySortList, ""); }

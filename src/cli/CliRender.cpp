@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "app/Settings.h"
 #include "platform/System.h"
+#include "processing/BayerFromFile.h"
 #include "processing/Debayer.h"
 #include "view/ImageDocument.h"
 #include "view/PictureWriter.h"
@@ -24,12 +25,14 @@ int NoMemory(const std::string& input) {
 void RenderUsage(std::FILE* out) {
     const Settings defaults;
     std::fprintf(out,
-        "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --limits LOW HIGH]\n"
+        "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --auto-mtf | --limits LOW HIGH]\n"
         "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
         "                          [--quality Q] [--raw] [--timings] [--frame N]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
+        "  --auto-mtf         automatic midtones stretch: shadows at median - 2.8 x 1.4826 x MAD, the\n"
+        "                     midtones curve puts the background at 0.25 of white\n"
         "  --percentiles MIN MAX  of the automatic stretch (implies --auto): MIN per mille of the samples\n"
         "                     below the lower limit (0..99.9), MAX percent at most below the upper limit\n"
         "                     (0.1..100); default %.1f %.1f, the program's own defaults\n"
@@ -38,6 +41,7 @@ void RenderUsage(std::FILE* out) {
         "  --gamma G          gamma curve 0.1..9.9 (off by default)\n"
         "  --invert           inverted view\n"
         "  --bayer P          debayer a one-plane 8- or 16-bit mosaic image: RGGB, GRBG, GBRG or BGGR\n"
+        "                     or \"file\": the pattern the file declares (BAYERPAT, SER ColorID)\n"
         "                     (--pattern P is the same)\n"
         "  --superpixel       the half-size superpixel picture (2 x 2 pixels averaged per channel)\n"
         "  --rotate A         turn the image right by 90, 180 or 270 degrees (before --flip)\n"
@@ -61,6 +65,7 @@ int RunRender(const Args& args) {
     std::string input, output;
     DisplaySettings settings;
     bool autoStretch = true;
+    bool midtones = false;
     bool rawData = false;
     // The percentiles of the automatic stretch default to the program's own.
     const Settings defaults;
@@ -81,6 +86,9 @@ int RunRender(const Args& args) {
             ++i;
         } else if (a == "--auto") {
             autoStretch = true;
+        } else if (a == "--auto-mtf") {
+            autoStretch = true;
+            midtones = true;
         } else if (a == "--limits" && i + 2 < args.size()) {
             double lo = 0, hi = 0;
             if (!ParseNumber(args[i + 1], lo) || !ParseNumber(args[i + 2], hi) || lo < 0 || hi <= lo) {
@@ -135,9 +143,10 @@ int RunRender(const Args& args) {
                                     : p == "GRBG" ? mpGRBG
                                     : p == "GBRG" ? mpGBRG
                                     : p == "BGGR" ? mpBGGR
+                                    : p == "file" ? kBayerFromFile
                                                   : -1;
             if (settings.BayerPattern < 0) {
-                std::fputs("render: --bayer wants RGGB, GRBG, GBRG or BGGR\n", stderr);
+                std::fputs("render: --bayer wants RGGB, GRBG, GBRG, BGGR or file\n", stderr);
                 return 2;
             }
         } else if (a == "--frame" && hasValue && ParseNumber(args[i + 1], v) && v >= 1 && v == std::floor(v) &&
@@ -204,6 +213,7 @@ int RunRender(const Args& args) {
     StretchState& stretch = doc.Stretch();
     stretch.PercentMin = percentMin;
     stretch.PercentMax = percentMax;
+    stretch.AutoMethod = midtones ? AutoStretchMethod::Midtones : AutoStretchMethod::Percentiles;
     bool ok;
     if (autoStretch) {
         ok = doc.AutoStretch(StretchMode::Automatic);
@@ -241,9 +251,9 @@ int RunRender(const Args& args) {
         const DocumentTimings& t = doc.Timings();
         std::fprintf(stderr,
                      "load %.1f ms, histogram+stretch %.1f ms, recompute %.1f ms, average %.1f ms, lanczos %.1f ms, "
-                     "write %.1f ms; limits %.0f..%.0f; %ux%u\n",
+                     "write %.1f ms; limits %.0f..%.0f; midtones %.6f; %ux%u\n",
                      t.LoadMs, t.HistogramMs, t.RecomputeMs, reduction.AverageMs, reduction.LanczosMs,
-                     double(t3 - t2) / 1000, stretch.Limits.Lower, stretch.Limits.Upper, picture->Width(),
+                     double(t3 - t2) / 1000, stretch.Limits.Lower, stretch.Limits.Upper, stretch.Midtones, picture->Width(),
                      picture->Height());
     }
     // The pools stop their threads on destruction; nothing else to release.

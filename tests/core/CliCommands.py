@@ -40,6 +40,33 @@ for extra in ((), ("--auto",)):
 if default is not None and default == render_limits("--percentiles", "0", "99.9"):
     failures.append(f"render --percentiles 0 99.9 gives the default limits {default}")
 
+# ---- render --auto-mtf: shadows below the background, the top of the range, a midtones curve
+
+out = run("render", frame, "-o", os.path.join(work, "mtf.png"), "--timings", "--auto-mtf")
+m = re.search(r"limits (\d+)\.\.(\d+); midtones ([0-9.]+)", out.stderr)
+if out.returncode != 0 or not m or int(m.group(2)) != 65535 or not 0 < float(m.group(3)) < 0.5 \
+        or default is None or int(m.group(1)) >= default[1]:
+    failures.append(f"render --auto-mtf: rc {out.returncode}, {out.stderr.strip()}")
+
+# ---- a tile-compressed copy reads, renders and lists like its original
+
+fpack = shutil.which("fpack")
+if not fpack:
+    failures.append("fpack not found (Debian package libcfitsio-bin, scripts/install-deps --test)")
+else:
+    packed = os.path.join(work, "frame.fits.fz")
+    subprocess.run([fpack, "-O", packed, frame], check=True, capture_output=True)
+    plain_info, packed_info = run("info", frame, "--json"), run("info", packed, "--json")
+    try:
+        a, b = json.loads(plain_info.stdout), json.loads(packed_info.stdout)
+        same = all(a[k] == b[k] for k in ("width", "height", "data_kind")) and b["error_code"] == 0
+    except (ValueError, KeyError):
+        same = False
+    if packed_info.returncode != 0 or not same:
+        failures.append(f"info {packed}: rc {packed_info.returncode}, {packed_info.stdout[:300]!r}")
+    if run("render", packed, "-o", os.path.join(work, "fz.png")).returncode != 0:
+        failures.append(f"render {packed} failed")
+
 # ---- every command answers --help and -h with its usage; nothing is created,
 # and an argument that starts with "-" is never taken for a file or folder
 

@@ -47,6 +47,8 @@ Settings NonDefault() {
     s.colourScheme = 1;
     s.schemeColours = {0x00FF00, -1, 0, 0x1FFFFFFF};
     s.bayer = 4;
+    s.autoStretchMethod = 1;
+    s.midtones = 0.0123;
     return s;
 }
 
@@ -105,7 +107,7 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
     EXPECT_NE(text.find("\nb4=536870911\n"), std::string::npos);
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"okno", "nastaveni"}));
     EXPECT_NE(text.find("\nlimit_trida=2\n"), std::string::npos);
-    EXPECT_EQ(ini.Keys("nastaveni").size(), 29u);
+    EXPECT_EQ(ini.Keys("nastaveni").size(), 31u);
 
     // The other end of every range survives as well.
     Settings t = s;
@@ -143,7 +145,9 @@ TEST(Settings, ValuesThatCannotBeUsedFallBackToTheDefault) {
         {"interpolace=-1", [](const Settings& s) { return s.interpolation == 1; }},
         {"metoda_prekresleni=3", [](const Settings& s) { return s.redrawMethod == 2; }},
         {"zobrazeni=5", [](const Settings& s) { return s.viewMode == 0; }},
-        {"bayer=5", [](const Settings& s) { return s.bayer == 0; }},
+        {"bayer=6", [](const Settings& s) { return s.bayer == 0; }},
+        {"auto_metoda=2", [](const Settings& s) { return s.autoStretchMethod == 0; }},
+        {"stredni_tony=1", [](const Settings& s) { return s.midtones == 0.5; }},
         {"barevne_schema=2", [](const Settings& s) { return s.colourScheme == 0; }},
         {"proMinimum=100", [](const Settings& s) { return s.percentileMin == 1.0; }},
         {"proMaximum=0", [](const Settings& s) { return s.percentileMax == 99.0; }},

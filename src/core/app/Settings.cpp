@@ -96,7 +96,9 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
     s.colourScheme = ini.ReadInt(kNast, "barevne_schema", d.colourScheme) == 1 ? 1 : 0;
     for (int i = 0; i < 4; ++i) s.schemeColours[i] = ini.ReadInt(kNast, kColourKeys[i], d.schemeColours[i]);
 
-    s.bayer = ReadIntIn(ini, kNast, "bayer", d.bayer, 0, 4);
+    s.bayer = ReadIntIn(ini, kNast, "bayer", d.bayer, 0, 5);
+    s.autoStretchMethod = ReadIntIn(ini, kNast, "auto_metoda", d.autoStretchMethod, 0, 1);
+    s.midtones = ReadFloatIn(ini, "stredni_tony", d.midtones, 1e-9, 1.0 - 1e-9);
     return s;
 }
 
@@ -133,6 +135,8 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     ini.WriteInt(kNast, "barevne_schema", s.colourScheme);
     for (int i = 0; i < 4; ++i) ini.WriteInt(kNast, kColourKeys[i], s.schemeColours[i]);
     ini.WriteInt(kNast, "bayer", s.bayer);
+    ini.WriteInt(kNast, "auto_metoda", s.autoStretchMethod);
+    ini.WriteFloat(kNast, "stredni_tony", s.midtones);
 }
 
 std::string ReadSortList(const IniFile& ini) { return ini.ReadString(kSectionSort, kKeySortList, ""); }

@@ -66,7 +66,11 @@ struct Settings {
     int colourScheme = 0;            ///< "barevne_schema": 1 custom scheme, 0 default scheme
     /// "b1" ... "b4": the custom scheme's colours (red in the low byte).
     std::array<std::int32_t, 4> schemeColours{30, 90, 90, 41160};
-    int bayer = 0;                   ///< "bayer": 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR
+    int bayer = 0;                   ///< "bayer": 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR, 5 from the file
+    int autoStretchMethod = 0;       ///< "auto_metoda": automatic stretch by 0 percentiles, 1 midtones
+    /// "stredni_tony": balance of the midtones curve in use with the limits
+    /// above (0 < m < 1); 0.5, the default, is none.
+    double midtones = 0.5;
 
     bool operator==(const Settings&) const = default;
 };

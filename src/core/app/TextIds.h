@@ -201,8 +201,14 @@ enum TextId : int {
     txSequenceStart = 189,                  ///< "Back to the start of the sequence"
     txRepeatSequence = 190,                 ///< "Repeat from the other end"
     txDelaySeconds = 191,                   ///< "Delay between two files in seconds (0: 0.1 s)"
+    // Compressed and multi-extension FITS, midtones stretch, pattern from the file
+    txImageInExtension = 192,               ///< "The image and its header are in an extension of the file ..."
+    txAutoStretchMethod = 193,              ///< "Automatic stretch" (submenu of the gear menu)
+    txAutoPercentiles = 194,                ///< "percentiles"
+    txAutoMidtones = 195,                   ///< "midtones"
+    txBayerFromFile = 196,                  ///< "From the file" (Bayer menu)
 };
 
-static_assert(txDelaySeconds + 1 == kTextCount, "every text has a name");
+static_assert(txBayerFromFile + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

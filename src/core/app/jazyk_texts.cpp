@@ -198,6 +198,11 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Zpět na začátek sekvence",  // 189
         "Opakovat od druhého konce",  // 190
         "Prodleva mezi dvěma soubory v sekundách (0: 0,1 s)",  // 191
+        "Obraz a jeho hlavička jsou v rozšíření souboru (komprimovaný nebo vícedílný FITS); editor mění jen primární hlavičku",  // 192
+        "Automatické roztažení",  // 193
+        "percentily",  // 194
+        "střední tóny",  // 195
+        "Ze souboru",  // 196
     },
     {
         "Nebulka",  // 0
@@ -392,6 +397,11 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Back to the start of the sequence",  // 189
         "Repeat from the other end",  // 190
         "Delay between two files in seconds (0: 0.1 s)",  // 191
+        "The image and its header are in an extension of the file (compressed or multi-extension FITS); the editor changes primary headers only",  // 192
+        "Automatic stretch",  // 193
+        "percentiles",  // 194
+        "midtones",  // 195
+        "From the file",  // 196
     },
 };
 }  // namespace

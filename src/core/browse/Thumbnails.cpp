@@ -10,6 +10,7 @@
 #include "image/Extensions.h"
 #include "image/FitsReader.h"
 #include "image/ImageReader.h"
+#include "processing/Midtones.h"
 #include "processing/Stretch.h"
 
 namespace nebulka {
@@ -210,7 +211,9 @@ void BuildThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailB
     try {
         bool ok = false;
         slot.Builds.fetch_add(1, std::memory_order_relaxed);
-        if (IsFitsFile(name)) ok = BuildFitsThumbnail(path, slot, stats);
+        // Tile-compressed files and images in an extension go through the
+        // FITS image reader, which rebuilds them.
+        if (IsFitsFile(name)) ok = BuildFitsThumbnail(path, slot, stats) || BuildReaderThumbnail(path, slot, stats);
         else if (IsRawFile(name) || IsSerFile(name)) ok = BuildReaderThumbnail(path, slot, stats);
         else return;  // no kind of ours: stays unbuilt
         if (!ok) MarkFailed(slot);
@@ -274,10 +277,18 @@ void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
     }
     std::int64_t lower = stretch.CommonLower;
     float scale = stretch.CommonScale;
+    double midtones = 0.5;
     if (stretch.Individual) {
         CountThumbnailHistogram(slot, histogramScratch);
-        IndividualLimits(histogramScratch.data(), stretch.PercentMin, stretch.PercentMax, slot.LowerLimit,
-                         slot.UpperLimit);
+        if (stretch.Midtones) {
+            const MidtonesStretch m = ComputeMidtonesStretch(histogramScratch.data());
+            slot.LowerLimit = std::uint16_t(m.ShadowsBin);
+            slot.UpperLimit = 65535;
+            midtones = m.Midtones;
+        } else {
+            IndividualLimits(histogramScratch.data(), stretch.PercentMin, stretch.PercentMax, slot.LowerLimit,
+                             slot.UpperLimit);
+        }
         lower = slot.LowerLimit;
         scale = 65535.0f / float(int(slot.UpperLimit) - int(slot.LowerLimit));
     }
@@ -286,6 +297,7 @@ void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
     for (std::int64_t s = 0; s < 65536; ++s) {
         const float product = scale * float(s - lower);
         std::int64_t t = product > 65535.0f ? 65535 : product < 0.0f ? 0 : std::int64_t(product);
+        if (midtones != 0.5) t = std::int64_t(std::trunc(65535.0 * MidtonesTransfer(midtones, double(t) / 65535.0)));
         lut[std::size_t(s)] = std::uint8_t(stretch.Gamma ? stretch.Gamma[t] >> 8 : t >> 8);
     }
     const std::size_t pixels = std::size_t(slot.ThumbWidth) * slot.ThumbHeight;

@@ -93,6 +93,10 @@ struct ThumbnailStretch {
     double PercentMin = 0.0;          ///< proMinimum
     double PercentMax = 99.9;         ///< proMaximum
     const std::uint16_t* Gamma = nullptr;  ///< 65536-entry gamma table, null when gamma is off
+    /// Individual mode: each thumbnail by its own midtones stretch
+    /// (processing/Midtones.h) instead of the percentiles; the curve runs
+    /// before the gamma table.
+    bool Midtones = false;
 };
 
 /// The common limits from the range sliders' positions: lower position,
@@ -101,7 +105,8 @@ void CommonThumbnailLimits(double lowerPosition, double upperPosition, double lo
 
 /// RenderThumbnail: renders a built slot into its Picture (individual mode
 /// also sets LowerLimit and UpperLimit from the samples' histogram, counted
-/// into `histogramScratch`). A slot without samples gets an empty Picture.
+/// into `histogramScratch`: the percentiles, or the shadows and the top of
+/// the range with the midtones curve). A slot without samples gets an empty Picture.
 /// Does not touch Drawn.
 void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
                      std::vector<std::uint64_t>& histogramScratch);

@@ -4,6 +4,7 @@
 
 #include "editor/CardFormat.h"
 #include "image/FitsReader.h"
+#include "image/FitsUnpack.h"
 
 namespace nebulka {
 
@@ -19,6 +20,7 @@ HeaderReadProblem NactiHlavicku(const std::string& path, THlavickaSouboru& out) 
     reader.ReadHeader();  // cards and the data offset, also of a header whose image is not shown
     if (reader.DataOffset == 0 || reader.Header.empty() || reader.Header.front().Key != "SIMPLE")
         return HeaderReadProblem::NotFits;
+    if (IsCompressedFitsName(path) || (reader.HasExtend && reader.Naxis < 2)) return HeaderReadProblem::ImageInExtension;
     THlavickaSouboru cards;
     cards.Zaznamy.reserve(reader.Header.size());
     for (auto& line : reader.Header) {

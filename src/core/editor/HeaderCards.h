@@ -36,6 +36,10 @@ enum class HeaderReadProblem : std::uint8_t {
     None = 0,
     CannotOpen,  ///< the file cannot be opened or read
     NotFits,     ///< no SIMPLE card first or no END card in the first 255 blocks
+    /// The image and its cards are in an extension (a tile-compressed file,
+    /// or a primary HDU without an image before extensions): editing the
+    /// primary header would not change the header that is shown.
+    ImageInExtension,
 };
 
 /// Reads the primary-header cards of `path` into `out` (replacing what it

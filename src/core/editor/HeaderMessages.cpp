@@ -74,6 +74,7 @@ std::string ReadProblemText(HeaderReadProblem problem, int language) {
         case HeaderReadProblem::None: return {};
         case HeaderReadProblem::CannotOpen: return Text(language, txCannotReadHeader);
         case HeaderReadProblem::NotFits: return Text(language, txNotFitsFile);
+        case HeaderReadProblem::ImageInExtension: return Text(language, txImageInExtension);
     }
     return {};
 }

@@ -2,12 +2,12 @@
 
 namespace nebulka {
 
-const std::array<const char*, 43> SupportedExtensions = {
+const std::array<const char*, 44> SupportedExtensions = {
     "FIT", "FITS", "FTS",
     "3FR", "ARI", "ARW", "SRF", "SR2", "BAY", "CRI", "CRW", "CR2", "CR3", "CAP", "IIQ", "EIP",
     "DCS", "DCR", "DRF", "K25", "KDC", "DNG", "ERF", "FFF", "MEF", "MDC", "MOS", "MRW", "NEF",
     "NRW", "ORF", "PEF", "PTX", "PXN", "R3D", "RAF", "RAW", "RW2", "RWL", "RWZ", "SRW", "X3F",
-    "SER",
+    "SER", "FZ",
 };
 
 std::string UpperExtension(std::string_view fileName) {
@@ -29,7 +29,7 @@ int SupportedExtensionIndex(std::string_view fileName) {
 
 bool IsFitsFile(std::string_view fileName) {
     const int i = SupportedExtensionIndex(fileName);
-    return i >= kFirstFitsExtension && i <= kLastFitsExtension;
+    return (i >= kFirstFitsExtension && i <= kLastFitsExtension) || i == kCompressedFitsExtension;
 }
 
 bool IsSerFile(std::string_view fileName) { return SupportedExtensionIndex(fileName) == kSerExtension; }
@@ -51,8 +51,10 @@ std::string Join(int first, int last) {
 }  // namespace
 
 std::string OpenDialogFilter(const std::string& supportedName) {
-    return "FITS|" + Join(kFirstFitsExtension, kLastFitsExtension) + "|RAW|" + Join(kFirstRawExtension, kLastRawExtension) +
-           "|SER|" + Join(kSerExtension, kSerExtension) + "|" + supportedName + "|" + Join(0, kSerExtension);
+    const std::string fz = ";*." + std::string(SupportedExtensions[kCompressedFitsExtension]);
+    return "FITS|" + Join(kFirstFitsExtension, kLastFitsExtension) + fz + "|RAW|" +
+           Join(kFirstRawExtension, kLastRawExtension) + "|SER|" + Join(kSerExtension, kSerExtension) + "|" +
+           supportedName + "|" + Join(0, kCompressedFitsExtension);
 }
 
 }  // namespace nebulka

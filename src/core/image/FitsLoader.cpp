@@ -6,6 +6,7 @@
 
 #include "image/FitsConvert.h"
 #include "image/FitsReader.h"
+#include "image/FitsUnpack.h"
 #include "platform/System.h"
 
 namespace nebulka {
@@ -51,7 +52,10 @@ int LoadThreads() { return std::min(ConfiguredProcessorCount(), 8); }
 TFitsImageReader::TFitsImageReader() = default;
 TFitsImageReader::~TFitsImageReader() = default;
 
-void TFitsImageReader::Close() { file_.reset(); }
+void TFitsImageReader::Close() {
+    file_.reset();
+    unpacked_.reset();
+}
 
 TLoadError TFitsImageReader::Open(const std::string& path, const ProgressCallback& progress) {
     Close();
@@ -61,7 +65,24 @@ TLoadError TFitsImageReader::Open(const std::string& path, const ProgressCallbac
 
     auto file = std::make_unique<TFitsReader>(path);
     if (!file->IsOpen()) return leCannotRead;
-    if (!file->ReadHeader()) return file->HasExtend ? leExtendedData : leCorrupted;
+    const bool compressedName = IsCompressedFitsName(path);
+    if (compressedName || !file->ReadHeader()) {
+        // Tile-compressed, or the image in an extension: rebuilt by cfitsio
+        // into a plain file the reader converts as usual.
+        if (!compressedName && !file->HasExtend) return leCorrupted;
+        auto unpacked = std::make_unique<TUnpackedFits>();
+        const TLoadError code = UnpackFitsImage(path, progress, *unpacked);
+        if (code != leNone) {
+            // A plain name keeps its old answer unless an image was found.
+            if (!compressedName) return leExtendedData;
+            return code == leExtendedData ? leCorrupted : code;
+        }
+        file = std::make_unique<TFitsReader>(unpacked->Path);
+        if (!file->IsOpen()) return leNoMemory;
+        if (!file->ReadHeader()) return leCorrupted;
+        file->Header = UnpackedHeaderRows(*unpacked);
+        unpacked_ = std::move(unpacked);
+    }
 
     // The held kind; for bytes the reader's 0 and 2 trade places.
     const std::int32_t kind = file->HeldKind();

@@ -20,6 +20,7 @@ namespace fits {
 class QuarterProgress;
 struct MinMax;
 }  // namespace fits
+struct TUnpackedFits;
 
 /// Reads the primary header and data unit of a FITS file.
 ///
@@ -138,9 +139,11 @@ void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, do
 int LoadThreads();
 
 /// The FITS reader of the image reader contract (image/ImageReader.h): one
-/// frame, the primary image. Open parses the header (errors: 3 cannot be
-/// read, 4 the primary header has no image but extensions, 1 anything else
-/// it refuses); ReadFrame(0) converts the data unit as LoadFits describes
+/// frame, the primary image. A tile-compressed file (".fz"), or one whose
+/// primary HDU holds no image while an extension does, gives the first image
+/// HDU with data instead (image/FitsUnpack.h), its header led by a row "HDU".
+/// Open parses the header (errors: 3 cannot be read, 4 no HDU holds an image
+/// but there are extensions, 1 anything else it refuses); ReadFrame(0) converts the data unit as LoadFits describes
 /// (error 1 for the kinds without samples, 13 and 15, and for a file shorter
 /// than its header promises, 5 when the memory for the samples or the
 /// conversion could not be had), on LoadThreads() threads with the progress
@@ -159,6 +162,8 @@ public:
 
 private:
     std::unique_ptr<TFitsReader> file_;
+    /// A tile-compressed image, or one found in an extension, rebuilt as a plain file.
+    std::unique_ptr<TUnpackedFits> unpacked_;
     ProgressCallback progress_;
     bool unsigned64_ = false;
 };

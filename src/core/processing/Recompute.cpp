@@ -279,10 +279,19 @@ bool AutoStretch(RecomputePool& pool, const LoadedImage& image, StretchState& st
     if (!hist.HistogramDone && !ComputeSourceHistogram(pool, image, hist, original)) return false;
     const int rangeClass = image.RangeClass;
     SetLimitToFullScale(stretch.Limits, rangeClass);
+    if (stretch.AutoMethod == AutoStretchMethod::Midtones) {
+        const MidtonesLimits limits = ComputeMidtonesLimits(*hist.Source, rangeClass, hist.Levels);
+        SetUpperPosition(stretch.Limits, limits.Upper);
+        SetLowerPosition(stretch.Limits, limits.Lower);
+        KeepLowerBelowUpper(stretch.Limits);
+        SetMidtones(stretch, limits.Midtones);
+        return true;
+    }
     const AutoLimits limits = ComputeAutoLimits(*hist.Source, rangeClass, stretch.PercentMin, stretch.PercentMax,
                                                 {stretch.Limits.Lower, stretch.Limits.Upper}, hist.Levels);
     SetUpperPosition(stretch.Limits, limits.Upper);
     SetLowerPosition(stretch.Limits, limits.Lower);
+    SetMidtones(stretch, 0.5);
     return true;
 }
 

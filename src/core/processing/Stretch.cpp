@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "image/DataKind.h"
+#include "processing/Midtones.h"
 
 namespace nebulka {
 
@@ -28,7 +29,8 @@ ScaleOfLimits ComputeStretchScale(const LimitState& limits, int rangeClass) {
     return s;
 }
 
-void SetGamma(StretchState& state, bool enabled, double gamma) {
+namespace {
+void BuildGammaTable(StretchState& state, bool enabled, double gamma) {
     const float exponent32 = float(1.0 / gamma);
     if (exponent32 != state.GammaExponent) state.GammaTable.clear();  // it belongs to the old exponent
     state.GammaEnabled = enabled;
@@ -42,6 +44,25 @@ void SetGamma(StretchState& state, bool enabled, double gamma) {
         state.GammaTable[i] = std::uint16_t(std::trunc(65535.0 * std::pow(double(i) * step, exponent)));
 }
 
+const std::uint16_t* GammaOf(const StretchState& state) {
+    return state.GammaEnabled && state.GammaTable.size() == 65536 ? state.GammaTable.data() : nullptr;
+}
+}  // namespace
+
+void SetGamma(StretchState& state, bool enabled, double gamma) {
+    BuildGammaTable(state, enabled, gamma);
+    SetMidtones(state, state.Midtones);  // the midtones curve runs through the new gamma curve
+}
+
+void SetMidtones(StretchState& state, double midtones) {
+    state.Midtones = midtones;
+    if (midtones == 0.5) {
+        state.MidtonesTable.clear();
+        return;
+    }
+    BuildMidtonesTable(midtones, GammaOf(state), state.MidtonesTable);
+}
+
 MappingParams MakeMappingParams(const StretchState& state, int rangeClass) {
     const ScaleOfLimits s = ComputeStretchScale(state.Limits, rangeClass);
     MappingParams p;
@@ -49,7 +70,8 @@ MappingParams MakeMappingParams(const StretchState& state, int rangeClass) {
     p.Upper = s.Upper;
     p.Scale = s.Scale;
     p.Inverted = state.Inverted;
-    p.Gamma = state.GammaEnabled && state.GammaTable.size() == 65536 ? state.GammaTable.data() : nullptr;
+    p.Gamma = GammaOf(state);
+    if (state.Midtones != 0.5 && state.MidtonesTable.size() == 65536) p.Gamma = state.MidtonesTable.data();
     return p;
 }
 
@@ -82,6 +104,25 @@ void RampFillCumulative(std::int64_t* C, std::size_t n) {
     }
 }
 
+namespace {
+/// A bin of the source histogram as a slider position.
+double BinPosition(std::size_t bin, int rangeClass, const SampleLevels& levels) {
+    const bool sampleBins = levels.Valid && levels.BinsOnly && levels.Factor > 0.0;
+    if (!sampleBins) return AutoStretchPosition(std::uint32_t(bin), rangeClass);
+    return std::clamp(std::nearbyint(double(bin) * 65536.0 / levels.Factor - levels.Offset), 0.0, FullScale(rangeClass));
+}
+}  // namespace
+
+MidtonesLimits ComputeMidtonesLimits(const SourceHistogramArray& histogram, int rangeClass, const SampleLevels& levels) {
+    const MidtonesStretch m = ComputeMidtonesStretch(histogram);
+    const double full = FullScale(rangeClass);
+    MidtonesLimits r;
+    r.Upper = std::max(1.0, std::min(BinPosition(65535, rangeClass, levels), full));
+    r.Lower = std::min(BinPosition(m.ShadowsBin, rangeClass, levels), r.Upper - 1.0);
+    r.Midtones = m.Midtones;
+    return r;
+}
+
 AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, double percentMin, double percentMax,
                              AutoLimits start, const SampleLevels& levels) {
     constexpr std::size_t N = 65536;
@@ -96,11 +137,7 @@ AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, d
     const double T = double(S);
     for (std::size_t c = 0; c < 3; ++c) RampFillCumulative(C[c], N);
     const double full = FullScale(rangeClass);
-    const bool sampleBins = levels.Valid && levels.BinsOnly && levels.Factor > 0.0;
-    auto position = [&](std::size_t bin) {
-        if (!sampleBins) return AutoStretchPosition(std::uint32_t(bin), rangeClass);
-        return std::clamp(std::nearbyint(double(bin) * 65536.0 / levels.Factor - levels.Offset), 0.0, full);
-    };
+    auto position = [&](std::size_t bin) { return BinPosition(bin, rangeClass, levels); };
     AutoLimits r = start;
     const double g = T * 0.00001;
     const std::int64_t high = std::int64_t(std::trunc(g * percentMax * 1000.0));

@@ -19,6 +19,12 @@ enum class StretchMode : int {
     Automatic = 2,     ///< every load runs the automatic stretch
 };
 
+/// How the automatic stretch chooses its limits (settings key "auto_metoda").
+enum class AutoStretchMethod : int {
+    Percentiles = 0,  ///< limits at the percentiles proMinimum / proMaximum (default)
+    Midtones = 1,     ///< shadows below the background and the midtones curve (processing/Midtones.h)
+};
+
 /// The two range sliders as numbers. Positions and maxima are whole numbers
 /// held in doubles, in units of the image's range class: 0 (0..255),
 /// 1 (0..65535) or 2 (0..4294967295). The lower slider's maximum is always
@@ -45,6 +51,13 @@ struct StretchState {
     float GammaExponent = 0.0f; ///< 1 / Gamma in single precision
     std::vector<std::uint16_t> GammaTable;  ///< 65536 entries while gamma is on; see SetGamma
     bool Inverted = false;      ///< inverted view
+    AutoStretchMethod AutoMethod = AutoStretchMethod::Percentiles;
+    /// Balance of the midtones curve the last midtones stretch chose; 0.5 (the
+    /// identity) when none is in use. While it is in use MidtonesTable (the
+    /// curve followed by the gamma curve when gamma is on) takes the gamma
+    /// table's place in the mapping.
+    double Midtones = 0.5;
+    std::vector<std::uint16_t> MidtonesTable;
 };
 
 /// Full scale of a range class: 255, 65535 or 4294967295.
@@ -66,6 +79,9 @@ ScaleOfLimits ComputeStretchScale(const LimitState& limits, int rangeClass);
 /// exponent's values: a new state (gamma off) builds nothing, and switching
 /// gamma off and on again rebuilds nothing. While gamma is off it may be empty.
 void SetGamma(StretchState& state, bool enabled, double gamma);
+
+/// Sets the balance of the midtones curve (0.5 none) and rebuilds its table.
+void SetMidtones(StretchState& state, double midtones);
 
 /// The mapping parameters of a recompute with this state for an image of the
 /// range class (no levels; those are per image, see HistogramState).
@@ -97,6 +113,18 @@ void RampFillCumulative(std::int64_t* cumulative, std::size_t n);
 
 AutoLimits ComputeAutoLimits(const SourceHistogramArray& histogram, int rangeClass, double percentMin,
                              double percentMax, AutoLimits start, const SampleLevels& levels = {});
+
+/// The midtones automatic stretch in slider positions: lower at the shadows
+/// bin, upper at the top bin (the full scale, or the largest sample for
+/// `levels` of kinds 7, 8, 9), both converted as ComputeAutoLimits converts
+/// bins; Midtones is the balance of the curve (processing/Midtones.h).
+struct MidtonesLimits {
+    double Lower = 0.0;
+    double Upper = 1.0;
+    double Midtones = 0.5;
+};
+MidtonesLimits ComputeMidtonesLimits(const SourceHistogramArray& histogram, int rangeClass,
+                                     const SampleLevels& levels = {});
 
 // ---- Percentile fields.
 

@@ -6,6 +6,7 @@
 
 #include "image/SerReader.h"
 #include "platform/System.h"
+#include "processing/BayerFromFile.h"
 #include "processing/Debayer.h"
 #include "processing/DebayerWorker.h"
 #include "processing/Lanczos.h"
@@ -143,6 +144,9 @@ bool ImageDocument::StretchAfterLoad(StretchMode mode) {
     if (!HasImage()) return false;
     hist_.NewImage();
     stretch_.Mode = mode;
+    // A midtones curve belongs to the stretch it was found with: the full
+    // range of "don't remember" shows the samples without it.
+    if (mode == StretchMode::DontRemember) SetMidtones(stretch_, 0.5);
     // The limits go into the units of the new image's range class (a float
     // frame after a 16-bit one must not keep 16-bit numbers on a 2^32 scale,
     // which shows it white). They are converted from the limits as last
@@ -209,6 +213,11 @@ bool ImageDocument::SetCustomLimit(std::uint64_t limit) { return nebulka::SetCus
 
 RecomputeOptions ImageDocument::MosaicOptions(std::int32_t selectedPattern) const {
     RecomputeOptions o;
+    if (selectedPattern == kBayerFromFile) {
+        // The file's pattern describes its samples as stored, before any turn.
+        const bool turned = orientation_.RotationAngle == 90 || orientation_.RotationAngle == 270;
+        selectedPattern = BayerPatternOfFile(image_.SourceKind, header_, turned ? image_.ImageWidth : image_.ImageHeight);
+    }
     o.MosaicPattern = MosaicPatternOfRecompute(selectedPattern, image_.SourceKind, image_.DataKind, orientation_,
                                                image_.ImageWidth, image_.ImageHeight);
     o.Debayer = &DebayerWorkerSlice;

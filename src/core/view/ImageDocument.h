@@ -35,7 +35,9 @@ struct DisplaySettings {
     bool Inverted = false;
     bool GammaEnabled = false;
     double Gamma = 2.2;             ///< 0.1 .. 9.9
-    std::int32_t BayerPattern = 0;  ///< as selected for the file's samples: 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR
+    /// As selected for the file's samples: 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR,
+    /// 5 (kBayerFromFile) the pattern the file declares (processing/BayerFromFile.h).
+    std::int32_t BayerPattern = 0;
     bool Superpixel = false;        ///< show the half-size superpixel picture
 
     bool operator==(const DisplaySettings&) const = default;

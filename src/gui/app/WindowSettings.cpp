@@ -95,6 +95,9 @@ void Tfrm_hlavni::ReadSettings() {
     SetLowerPosition(limits, double(s.limit2Position));
     stretch_->ShowLimits(limits);
     controller_->SetLimitsRangeClass(s.limitsRangeClass);
+    // The midtones curve that goes with the limits (none unless a midtones
+    // stretch chose them).
+    SetMidtones(controller_->Stretch(), s.midtones);
 
     stretch_->ApplySettings(s);
     view_->ApplySettings(s);
@@ -138,6 +141,7 @@ void Tfrm_hlavni::WriteSettings() {
     s.limit1Position = std::int64_t(std::trunc(stretch.Limits.Upper));
     s.limit2Position = std::int64_t(std::trunc(stretch.Limits.Lower));
     s.customLimit = stretch.Limits.CustomLimitSet;
+    s.midtones = stretch.Midtones;
     s.limitsRangeClass = controller_->Document().LimitsRangeClass();
     s.language = language_;
     stretch_->StoreSettings(s);

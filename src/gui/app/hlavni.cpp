@@ -177,6 +177,7 @@ void Tfrm_hlavni::BuildLayout() {
     mi_JazykAnglicky = Named(kont_nastaveni->addAction("English"), "mi_JazykAnglicky");
     kont_nastaveni->addSeparator();
     kont_nastaveni->addMenu(view_->RedrawMethodMenu());
+    kont_nastaveni->addMenu(stretch_->AutoMethodMenu());
     kont_nastaveni->addMenu(export_->QualityMenu());
     schemes_ = new ColourSchemes(this);
     kont_nastaveni->addSeparator();
@@ -271,6 +272,7 @@ void Tfrm_hlavni::Wire() {
     connect(stretch_, &StretchPanel::ModeChanged, c, &ImageController::SetStretchMode);
     connect(stretch_, &StretchPanel::OptionsChanged, c, &ImageController::SetStretchOptions);
     connect(stretch_, &StretchPanel::PercentilesChanged, c, &ImageController::SetPercentiles);
+    connect(stretch_, &StretchPanel::AutoMethodChanged, c, &ImageController::SetAutoMethod);
     connect(stretch_, &StretchPanel::DraggingChanged, view_, &ImageView::SetSliderDragging);
 
     // Orientation and mosaic -> the image.

@@ -292,7 +292,8 @@ void ThumbnailStrip::RegenerateThumbnails(int target) {
 bool ThumbnailStrip::StretchKeyChanged() {
     const StretchState& s = document_.Stretch();
     std::vector<double> key = {s.Limits.Lower,  s.Limits.Upper,  s.Limits.LowerMax, s.PercentMin,
-                               s.PercentMax,    double(s.GammaEnabled), s.Gamma};
+                               s.PercentMax,    double(s.GammaEnabled), s.Gamma,
+                               double(s.AutoMethod), s.Midtones};
     if (key == lastStretchKey_) return false;
     lastStretchKey_ = key;
     return true;
@@ -316,8 +317,15 @@ void ThumbnailStrip::RunThumbnailBatch(int target) {
     st.Individual = rb_Nahledy_individualne->isChecked();
     st.PercentMin = s.PercentMin;
     st.PercentMax = s.PercentMax;
+    st.Midtones = s.AutoMethod == AutoStretchMethod::Midtones;
     if (s.GammaEnabled && s.GammaTable.size() == 65536) {
         batchGamma_ = s.GammaTable;
+        st.Gamma = batchGamma_.data();
+    }
+    // Common limits with the main picture's midtones curve: its table (the
+    // curve through the gamma curve) takes the gamma table's place.
+    if (!st.Individual && s.Midtones != 0.5 && s.MidtonesTable.size() == 65536) {
+        batchGamma_ = s.MidtonesTable;
         st.Gamma = batchGamma_.data();
     }
     batchStretch_ = st;

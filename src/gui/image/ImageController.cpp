@@ -124,6 +124,22 @@ void ImageController::SetPercentiles(double percentMin, double percentMax) {
     doc_.Stretch().PercentMax = percentMax;
 }
 
+void ImageController::SetAutoMethod(AutoStretchMethod method) {
+    StretchState& s = doc_.Stretch();
+    if (s.AutoMethod == method) return;
+    s.AutoMethod = method;
+    if (!doc_.HasImage() || loading_) {
+        if (method == AutoStretchMethod::Percentiles) SetMidtones(s, 0.5);
+        return;
+    }
+    if (mode_ == StretchMode::Automatic) {
+        AutoStretch();
+    } else if (method == AutoStretchMethod::Percentiles && s.Midtones != 0.5) {
+        SetMidtones(s, 0.5);
+        RequestRecompute();
+    }
+}
+
 void ImageController::SetMosaic(int pattern, bool superpixel) {
     settings_.BayerPattern = pattern;
     settings_.Superpixel = superpixel;

@@ -65,6 +65,9 @@ public:
     void SetStretchOptions(bool inverted, bool gammaEnabled, double gamma);
     /// The percentiles the automatic stretch uses from now on.
     void SetPercentiles(double percentMin, double percentMax);
+    /// The automatic stretch's method. A change re-runs the automatic stretch
+    /// in the automatic mode; choosing percentiles drops a midtones curve.
+    void SetAutoMethod(AutoStretchMethod method);
     /// The range class of the limits as they were stored (before the first image).
     void SetLimitsRangeClass(int rangeClass) { doc_.SetLimitsRangeClass(rangeClass); }
     /// The selected pattern and the superpixel view; recomputes at once when

@@ -24,9 +24,10 @@ OrientationMenu::OrientationMenu(QWidget* parent) : QObject(parent) {
     MenuItem10 = new QMenu("Bayer", parent);
     MenuItem10->setObjectName("MenuItem10");
     auto* patterns = new QActionGroup(this);
-    const char* names[5] = {"", "RGGB", "GRBG", "GBRG", "BGGR"};
-    const char* objectNames[5] = {"mi_b_zadny", "mi_b_rggb", "mi_b_grbg", "mi_b_gbrg", "mi_b_bggr"};
-    for (int i = 0; i < 5; ++i) {
+    const char* names[6] = {"", "RGGB", "GRBG", "GBRG", "BGGR", ""};
+    const char* objectNames[6] = {"mi_b_zadny", "mi_b_rggb", "mi_b_grbg", "mi_b_gbrg", "mi_b_bggr", "mi_b_ze_souboru"};
+    for (int i = 0; i < 6; ++i) {
+        if (i == 5) MenuItem10->addSeparator();  // the pattern the file declares (BAYERPAT, SER ColorID)
         BayerItems[i] = MenuItem10->addAction(names[i]);
         BayerItems[i]->setObjectName(objectNames[i]);
         BayerItems[i]->setCheckable(true);
@@ -78,7 +79,7 @@ OrientationMenu::OrientationMenu(QWidget* parent) : QObject(parent) {
 }
 
 int OrientationMenu::SelectedBayerPattern() const {
-    for (int i = 1; i < 5; ++i)
+    for (int i = 1; i < 6; ++i)
         if (BayerItems[i]->isChecked()) return i;
     return 0;
 }
@@ -96,7 +97,7 @@ void OrientationMenu::EmitOnLoad() {
 
 void OrientationMenu::ApplySettings(const Settings& s) {
     mi_ignoruj_otaceni_z_exifu->setChecked(!s.exifRotation);
-    BayerItems[s.bayer >= 0 && s.bayer <= 4 ? s.bayer : 0]->setChecked(true);
+    BayerItems[s.bayer >= 0 && s.bayer <= 5 ? s.bayer : 0]->setChecked(true);
     EmitMosaic();
     EmitOnLoad();
 }
@@ -109,6 +110,7 @@ void OrientationMenu::StoreSettings(Settings& s) const {
 void OrientationMenu::Retranslate(int language) {
     tl_rotace_obrazu->setToolTip(UiText(language, txRotateOrFlip));
     BayerItems[0]->setText(UiText(language, txTurnOff));
+    BayerItems[5]->setText(UiText(language, txBayerFromFile));
     mi_doleva->setText(UiText(language, txRotateLeft));
     mi_doprava->setText(UiText(language, txRotateRight));
     mi_otoc_180->setText(UiText(language, txRotate180));

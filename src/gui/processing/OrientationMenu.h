@@ -55,7 +55,7 @@ private:
     QAction *mi_doleva, *mi_doprava, *mi_otoc_180, *mi_horizontalne, *mi_vertikalne;
     QAction *mi_aplikuj_na_vsechny, *mi_ignoruj_otaceni_z_exifu;
     QMenu* MenuItem10;
-    QAction* BayerItems[5];  // mi_b_zadny, mi_b_rggb, mi_b_grbg, mi_b_gbrg, mi_b_bggr
+    QAction* BayerItems[6];  // mi_b_zadny, mi_b_rggb, mi_b_grbg, mi_b_gbrg, mi_b_bggr, mi_b_ze_souboru
     QAction* mi_SuperpixelCFA;
     QCheckBox* cbSuperpixel;
 };

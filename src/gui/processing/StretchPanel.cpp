@@ -164,6 +164,18 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     moveBy(Arrow1, SpodniHranice, +1);
     moveBy(Arrow2, SpodniHranice, -1);
 
+    // The automatic stretch's method, a submenu of the gear menu.
+    mi_AutoMetoda = Named(new QMenu(this), "mi_AutoMetoda");
+    auto* methods = new QActionGroup(mi_AutoMetoda);
+    mi_AutoPercentily = Named(mi_AutoMetoda->addAction(QString()), "mi_AutoPercentily");
+    mi_AutoStredniTony = Named(mi_AutoMetoda->addAction(QString()), "mi_AutoStredniTony");
+    for (QAction* a : {mi_AutoPercentily, mi_AutoStredniTony}) {
+        a->setCheckable(true);
+        methods->addAction(a);
+        connect(a, &QAction::triggered, this, [this] { emit AutoMethodChanged(SelectedAutoMethod()); });
+    }
+    mi_AutoPercentily->setChecked(true);
+
     connect(tl_AutoHist, &QPushButton::clicked, this, &StretchPanel::AutoStretchRequested);
     for (QRadioButton* rb : {rbNepamatovat, rbPamatovat, rbAutomaticky})
         connect(rb, &QRadioButton::toggled, this, [this, rb](bool on) {
@@ -262,7 +274,9 @@ void StretchPanel::ApplySettings(const Settings& s) {
     cbInverze->setChecked(s.inverted);
     proMinimum->setValue(s.percentileMin);
     proMaximum->setValue(s.percentileMax);
+    (s.autoStretchMethod == 1 ? mi_AutoStredniTony : mi_AutoPercentily)->setChecked(true);
     // The options as read, also when no box changed.
+    emit AutoMethodChanged(SelectedAutoMethod());
     emit ModeChanged(SelectedStretchMode());
     EmitOptions();
     EmitPercentiles();
@@ -275,6 +289,11 @@ void StretchPanel::StoreSettings(Settings& s) const {
     s.inverted = cbInverze->isChecked();
     s.percentileMin = proMinimum->value();
     s.percentileMax = proMaximum->value();
+    s.autoStretchMethod = mi_AutoStredniTony->isChecked() ? 1 : 0;
+}
+
+AutoStretchMethod StretchPanel::SelectedAutoMethod() const {
+    return mi_AutoStredniTony->isChecked() ? AutoStretchMethod::Midtones : AutoStretchMethod::Percentiles;
 }
 
 void StretchPanel::Retranslate(int language) {
@@ -286,6 +305,9 @@ void StretchPanel::Retranslate(int language) {
     mi_ZadejLimit->setText(UiText(language, txSetLimit));
     mi_Kroky->setTitle(UiText(language, txStepSize));
     pnl_histogram->SetLabels(UiText(language, txOriginal), UiText(language, txStretched));
+    mi_AutoMetoda->setTitle(UiText(language, txAutoStretchMethod));
+    mi_AutoPercentily->setText(UiText(language, txAutoPercentiles));
+    mi_AutoStredniTony->setText(UiText(language, txAutoMidtones));
 }
 
 }  // namespace nebulka

@@ -36,6 +36,9 @@ public:
     /// panel's check boxes (before and after the inversion).
     void PlaceViewOptions(QWidget* scaleToWindow, QWidget* superpixel);
 
+    /// The gear menu's submenu "Automatic stretch": percentiles / midtones.
+    QMenu* AutoMethodMenu() const { return mi_AutoMetoda; }
+    AutoStretchMethod SelectedAutoMethod() const;
     /// The stretch mode of the checked limit-mode button.
     StretchMode SelectedStretchMode() const;
     bool Inverted() const;
@@ -68,6 +71,8 @@ signals:
     void AutoStretchRequested();
     void ModeChanged(StretchMode mode);
     void OptionsChanged(bool inverted, bool gammaEnabled, double gamma);
+    /// The automatic stretch's method was chosen in the gear menu.
+    void AutoMethodChanged(AutoStretchMethod method);
     /// The percentiles of the automatic stretch changed.
     void PercentilesChanged(double percentMin, double percentMax);
 
@@ -105,6 +110,9 @@ private:
     QCheckBox* cbInverze;
     QCheckBox* cbGammaKorekce;
     QDoubleSpinBox* fseGamma;
+    QMenu* mi_AutoMetoda;
+    QAction* mi_AutoPercentily;
+    QAction* mi_AutoStredniTony;
 };
 
 }  // namespace nebulka

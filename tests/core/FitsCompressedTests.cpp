@@ -1,0 +1,221 @@
+// Tile-compressed FITS (made by fpack from our own frames) and multi-extension
+// files: the same samples as the plain originals, the first image HDU shown,
+// hostile files refused with error 1, and the header editor's refusal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "browse/Thumbnails.h"
+#include "editor/HeaderCards.h"
+#include "image/FitsReader.h"
+#include "image/FitsUnpack.h"
+#include "image/Loader.h"
+#include "image/Synth.h"
+#include "support/FitsTestFile.h"
+#include "support/TempDir.h"
+
+using namespace nebulka;
+using namespace nebulka::test;
+
+namespace {
+
+std::string FindFpack() {
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+        const std::string p = std::string(dir) + "fpack";
+        if (std::filesystem::exists(p)) return p;
+    }
+    return {};
+}
+
+/// fpack `src` into `dst` with the given options; "" on success, else why not.
+std::string Fpack(const std::string& src, const std::string& dst, const std::string& options) {
+    const std::string fpack = FindFpack();
+    if (fpack.empty()) return "fpack not found (Debian package libcfitsio-bin, scripts/install-deps --test)";
+    const std::string cmd = fpack + " " + options + " -O '" + dst + "' '" + src + "' 2>&1";
+    if (std::system(cmd.c_str()) != 0) return "fpack failed: " + cmd;
+    return {};
+}
+
+StarFieldOptions SmallField(std::uint32_t width, std::uint32_t height, int stars) {
+    StarFieldOptions o;
+    o.Width = width;
+    o.Height = height;
+    o.Stars = stars;
+    return o;
+}
+
+struct Loaded {
+    TLoadResult r;
+    std::vector<TFitHeaderLine> header;
+};
+
+Loaded Load(const std::string& path) {
+    Loaded l;
+    l.r = LoadFits(path, {}, l.header);
+    return l;
+}
+
+void ExpectSameImage(const Loaded& a, const Loaded& b, const std::string& what) {
+    ASSERT_EQ(a.r.ErrorCode, leNone) << what;
+    ASSERT_EQ(b.r.ErrorCode, leNone) << what;
+    EXPECT_EQ(a.r.Kind, b.r.Kind) << what;
+    EXPECT_EQ(a.r.Width, b.r.Width) << what;
+    EXPECT_EQ(a.r.Height, b.r.Height) << what;
+    EXPECT_EQ(a.r.Bzero, b.r.Bzero) << what;
+    EXPECT_EQ(a.r.Bscale, b.r.Bscale) << what;
+    ASSERT_EQ(a.r.Data.Size(), b.r.Data.Size()) << what;
+    EXPECT_EQ(std::memcmp(a.r.Data.Data(), b.r.Data.Data(), a.r.Data.Size()), 0) << what << ": samples differ";
+}
+
+/// The value of a card without its comment.
+std::string Value(const std::vector<TFitHeaderLine>& header, const std::string& key) {
+    for (const auto& h : header)
+        if (h.Key == key) {
+            std::string v = h.Value.substr(0, h.Value.find(" /"));
+            while (!v.empty() && v.back() == ' ') v.pop_back();
+            return v;
+        }
+    return "<none>";
+}
+
+}  // namespace
+
+TEST(FitsCompressed, FpackOfEveryBitpixGivesTheOriginalSamples) {
+    TempDir dir;
+    const StarFieldOptions o = SmallField(97, 61, 20);  // odd sizes: partial last tiles and rows
+    const auto field = GenerateStarField(o);
+    struct Case { int bitpix; const char* options; };
+    const Case cases[] = {{8, "-r"}, {16, "-r"}, {32, "-r"}, {16, "-g"}, {-32, "-g -q 0"}, {-64, "-g -q 0"}};
+    for (const Case& c : cases) {
+        const std::string what = "BITPIX " + std::to_string(c.bitpix) + " fpack " + c.options;
+        const std::string plain = dir.Path() + "f" + std::to_string(c.bitpix) + ".fits";
+        const std::string packed = plain + (c.options[1] == 'g' ? ".g.fz" : ".fz");
+        std::filesystem::remove(packed);
+        ASSERT_TRUE(WriteStarFieldFits(plain, field, o.Width, o.Height, c.bitpix)) << what;
+        const std::string problem = Fpack(plain, packed, c.options);
+        ASSERT_EQ(problem, "") << what;
+        const Loaded original = Load(plain), compressed = Load(packed);
+        ExpectSameImage(original, compressed, what);
+        // The cards of the image HDU, led by a row naming it.
+        ASSERT_FALSE(compressed.header.empty()) << what;
+        EXPECT_EQ(compressed.header.front().Key, "HDU") << what;
+        EXPECT_NE(compressed.header.front().Value.find("1"), std::string::npos) << what;
+        EXPECT_EQ(Value(compressed.header, "BITPIX"), std::to_string(c.bitpix)) << what;
+        EXPECT_EQ(Value(compressed.header, "NAXIS1"), "97") << what;
+        EXPECT_EQ(Value(compressed.header, "ZBITPIX"), "<none>") << what;
+    }
+}
+
+TEST(FitsCompressed, ColourPlanesAndTheLoaderThumbnailAndEditorPaths) {
+    TempDir dir;
+    const StarFieldOptions o = SmallField(40, 30, 8);
+    const std::string plain = dir.Path() + "rgb.fits", packed = plain + ".fz";
+    ASSERT_TRUE(WriteColourFits(plain, GenerateColourStarField(o), o.Width, o.Height));
+    ASSERT_EQ(Fpack(plain, packed, "-r"), "");
+    const Loaded original = Load(plain), compressed = Load(packed);
+    ExpectSameImage(original, compressed, "three planes");
+    EXPECT_EQ(compressed.r.IsColour, 1);
+
+    // The program's own load by name, the thumbnail and the header editor.
+    LoadedImage image;
+    std::vector<TFitHeaderLine> header;
+    EXPECT_EQ(LoadImageFile(packed, {}, image, header), leNone);
+    EXPECT_EQ(image.SourceKind, skFits);
+    TStrukturaSouboru slot;
+    BuildThumbnail(packed, slot);
+    EXPECT_TRUE(slot.Built());
+    THlavickaSouboru cards;
+    EXPECT_EQ(NactiHlavicku(packed, cards), HeaderReadProblem::ImageInExtension);
+    EXPECT_EQ(NactiHlavicku(plain, cards), HeaderReadProblem::None);
+}
+
+TEST(FitsCompressed, MultiExtensionFileShowsItsFirstImageHdu) {
+    TempDir dir;
+    const std::vector<std::int16_t> samples = {-32768, -1, 0, 1, 2, 32767};
+    const std::string data = FitsPadData(BigEndianBytes(samples));
+    const std::string primary =
+        FitsHeader({FitsCard("SIMPLE", "T"), FitsCard("BITPIX", "8"), FitsCard("NAXIS", "0"), FitsCard("EXTEND", "T")});
+    // A table first (no image), then the image; a second image is not taken.
+    const std::string table = FitsHeader({FitsCard("XTENSION", "'BINTABLE'"), FitsCard("BITPIX", "8"),
+                                          FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "4"), FitsCard("NAXIS2", "2"),
+                                          FitsCard("PCOUNT", "0"), FitsCard("GCOUNT", "1"), FitsCard("TFIELDS", "1"),
+                                          FitsCard("TFORM1", "'1J'")}) +
+                              FitsPadData(std::string(8, '\1'));
+    auto image = [](const char* name) {
+        return FitsHeader({FitsCard("XTENSION", "'IMAGE'"), FitsCard("BITPIX", "16"), FitsCard("NAXIS", "2"),
+                           FitsCard("NAXIS1", "3"), FitsCard("NAXIS2", "2"), FitsCard("PCOUNT", "0"),
+                           FitsCard("GCOUNT", "1"), FitsCard("BZERO", "32768"), FitsCard("EXTNAME", name),
+                           FitsCard("EXPTIME", "120.0")});
+    };
+    const std::string mef =
+        dir.WriteFile("mef.fits", primary + table + image("'SCI'") + data + image("'ERR'") + FitsPadData("xx"));
+    std::vector<std::string> cards = FitsImageCards(16, 3, 2);
+    cards.push_back(FitsCard("BZERO", "32768"));
+    const std::string plain = dir.WriteFile("plain.fits", FitsHeader(cards) + data);
+
+    const Loaded original = Load(plain), fromMef = Load(mef);
+    ExpectSameImage(original, fromMef, "image in extension 2");
+    ASSERT_FALSE(fromMef.header.empty());
+    EXPECT_EQ(fromMef.header.front().Key, "HDU");
+    EXPECT_EQ(fromMef.header.front().Value, "2 SCI");
+    EXPECT_EQ(Value(fromMef.header, "EXPTIME"), "120.0");
+    EXPECT_EQ(Value(fromMef.header, "XTENSION"), "'IMAGE'");
+    THlavickaSouboru editorCards;
+    EXPECT_EQ(NactiHlavicku(mef, editorCards), HeaderReadProblem::ImageInExtension);
+
+    // Extensions without any image: still "File contains extended data".
+    const std::string tablesOnly = dir.WriteFile("tables.fits", primary + table);
+    EXPECT_EQ(Load(tablesOnly).r.ErrorCode, leExtendedData);
+}
+
+TEST(FitsCompressed, HostileCompressedFilesAreRefusedWithError1) {
+    TempDir dir;
+    const StarFieldOptions o = SmallField(64, 48, 10);
+    const std::string plain = dir.Path() + "s.fits", packed = plain + ".fz";
+    ASSERT_TRUE(WriteStarFieldFits(plain, GenerateStarField(o), o.Width, o.Height, 16));
+    ASSERT_EQ(Fpack(plain, packed, "-r"), "");
+    const std::string good = ReadWholeFile(packed);
+    ASSERT_GT(good.size(), 2u * 2880u);
+
+    auto replaceCard = [&good](const std::string& key, const std::string& value) {
+        std::string bytes = good;
+        const std::size_t at = bytes.find(key);
+        if (at == std::string::npos) return std::string();
+        const std::string card = FitsCard(key, value);
+        bytes.replace(at - at % 80, 80, card);
+        return bytes;
+    };
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"empty", ""},
+        {"header only", good.substr(0, 2880)},
+        {"truncated in the table", good.substr(0, 2 * 2880 + 100)},
+        {"truncated in the heap", good.substr(0, good.size() - 3000)},
+        {"width of 2^31", replaceCard("ZNAXIS1 ", "2147483647")},
+        {"height of 2^40", replaceCard("ZNAXIS2 ", "1099511627776")},
+        {"tile of a million rows", replaceCard("ZTILE2  ", "1000000")},
+        {"unknown compression", replaceCard("ZCMPTYPE", "'NONSENSE'")},
+        {"no tiles", replaceCard("NAXIS2  ", "0")},
+        {"plain text", std::string(6000, 'x')},
+    };
+    // Every byte of the heap's start turned over: tiles that do not decode.
+    std::string flipped = good;
+    for (std::size_t i = 2 * 2880 + 400; i < flipped.size() && i < 2 * 2880 + 1400; ++i) flipped[i] = char(~flipped[i]);
+    files.push_back({"heap overwritten", flipped});
+    for (const auto& [name, bytes] : files) {
+        ASSERT_FALSE(bytes.empty() && name != "empty") << name << ": card not found in the fpack output";
+        const std::string path = dir.WriteFile("h.fits.fz", bytes);
+        const Loaded l = Load(path);
+        // A damaged tile may decode to other values; what matters is no crash,
+        // no allocation beyond the file, and error 1 for what cannot be read.
+        if (name == "heap overwritten") {
+            EXPECT_TRUE(l.r.ErrorCode == leCorrupted || l.r.ErrorCode == leNone) << name;
+        } else {
+            EXPECT_EQ(l.r.ErrorCode, leCorrupted) << name;
+        }
+        EXPECT_EQ(ReadWholeFile(path), bytes) << name << ": the file changed";
+    }
+}

@@ -280,7 +280,7 @@ private slots:
         }
         // An information column wider than the window leaves the image half of it.
         {
-            Session s("[okno]\nshora=10\nzleva=10\nsirka=760\nvyska=500\n[nastaveni]\nukazinformace=1\n"
+            Session s("[okno]\nshora=10\nzleva=10\nsirka=800\nvyska=600\n[nastaveni]\nukazinformace=1\n"
                       "sirkainformaci=5000\n");
             Tfrm_hlavni& w = s.Window();
             QVERIFY(s.Open());
@@ -318,6 +318,27 @@ private slots:
         QTRY_COMPARE(column->width(), ScaledWidth(300, w.UiScale()));
         QVERIFY(s.Close());
         QCOMPARE(LoadSettings(s.SettingsFile(), "").informationWidth, 300);
+    }
+
+    void stripsThatComeAndGoKeepTheWindowsWidth() {
+        // 800 x 600 is the smallest size the window is laid out for; the
+        // playback strip, the thumbnails and the information column fit in it.
+        Session s("[okno]\nshora=10\nzleva=10\nsirka=800\nvyska=600\n[nastaveni]\njazyk=CZE\n");
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open());
+        QCOMPARE(w.width(), 800);
+        test::Find<QAction>(w, "mi_RezimPrehravani")->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.width(), 800);
+        for (const char* button : {"tl_Nahledy", "tl_Nahledy", "tl_Informace"}) {
+            test::Find<QAbstractButton>(w, button)->click();
+            QCoreApplication::processEvents();
+            QCOMPARE(w.width(), 800);
+        }
+        test::Find<QAction>(w, "mi_RezimPrehravani")->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.width(), 800);
+        QVERIFY(s.Close());
     }
 
     void noConfigFolderYet() {

@@ -215,6 +215,12 @@ void Tfrm_hlavni::BuildLayout() {
     bv->addWidget(Rozdelovac, 1);
     setCentralWidget(body);
     status_ = new StatusPanels(*statusBar());
+    // The window's smallest size is fixed here rather than left to the
+    // layouts: the main window's layout may keep the status bar's whole width
+    // as its minimum after a strip of the top bar comes or goes, and would then
+    // widen a window of 800 pixels on its own. The panels shorten their texts
+    // to the room there is.
+    setMinimumSize(640, 480);
     aboutKey_ = Named(new QAction(this), "mi_oprogramu");
     aboutKey_->setShortcut(Qt::Key_F1);
     aboutKey_->setShortcutContext(Qt::WindowShortcut);

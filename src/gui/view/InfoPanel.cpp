@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "app/UiText.h"
@@ -45,10 +46,11 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     tl_VlastniRazeni->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     pnl_Sachovnice = new QWidget(this);
     pnl_Sachovnice->setObjectName("pnl_Sachovnice");
-    auto* row = new QHBoxLayout(pnl_Sachovnice);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, pnl_Sachovnice);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(tl_VlastniRazeni, 1);
     iv->addWidget(pnl_Sachovnice);
+    pnl_Sachovnice->installEventFilter(this);
     connect(tl_VlastniRazeni, &QPushButton::clicked, this, &InfoPanel::CustomOrderRequested);
 }
 
@@ -94,6 +96,22 @@ void InfoPanel::PlaceOnTop(QWidget* strip) { static_cast<QVBoxLayout*>(layout())
 void InfoPanel::PlaceAtBottom(QWidget* button, QWidget* box) {
     pnl_Sachovnice->layout()->addWidget(button);
     layout()->addWidget(box);
+    FitButtonStrip();
+}
+
+void InfoPanel::FitButtonStrip() {
+    // Side by side while both captions fit whole, else one above the other.
+    // The column is never narrower than the longer caption.
+    auto* row = static_cast<QBoxLayout*>(pnl_Sachovnice->layout());
+    int needed = row->spacing() * (row->count() - 1), widest = 0;
+    for (int i = 0; i < row->count(); ++i)
+        if (QWidget* w = row->itemAt(i)->widget()) {
+            needed += w->sizeHint().width();
+            widest = std::max(widest, w->sizeHint().width());
+        }
+    if (pnl_Sachovnice->minimumWidth() != widest) pnl_Sachovnice->setMinimumWidth(widest);
+    const auto direction = pnl_Sachovnice->width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (row->direction() != direction) row->setDirection(direction);
 }
 
 void InfoPanel::SetViewGeometry(const ViewGeometry& g) {
@@ -136,6 +154,7 @@ void InfoPanel::RebuildNavigator() {
 void InfoPanel::Retranslate(int language) {
     vlParametry->setHorizontalHeaderLabels({UiText(language, txProperty), UiText(language, txValue)});
     tl_VlastniRazeni->setText(UiText(language, txCustomSortOrder));
+    FitButtonStrip();
 }
 
 bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -162,6 +181,8 @@ bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == pbNavigace && event->type() == QEvent::Resize) RebuildNavigator();
+    if (watched == pnl_Sachovnice && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        FitButtonStrip();
     return QWidget::eventFilter(watched, event);
 }
 

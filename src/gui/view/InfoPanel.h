@@ -58,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FitButtonStrip();
     void PaintNavigator();
     void ScrollToNavigatorPoint(const QPoint& p);
 

@@ -189,4 +189,80 @@ TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
     }
 }
 
+// The window's reduced view: with a view step the recompute fills only the
+// averaged picture, and the full-size picture (magnifier, mosaic, whole-image
+// export, 100 % view) and the navigator come out as the full chain makes them.
+TEST(ImageDocument, ViewStepRecomputeGivesTheFullChainsPictures) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t w, h;
+        int step;
+        DisplaySettings settings;
+        bool averagedInOnePass;
+    };
+    DisplaySettings gamma;
+    gamma.GammaEnabled = true;
+    gamma.Gamma = 0.6;
+    DisplaySettings mosaic;
+    mosaic.BayerPattern = 1;
+    const Case cases[] = {
+        {dkU16, 301, 203, 3, {}, true},
+        {dkU16, 300, 200, 2, gamma, true},
+        {dkF32, 333, 111, 4, {}, true},
+        {dkU8Rgb, 64, 48, 5, {}, true},
+        {dkU16, 120, 80, 3, mosaic, false},  // debayered: the full picture at once
+        {dkU16, 120, 80, 1, {}, false},      // not reduced
+    };
+    RecomputePool recompute("spust", "PrepocetDokoncen", 2);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
+    const auto expectSame = [](const DisplayBitmap& got, const DisplayBitmap& expected) {
+        ASSERT_EQ(got.Width(), expected.Width());
+        ASSERT_EQ(got.Height(), expected.Height());
+        EXPECT_EQ(got.Grey(), expected.Grey());
+        for (std::size_t i = 0; i < std::size_t(got.Width()) * got.Height(); ++i)
+            ASSERT_EQ(got.Pixels()[i] & 0x00FFFFFFu, expected.Pixels()[i] & 0x00FFFFFFu) << "pixel " << i;
+    };
+    std::uint32_t seed = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                     " step " + std::to_string(c.step));
+        ImageDocument full(recompute, averaging), view(recompute, averaging);
+        view.SetViewStep(c.step);
+        // Two frames one after the other, as a folder is stepped through.
+        for (int frame = 0; frame < 2; ++frame, ++seed) {
+            full.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
+            view.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
+            ASSERT_TRUE(full.StretchAfterLoad(StretchMode::Automatic));
+            ASSERT_TRUE(view.StretchAfterLoad(StretchMode::Automatic));
+            ASSERT_TRUE(full.Recompute(c.settings));
+            const std::uint8_t* memoryBefore = frame == 0 ? nullptr : view.Display().Bytes();
+            ASSERT_TRUE(view.Recompute(c.settings));
+            EXPECT_TRUE(view.HasPicture());
+            EXPECT_EQ(view.FullPicturePending(), c.averagedInOnePass);
+            EXPECT_EQ(view.ViewPictureStep(), c.averagedInOnePass ? c.step : 0);
+            EXPECT_EQ(view.ShownWidth(), full.ShownWidth());
+            EXPECT_EQ(view.ShownHeight(), full.ShownHeight());
+            EXPECT_EQ(view.Histograms().Display, full.Histograms().Display);
+            if (c.averagedInOnePass) {
+                DisplayBitmap expected;
+                ASSERT_TRUE(full.ReduceByStep(RedrawMethod::AveragePixels, c.step, expected));
+                expectSame(view.ViewPicture(), expected);
+            }
+            // The navigator, then the full picture, asked for after the reduced recompute.
+            DisplayBitmap navigator, expectedNavigator;
+            ASSERT_TRUE(full.BuildNavigator(20, 15, expectedNavigator));
+            ASSERT_TRUE(view.BuildNavigator(20, 15, navigator));
+            expectSame(navigator, expectedNavigator);
+            EXPECT_EQ(view.FullPicturePending(), c.averagedInOnePass);  // the navigator did not need it
+            expectSame(view.Display(), full.Display());
+            expectSame(view.Shown(), full.Shown());
+            EXPECT_FALSE(view.FullPicturePending());
+            // The full picture of the next frame goes into the same memory.
+            if (memoryBefore) {
+                EXPECT_EQ(view.Display().Bytes(), memoryBefore);
+            }
+        }
+    }
+}
+
 }  // namespace

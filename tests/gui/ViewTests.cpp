@@ -1,6 +1,7 @@
 // The main image view: zoom of small frames and above 100 %, and the
 // coordinate label.
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "WindowSession.h"
 #include "image/Synth.h"
 #include "support/TempDir.h"
+#include "view/Navigator.h"
 
 using namespace nebulka;
 
@@ -85,6 +87,51 @@ private slots:
         QCOMPARE(label->text(), QString("  X = 40 Y = 30  "));
         // Not an empty black box: the text is drawn, in white on black.
         QVERIFY(ShowsWhite(*label));
+        QVERIFY(s.Close());
+    }
+
+    // Scale to window: the window's recompute averages the samples straight
+    // into the reduced picture, which is the full picture's reduction, and
+    // the full picture is made when the 100 % view asks for it.
+    void reducedViewIsMadeWithoutTheFullPicture() {
+        test::TempDir dir;
+        QVERIFY(test::WriteFrame(dir.Path() + "a-float.fits", 2400, 1800, -32));
+        QVERIFY(test::WriteFrame(dir.Path() + "b-16bit.fits", 2400, 1800, 16));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "a-float.fits"));
+        auto* fit = test::Find<QCheckBox>(w, "cbSkalovani");
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+        auto* canvas = test::Find<QWidget>(w, "pbVystup");
+        const ImageDocument& doc = s.Document();
+        fit->setChecked(true);
+        for (int row : {1, 0}) {
+            list->setCurrentRow(row);
+            QTRY_VERIFY(doc.HasPicture());
+            const int step = doc.ViewPictureStep();
+            QVERIFY2(step >= 2, qPrintable(QString("step %1").arg(step)));
+            QVERIFY(doc.FullPicturePending());
+            canvas->grab();  // the view draws from the reduced picture alone
+            QVERIFY(doc.FullPicturePending());
+            const DisplayBitmap& reduced = doc.ViewPicture();
+            const std::vector<std::uint32_t> got(reduced.Pixels(), reduced.Pixels() + std::size_t(reduced.Width()) * reduced.Height());
+            DisplayBitmap expected;
+            QVERIFY(doc.ReduceByStep(RedrawMethod::AveragePixels, step, expected));  // makes the full picture
+            QVERIFY(!doc.FullPicturePending());
+            QCOMPARE(std::size_t(expected.Width()) * expected.Height(), got.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                if ((got[i] & 0xFFFFFFu) != (expected.Pixels()[i] & 0xFFFFFFu)) QFAIL(qPrintable(QString("pixel %1").arg(i)));
+        }
+        // At 100 % the view shows the full picture, made on demand.
+        list->setCurrentRow(1);
+        QTRY_VERIFY(doc.FullPicturePending());
+        test::Find<QAction>(w, "mi_Priblizeni100")->trigger();
+        QVERIFY(!fit->isChecked());
+        QCOMPARE(canvas->size(), QSize(2400, 1800));
+        const QImage shown = canvas->grab(QRect(0, 0, 50, 50)).toImage();
+        QVERIFY(!doc.FullPicturePending());
+        for (const QPoint& p : {QPoint(0, 0), QPoint(49, 49), QPoint(17, 31)})
+            QCOMPARE(shown.pixel(p) & 0xFFFFFFu, doc.Display().At(std::uint32_t(p.x()), std::uint32_t(p.y())) & 0xFFFFFFu);
         QVERIFY(s.Close());
     }
 

@@ -36,7 +36,7 @@ ImageDocument::ImageDocument(RecomputePool& recompute, AveragingPool& averaging,
 std::uint8_t ImageDocument::Load(const std::string& path, const LoadOptions& options) {
     Free(false);
     header_.clear();
-    hasPicture_ = false;
+    DropPictureState();
     const std::int64_t t0 = MonotonicUs();
     std::uint8_t code;
     {
@@ -53,7 +53,7 @@ void ImageDocument::Adopt(LoadedImage&& image, std::vector<TFitHeaderLine> heade
     Free(false);
     image_ = std::move(image);
     header_ = std::move(header);
-    hasPicture_ = false;
+    DropPictureState();
     hist_.NewImage();
 }
 
@@ -65,9 +65,10 @@ void ImageDocument::Free(bool pictures) {
     if (pictures) {
         display_.Clear();
         superpixel_.Clear();
+        viewPicture_.Clear();
         stretchedHistogram_ = HistogramBitmap{};
         originalHistogram_ = HistogramBitmap{};
-        hasPicture_ = false;
+        DropPictureState();
     }
 }
 
@@ -102,7 +103,7 @@ std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
     const TOrientationPlan plan = PlanFor(orientation_);
     if (plan.Count > 0) ApplyPlan(image_, plan, &rotationSpare_);
     hist_.NewImage();
-    hasPicture_ = false;
+    DropPictureState();
     // The histogram pass of the new frame: the original histogram picture
     // follows the frames, and the recompute that follows only maps.
     const std::int64_t t1 = MonotonicUs();
@@ -122,13 +123,17 @@ bool ImageDocument::OrientAfterLoad(bool applyToAll, bool applyExif, std::uint8_
     if (plan.Count == 0 || !HasImage()) return false;
     // Only a quarter turn can fail, for want of its spare block.
     if (!ApplyPlan(image_, plan, &rotationSpare_)) outOfMemory_ = true;
+    if (fullPending_) DropPictureState();  // its samples are gone
     return !outOfMemory_;
 }
 
 bool ImageDocument::Orient(TOrientationStep step) {
     outOfMemory_ = false;
     if (!HasImage() || loading_) return false;
-    if (OrientImage(image_, orientation_, step, &rotationSpare_)) return true;
+    if (OrientImage(image_, orientation_, step, &rotationSpare_)) {
+        if (fullPending_) DropPictureState();  // its samples are gone
+        return true;
+    }
     outOfMemory_ = true;
     return false;
 }
@@ -224,32 +229,90 @@ RecomputeOptions ImageDocument::MosaicOptions(std::int32_t selectedPattern) cons
     return o;
 }
 
+void ImageDocument::DropPictureState() {
+    hasPicture_ = false;
+    fullPending_ = false;
+    viewPictureStep_ = 0;
+}
+
+void ImageDocument::ApplyDisplaySettings(const DisplaySettings& settings) {
+    stretch_.Inverted = settings.Inverted;
+    if (stretch_.GammaEnabled != settings.GammaEnabled || stretch_.Gamma != settings.Gamma)
+        SetGamma(stretch_, settings.GammaEnabled, settings.Gamma);
+}
+
+bool ImageDocument::RecomputeFull(const DisplaySettings& settings, HistogramBitmap* stretched) {
+    // The picture's memory first: without it there is nothing to map into.
+    // A picture of the same size keeps its memory (no fresh pages to fault in).
+    if (HasImage() && !display_.Resize(image_.ImageWidth, image_.ImageHeight)) {
+        outOfMemory_ = true;
+        return false;
+    }
+    RecomputeOptions options = MosaicOptions(settings.BayerPattern);
+    options.Superpixel = settings.Superpixel ? &superpixel_ : nullptr;
+    return nebulka::Recompute(recompute_, image_, stretch_, hist_, display_, stretched, options);
+}
+
+bool ImageDocument::RecomputeForView(const DisplaySettings& settings) {
+    const int step = viewStep_;
+    if (step < 2 || step > 255 || settings.Superpixel || !HasImage() || image_.ImageWidth / std::uint32_t(step) == 0 ||
+        image_.ImageHeight / std::uint32_t(step) == 0 || MosaicOptions(settings.BayerPattern).MosaicPattern != 0)
+        return false;
+    if (!hist_.HistogramDone) ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
+    if (!RecomputeReduced(recompute_, image_, stretch_, hist_, step, viewPicture_, &stretchedHistogram_)) return false;
+    viewPictureStep_ = step;
+    fullPending_ = true;
+    pendingSettings_ = settings;
+    return true;
+}
+
 bool ImageDocument::Recompute(const DisplaySettings& settings) {
     outOfMemory_ = false;
     if (loading_ || recomputing_ || image_.ImageWidth == 0 || image_.ImageHeight == 0) return false;
     const FlagScope busy(recomputing_);
     const std::int64_t t0 = MonotonicUs();
-    hasPicture_ = false;
+    DropPictureState();
     try {
-        stretch_.Inverted = settings.Inverted;
-        if (stretch_.GammaEnabled != settings.GammaEnabled || stretch_.Gamma != settings.Gamma)
-            SetGamma(stretch_, settings.GammaEnabled, settings.Gamma);
-        // The picture's memory first: without it there is nothing to map into.
-        if (HasImage() && !display_.Resize(image_.ImageWidth, image_.ImageHeight)) {
-            outOfMemory_ = true;
-        } else {
-            RecomputeOptions options = MosaicOptions(settings.BayerPattern);
-            options.Superpixel = settings.Superpixel ? &superpixel_ : nullptr;
-            hasPicture_ = nebulka::Recompute(recompute_, image_, stretch_, hist_, display_, &stretchedHistogram_, options);
-        }
+        ApplyDisplaySettings(settings);
+        // The window's reduced picture straight from the samples when that is
+        // all it shows; else (or when its scratch memory is short) the full picture.
+        hasPicture_ = RecomputeForView(settings) || RecomputeFull(settings, &stretchedHistogram_);
     } catch (const std::bad_alloc&) {
         outOfMemory_ = true;
-        hasPicture_ = false;
+        DropPictureState();
     }
     if (!hasPicture_ || !settings.Superpixel) superpixel_.Clear();
     if (!hasPicture_) display_.Clear();
     timings_.RecomputeMs = MsSince(t0);
     return hasPicture_;
+}
+
+void ImageDocument::EnsureFullPicture() const {
+    if (!fullPending_ || !hasPicture_ || loading_ || recomputing_) return;
+    // The document itself is never const (only references to it are): the
+    // full-size picture is a cache of what the samples and the stretch give.
+    auto& self = const_cast<ImageDocument&>(*this);
+    self.fullPending_ = false;
+    const FlagScope busy(self.recomputing_);
+    bool ok = false;
+    try {
+        ok = self.RecomputeFull(pendingSettings_, nullptr);
+    } catch (const std::bad_alloc&) {
+        self.outOfMemory_ = true;
+    }
+    if (!ok) self.display_.Clear();
+}
+
+std::uint32_t ImageDocument::ShownWidth() const {
+    if (!hasPicture_) return 0;
+    if (!superpixel_.Empty()) return superpixel_.Width();
+    return fullPending_ ? image_.ImageWidth : display_.Width();
+}
+
+std::uint32_t ImageDocument::ShownHeight() const {
+    if (!hasPicture_) return 0;
+    if (!superpixel_.Empty()) return superpixel_.Height();
+    return fullPending_ ? image_.ImageHeight : display_.Height();
 }
 
 bool ImageDocument::RecomputeToWidth(const DisplaySettings& settings, std::uint32_t width, DisplayBitmap& output,
@@ -266,14 +329,12 @@ bool ImageDocument::RecomputeToWidth(const DisplaySettings& settings, std::uint3
     DisplayBitmap averaged;
     {
         const FlagScope busy(recomputing_);
-        stretch_.Inverted = settings.Inverted;
-        if (stretch_.GammaEnabled != settings.GammaEnabled || stretch_.Gamma != settings.Gamma)
-            SetGamma(stretch_, settings.GammaEnabled, settings.Gamma);
+        ApplyDisplaySettings(settings);
         if (!hist_.HistogramDone) ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
         // The full-size pictures no longer match the samples' mapping.
         display_.Clear();
         superpixel_.Clear();
-        hasPicture_ = false;
+        DropPictureState();
         ok = RecomputeReduced(recompute_, image_, stretch_, hist_, int(step), averaged, &stretchedHistogram_);
     }
     timings_.RecomputeMs = MsSince(t0);
@@ -302,7 +363,24 @@ bool ImageDocument::BuildNavigator(int boxWidth, int boxHeight, DisplayBitmap& o
         output.Clear();
         return false;
     }
-    return BuildNavigatorPicture(averaging_, display_, boxWidth, boxHeight, output);
+    if (fullPending_ && !loading_ && !recomputing_ && boxWidth > 0 && boxHeight > 0) {
+        // Averaged straight from the samples too, as from the full picture.
+        // (The pool's mapping tables and the display counts are set again to
+        // what they are: see EnsureFullPicture for the const.)
+        const NavigatorPlan plan = PlanNavigator(image_.ImageWidth, image_.ImageHeight, boxWidth, boxHeight);
+        auto& self = const_cast<ImageDocument&>(*this);
+        const FlagScope busy(self.recomputing_);
+        DisplayBitmap averaged;
+        bool ok = false;
+        try {
+            ok = plan.Step >= 2 && image_.ImageWidth / std::uint32_t(plan.Step) > 0 &&
+                 image_.ImageHeight / std::uint32_t(plan.Step) > 0 &&
+                 RecomputeReduced(recompute_, image_, stretch_, self.hist_, plan.Step, averaged);
+        } catch (const std::bad_alloc&) {
+        }
+        if (ok) return NavigatorFromAveraged(averaged, plan, output);
+    }
+    return BuildNavigatorPicture(averaging_, Display(), boxWidth, boxHeight, output);
 }
 
 }  // namespace nebulka

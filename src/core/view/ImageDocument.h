@@ -148,7 +148,25 @@ public:
     /// `settings` (debayering, superpixel picture), and draws the histogram
     /// pictures. False (no picture) without an image, while loading or for a
     /// kind without samples.
+    /// With a view step of 2 or more (SetViewStep), and neither a mosaic nor
+    /// the superpixel picture asked for, the samples are mapped and averaged
+    /// by that step in one pass into ViewPicture() instead; the full-size
+    /// picture is then made when first asked for (Display, Shown and the
+    /// reductions of it), in the memory of the previous one, and is byte for
+    /// byte what this call would have made.
     bool Recompute(const DisplaySettings& settings);
+    /// The averaging step at which the window shows the picture (0 or 1: it
+    /// shows the full-size picture). Takes effect at the next Recompute.
+    void SetViewStep(int step) { viewStep_ = step; }
+    /// The display picture averaged by ViewPictureStep() as the last
+    /// Recompute made it, byte for byte ReduceByStep(Average, step) of the
+    /// full-size picture (the fourth byte aside). Only while ViewPictureStep()
+    /// is not 0 (0: that recompute built the full-size picture).
+    const DisplayBitmap& ViewPicture() const { return viewPicture_; }
+    int ViewPictureStep() const { return viewPictureStep_; }
+    /// Width and height of Shown() without making the full-size picture (0 x 0 without a picture).
+    std::uint32_t ShownWidth() const;
+    std::uint32_t ShownHeight() const;
     /// The picture that Recompute(settings) followed by ReduceToWidth(width)
     /// gives, byte for byte, made without the full-size display picture when
     /// the averaging step of the reduction is 2 or more and neither a mosaic
@@ -162,11 +180,18 @@ public:
                           ReduceTimings* timings = nullptr);
     /// True after a successful recompute of the image held now.
     bool HasPicture() const { return hasPicture_; }
-    /// The full-size display picture (32-bit pixels B, G, R, X).
-    const DisplayBitmap& Display() const { return display_; }
+    /// The full-size display picture (32-bit pixels B, G, R, X), made now
+    /// when the last Recompute left it for later (empty when its memory
+    /// cannot be had then).
+    const DisplayBitmap& Display() const {
+        EnsureFullPicture();
+        return display_;
+    }
     /// What the view shows: the superpixel picture when that is on, else the
     /// display picture (empty without a picture).
-    const DisplayBitmap& Shown() const { return superpixel_.Empty() ? display_ : superpixel_; }
+    const DisplayBitmap& Shown() const { return superpixel_.Empty() ? Display() : superpixel_; }
+    /// True while the full-size picture is still to be made from the samples.
+    bool FullPicturePending() const { return fullPending_; }
     bool SuperpixelShown() const { return !superpixel_.Empty(); }
     const HistogramState& Histograms() const { return hist_; }
     const HistogramBitmap& StretchedHistogram() const { return stretchedHistogram_; }
@@ -187,6 +212,13 @@ public:
 
 private:
     RecomputeOptions MosaicOptions(std::int32_t selectedPattern) const;
+    void ApplyDisplaySettings(const DisplaySettings& settings);
+    bool RecomputeFull(const DisplaySettings& settings, HistogramBitmap* stretched);
+    bool RecomputeForView(const DisplaySettings& settings);
+    /// Makes the full-size picture a view-step recompute left for later. The
+    /// picture is a cache of the samples under the current stretch, hence const.
+    void EnsureFullPicture() const;
+    void DropPictureState();
 
     RecomputePool& recompute_;
     AveragingPool& averaging_;
@@ -212,6 +244,13 @@ private:
     DisplayBitmap superpixel_;
     HistogramBitmap stretchedHistogram_, originalHistogram_;
     bool hasPicture_ = false;
+    // The view-step recompute: its picture, its step, and the settings of the
+    // full-size picture still to be made (fullPending_).
+    int viewStep_ = 0;
+    DisplayBitmap viewPicture_;
+    int viewPictureStep_ = 0;
+    bool fullPending_ = false;
+    DisplaySettings pendingSettings_;
     bool loading_ = false;
     bool recomputing_ = false;
     bool outOfMemory_ = false;

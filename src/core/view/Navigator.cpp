@@ -35,30 +35,48 @@ bool ReduceByStep(AveragingPool& averaging, SkippingPool* skipping, RedrawMethod
     return true;
 }
 
+NavigatorPlan PlanNavigator(std::uint32_t sourceWidth, std::uint32_t sourceHeight, int boxWidth, int boxHeight) {
+    NavigatorPlan plan;
+    const float f = std::max(float(sourceWidth) / float(boxWidth), float(sourceHeight) / float(boxHeight));
+    plan.Width = std::uint32_t(float(sourceWidth) / f);
+    plan.Height = std::uint32_t(float(sourceHeight) / f);
+    plan.Step = int(std::uint8_t(std::uint64_t(f) & 0xFF));
+    if (plan.Step == 0) plan.Step = 1;
+    return plan;
+}
+
+bool NavigatorFromAveraged(const DisplayBitmap& averaged, const NavigatorPlan& plan, DisplayBitmap& navigator) {
+    const std::uint32_t tw = averaged.Width(), th = averaged.Height(), nw = plan.Width, nh = plan.Height;
+    if (!navigator.Resize(nw, nh)) {
+        navigator.Clear();
+        return false;
+    }
+    if (tw == 0 || th == 0 || nw == 0 || nh == 0) return true;
+    StretchNearest(averaged.Pixels(), tw, th, tw, navigator.Pixels(), nw, nh, nw);
+    for (std::size_t i = 0, count = std::size_t(nw) * nh; i < count; ++i) navigator.Pixels()[i] &= 0x00FFFFFFu;
+    navigator.SetGrey(averaged.Grey());
+    return true;
+}
+
 bool BuildNavigatorPicture(AveragingPool& averaging, const DisplayBitmap& source, int boxWidth, int boxHeight,
                            DisplayBitmap& navigator) {
     if (source.Empty() || boxWidth <= 0 || boxHeight <= 0) {
         navigator.Clear();
         return false;
     }
-    const float f = std::max(float(source.Width()) / float(boxWidth), float(source.Height()) / float(boxHeight));
-    const std::uint32_t nw = std::uint32_t(float(source.Width()) / f);
-    const std::uint32_t nh = std::uint32_t(float(source.Height()) / f);
-    int n = int(std::uint8_t(std::uint64_t(f) & 0xFF));
-    if (n == 0) n = 1;
+    const NavigatorPlan plan = PlanNavigator(source.Width(), source.Height(), boxWidth, boxHeight);
+    const int n = plan.Step;
     DisplayBitmap reduced;
     const std::uint32_t tw = source.Width() / std::uint32_t(n), th = source.Height() / std::uint32_t(n);
-    if (!reduced.Resize(tw, th) || !navigator.Resize(nw, nh)) {
+    if (!reduced.Resize(tw, th)) {
         navigator.Clear();
         return false;
     }
-    if (tw == 0 || th == 0 || nw == 0 || nh == 0) return true;
-    ResampleAveraging(averaging, reduced.Bytes(), source.Bytes(), int(th), int(tw), n, int(source.Width()),
-                      source.Grey());
-    StretchNearest(reduced.Pixels(), tw, th, tw, navigator.Pixels(), nw, nh, nw);
-    for (std::size_t i = 0, count = std::size_t(nw) * nh; i < count; ++i) navigator.Pixels()[i] &= 0x00FFFFFFu;
-    navigator.SetGrey(source.Grey());
-    return true;
+    if (tw != 0 && th != 0)
+        ResampleAveraging(averaging, reduced.Bytes(), source.Bytes(), int(th), int(tw), n, int(source.Width()),
+                          source.Grey());
+    reduced.SetGrey(source.Grey());
+    return NavigatorFromAveraged(reduced, plan, navigator);
 }
 
 }  // namespace nebulka

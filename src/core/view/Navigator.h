@@ -38,4 +38,16 @@ bool ReduceByStep(AveragingPool& averaging, SkippingPool* skipping, RedrawMethod
 bool BuildNavigatorPicture(AveragingPool& averaging, const DisplayBitmap& source, int boxWidth, int boxHeight,
                            DisplayBitmap& navigator);
 
+/// The averaging step n and the size of the navigator picture of a
+/// sourceWidth x sourceHeight picture for a box (as BuildNavigatorPicture).
+struct NavigatorPlan {
+    int Step = 1;
+    std::uint32_t Width = 0, Height = 0;
+};
+NavigatorPlan PlanNavigator(std::uint32_t sourceWidth, std::uint32_t sourceHeight, int boxWidth, int boxHeight);
+
+/// The navigator picture from the source already averaged by plan.Step
+/// (BuildNavigatorPicture's second half). False (navigator cleared) when memory is not available.
+bool NavigatorFromAveraged(const DisplayBitmap& averaged, const NavigatorPlan& plan, DisplayBitmap& navigator);
+
 }  // namespace nebulka

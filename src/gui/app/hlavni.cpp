@@ -369,6 +369,8 @@ void Tfrm_hlavni::Wire() {
     // Inspection: the navigator's frame and scrolling, the magnifier and the mosaic.
     connect(view_, &ImageView::GeometryChanged, info_, &InfoPanel::SetViewGeometry);
     connect(view_, &ImageView::GeometryChanged, inspection_, &InspectionBox::SetViewGeometry);
+    connect(view_, &ImageView::GeometryChanged, controller_,
+            [this](const ViewGeometry& g) { controller_->SetViewStep(g.AveragingStep); });
     connect(info_, &InfoPanel::ScrollRequested, view_, &ImageView::ScrollTo);
     connect(view_, &ImageView::MagnifierPointer, inspection_, &InspectionBox::MoveMagnifier);
     connect(inspection_, &InspectionBox::FrameChanged, view_, &ImageView::ShowMagnifierFrame);

@@ -73,6 +73,9 @@ public:
     /// The selected pattern and the superpixel view; recomputes at once when
     /// a picture is shown.
     void SetMosaic(int pattern, bool superpixel);
+    /// The averaging step of the window's reduced view: the next recomputes
+    /// fill that picture straight from the samples (0: the view needs the full picture).
+    void SetViewStep(int step) { doc_.SetViewStep(step); }
     /// The orientation kept for the next loads ("apply to all", EXIF turn).
     void SetOrientationOnLoad(bool applyToAll, bool applyExif);
     /// Camera raw files: the embedded preview (true) or the developed data.

@@ -147,13 +147,11 @@ void ImageView::OnLoaded(std::uint8_t code) {
 }
 
 void ImageView::ShowPicture() {
-    if (doc_.HasPicture()) {
-        // The pictures wrap the document's memory: nothing is copied.
-        display_ = PictureOf(doc_.Display());
-        source_ = PictureOf(doc_.Shown());
-    } else {
-        display_ = source_ = viewBitmap_ = QImage();
-    }
+    // The picture wraps the document's memory when first needed (Source):
+    // a reduced view may need no full-size picture at all.
+    source_ = QImage();
+    shownSize_ = QSize(int(doc_.ShownWidth()), int(doc_.ShownHeight()));
+    if (!doc_.HasPicture()) viewBitmap_ = QImage();
     recomputeView_ = true;
     smoothShown_ = false;
     Relayout();
@@ -181,9 +179,30 @@ void ImageView::SetSliderDragging(bool dragging) {
     pbVystup->update();
 }
 
+const QImage& ImageView::Source() {
+    if (!doc_.HasPicture()) {
+        source_ = QImage();
+        return source_;
+    }
+    const DisplayBitmap& b = doc_.Shown();
+    if (source_.constBits() != b.Bytes() || source_.width() != int(b.Width()) || source_.height() != int(b.Height()))
+        source_ = b.Empty() ? QImage() : PictureOf(b);
+    return source_;
+}
+
+int ImageView::AveragingStep() const {
+    const QSize src = shownSize_;
+    if (src.isEmpty() || RedrawMethod() != 2) return 0;
+    const QSize box = pbVystup->size();
+    if (box.width() >= src.width() && box.height() >= src.height()) return 0;
+    const double f = std::min(double(box.width()) / src.width(), double(box.height()) / src.height());
+    if (f > 0.5) return 0;
+    return std::clamp(int(1.0 / f), 1, 255);
+}
+
 void ImageView::Relayout() {
-    const QImage& src = source_;
-    if (src.isNull()) {
+    const QSize src = shownSize_;
+    if (src.isEmpty()) {
         pbVystup->update();
         return;
     }
@@ -200,7 +219,7 @@ void ImageView::Relayout() {
     } else {
         if (src.width() < client.width() && src.height() < client.height()) {
             HlavniScrollBox->setWidgetResizable(false);
-            pbVystup->resize(src.size());
+            pbVystup->resize(src);
         } else {
             HlavniScrollBox->setWidgetResizable(true);
             pbVystup->setMinimumSize(1, 1);
@@ -224,8 +243,8 @@ void ImageView::Relayout() {
 }
 
 double ImageView::ViewScale() const {
-    const QImage& src = source_;
-    if (src.isNull()) return 1.0;
+    const QSize src = shownSize_;
+    if (src.isEmpty()) return 1.0;
     if (zoom_ > 100 && !cbSkalovani->isChecked()) return zoom_ / 100.0;
     const QSize box = pbVystup->size();
     if (box.width() < src.width() || box.height() < src.height())
@@ -240,9 +259,10 @@ ViewGeometry ImageView::Geometry() const {
     g.Scroll = QPoint(HlavniScrollBox->horizontalScrollBar()->value(), HlavniScrollBox->verticalScrollBar()->value());
     g.Scale = ViewScale();
     g.Superpixel = doc_.SuperpixelShown();
-    g.Shown = source_.size();
-    g.Navigable = !source_.isNull() && !HlavniScrollBox->isHidden() &&
+    g.Shown = shownSize_;
+    g.Navigable = !shownSize_.isEmpty() && !HlavniScrollBox->isHidden() &&
                   (g.Canvas.width() > g.Viewport.width() || g.Canvas.height() > g.Viewport.height());
+    g.AveragingStep = AveragingStep();
     return g;
 }
 
@@ -301,7 +321,7 @@ void ImageView::ZoomByWheel(bool up) {
 
 void ImageView::ScrollBoxResized() {
     recomputeView_ = true;
-    if (cbSkalovani->isChecked() && !source_.isNull()) Relayout();
+    if (cbSkalovani->isChecked() && !shownSize_.isEmpty()) Relayout();
 }
 
 void ImageView::CanvasResized() {
@@ -333,6 +353,7 @@ void ImageView::ZmenaMetodyPrekresleni() {
     recomputeView_ = true;
     smoothShown_ = false;
     pbVystup->update();
+    EmitGeometry();  // the averaging step comes or goes
 }
 
 void ImageView::RedrawSmoothly() {
@@ -344,7 +365,7 @@ void ImageView::RedrawSmoothly() {
 }
 
 void ImageView::RebuildViewBitmap() {
-    const QImage& src = source_;
+    const QSize src = shownSize_;
     const QSize box = pbVystup->size();
     double f = 1.0;
     if (box.width() < src.width() || box.height() < src.height())
@@ -357,46 +378,54 @@ void ImageView::RebuildViewBitmap() {
         if (doc_.SmoothReduce(std::uint32_t(vw), std::uint32_t(vh), smoothPicture_)) {
             viewBitmap_ = PictureOf(smoothPicture_);
         } else {
-            viewBitmap_ = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            viewBitmap_ = Source().scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         QApplication::restoreOverrideCursor();
         smoothRequested_ = false;
         smoothShown_ = true;
     } else if (RedrawMethod() == 0 || f > 0.5) {
-        viewBitmap_ = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        viewBitmap_ = Source().scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     } else {
         const int step = std::clamp(int(1.0 / f), 1, 255);
-        if (doc_.ReduceByStep(static_cast<nebulka::RedrawMethod>(RedrawMethod()), step, reducedPicture_) &&
-            !reducedPicture_.Empty()) {
+        if (RedrawMethod() == 2 && doc_.ViewPictureStep() == step && !doc_.ViewPicture().Empty()) {
+            // The document averaged the samples by this step already (no full-size picture made).
+            const DisplayBitmap& averaged = doc_.ViewPicture();
+            viewBitmap_ = PictureOf(averaged).scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            if (viewBitmap_.constBits() == averaged.Bytes()) viewBitmap_ = viewBitmap_.copy();  // not the document's memory
+        } else if (doc_.ReduceByStep(static_cast<nebulka::RedrawMethod>(RedrawMethod()), step, reducedPicture_) &&
+                   !reducedPicture_.Empty()) {
             viewBitmap_ = PictureOf(reducedPicture_).scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         } else {
-            viewBitmap_ = src.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            viewBitmap_ = Source().scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         }
     }
     recomputeView_ = false;
 }
 
 QImage ImageView::ActualView() {
-    if (source_.isNull()) return {};
+    if (shownSize_.isEmpty()) return {};
     // The part of the canvas inside the scroll box's viewport.
     const QRect visible =
         QRect(pbVystup->mapFrom(HlavniScrollBox->viewport(), QPoint(0, 0)), HlavniScrollBox->viewport()->size())
             .intersected(pbVystup->rect());
-    if (zoom_ == 100 && pbVystup->size() == source_.size()) return source_.copy(visible);
+    if (zoom_ == 100 && pbVystup->size() == shownSize_) return Source().copy(visible);
     if (zoom_ > 100 && !cbSkalovani->isChecked()) return pbVystup->grab(visible).toImage();
     if (recomputeView_ || viewBitmap_.isNull()) RebuildViewBitmap();
     return viewBitmap_.copy();
 }
 
 bool ImageView::Paint(const QRect& area) {
-    const QImage& src = source_;
-    if (src.isNull()) return false;
+    if (shownSize_.isEmpty()) return false;
     if (layoutBusy_) return true;
     painting_ = true;
     QElapsedTimer t;
     t.start();
     QPainter p(pbVystup);
-    if (zoom_ == 100 && pbVystup->size() == src.size()) {
+    const bool full = (zoom_ == 100 && pbVystup->size() == shownSize_) || (zoom_ > 100 && !cbSkalovani->isChecked());
+    const QImage& src = full ? Source() : source_;
+    if (full && src.isNull()) {
+        p.fillRect(area, Qt::black);  // the full-size picture could not be made
+    } else if (zoom_ == 100 && pbVystup->size() == src.size()) {
         // Only the exposed part is copied from the display picture, which
         // covers the whole box: nothing to clear under it.
         p.drawImage(area.topLeft(), src, area);
@@ -427,7 +456,7 @@ bool ImageView::Paint(const QRect& area) {
 }
 
 void ImageView::MouseDown(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || source_.isNull()) return;
+    if (e->button() != Qt::LeftButton || shownSize_.isEmpty()) return;
     mouseMoved_ = false;
     const QPoint pt = e->position().toPoint();
     magnifierDrag_ = false;
@@ -458,14 +487,16 @@ void ImageView::MouseMove(QMouseEvent* e) {
         savedScrollY_ = v->value();
         return;  // the box moved under the pointer; the label follows on the next move
     }
-    if (!mi_SouradniceVeSnimku->isChecked() || display_.isNull()) return;
+    if (!mi_SouradniceVeSnimku->isChecked() || !doc_.HasPicture()) return;
+    // The full-size display picture is as large as the image.
+    const int dw = int(doc_.Width()), dh = int(doc_.Height());
     double s = 1.0;
-    if (pbVystup->width() < display_.width() || pbVystup->height() < display_.height())
-        s = std::min(double(pbVystup->width()) / display_.width(), double(pbVystup->height()) / display_.height());
+    if (pbVystup->width() < dw || pbVystup->height() < dh)
+        s = std::min(double(pbVystup->width()) / dw, double(pbVystup->height()) / dh);
     else if (zoom_ != 100 && !cbSkalovani->isChecked())
         s = zoom_ / 100.0;
     const int imageX = int(pt.x() / s), imageY = int(pt.y() / s);
-    if (imageX < 0 || imageY < 0 || imageX >= display_.width() || imageY >= display_.height()) return;
+    if (imageX < 0 || imageY < 0 || imageX >= dw || imageY >= dh) return;
     lbl_Souradnice->setText(QString("  X = %1 Y = %2  ").arg(imageX).arg(imageY));
     lbl_Souradnice->adjustSize();
     const QRect visible = pbVystup->visibleRegion().boundingRect();
@@ -515,7 +546,7 @@ bool ImageView::eventFilter(QObject* watched, QEvent* event) {
                 EmitGeometry();
                 break;
             case QEvent::Enter:
-                if (mi_SouradniceVeSnimku->isChecked() && !source_.isNull() && !lbl_Souradnice->text().isEmpty())
+                if (mi_SouradniceVeSnimku->isChecked() && !shownSize_.isEmpty() && !lbl_Souradnice->text().isEmpty())
                     lbl_Souradnice->show();
                 break;
             case QEvent::Leave:

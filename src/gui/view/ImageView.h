@@ -109,6 +109,11 @@ private:
     void CanvasResized();
     void ScrollBoxResized();
     double ViewScale() const;
+    /// The shown picture over the document's memory; the document makes the
+    /// full-size picture now if its last recompute left it for later.
+    const QImage& Source();
+    /// The averaging step of the reduced view (0: the view needs no averaged picture).
+    int AveragingStep() const;
     void EmitGeometry();
 
     const ImageDocument& doc_;
@@ -127,8 +132,8 @@ private:
     QCheckBox* cbSkalovani;
     QTimer* CasovacInterpolace;
 
-    QImage display_;     ///< VystupniBitmapa: the full-size display picture (wrapped)
-    QImage source_;      ///< what is shown: the superpixel picture when that view is on
+    QSize shownSize_;    ///< size of what is shown (0 x 0 without a picture)
+    QImage source_;      ///< what is shown, wrapped when first needed (Source)
     QImage viewBitmap_;  ///< ViewBitmap: what is painted when the zoom is not 100 %
     DisplayBitmap smoothPicture_, reducedPicture_;
     int zoom_ = 100;

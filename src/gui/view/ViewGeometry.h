@@ -17,6 +17,8 @@ struct ViewGeometry {
     /// The view is on the screen and the picture larger than its box: the
     /// navigator is of use.
     bool Navigable = false;
+    /// The view shows the picture averaged by this step (0: not averaged).
+    int AveragingStep = 0;
 };
 
 }  // namespace nebulka

@@ -49,6 +49,7 @@ Settings NonDefault() {
     s.bayer = 4;
     s.autoStretchMethod = 1;
     s.midtones = 0.0123;
+    s.fileUnits = true;
     return s;
 }
 
@@ -107,7 +108,7 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
     EXPECT_NE(text.find("\nb4=536870911\n"), std::string::npos);
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"okno", "nastaveni"}));
     EXPECT_NE(text.find("\nlimit_trida=2\n"), std::string::npos);
-    EXPECT_EQ(ini.Keys("nastaveni").size(), 31u);
+    EXPECT_EQ(ini.Keys("nastaveni").size(), 32u);
 
     // The other end of every range survives as well.
     Settings t = s;

@@ -99,6 +99,7 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
     s.bayer = ReadIntIn(ini, kNast, "bayer", d.bayer, 0, 5);
     s.autoStretchMethod = ReadIntIn(ini, kNast, "auto_metoda", d.autoStretchMethod, 0, 1);
     s.midtones = ReadFloatIn(ini, "stredni_tony", d.midtones, 1e-9, 1.0 - 1e-9);
+    s.fileUnits = ini.ReadBool(kNast, "hodnoty_souboru", d.fileUnits);
     return s;
 }
 
@@ -137,6 +138,7 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     ini.WriteInt(kNast, "bayer", s.bayer);
     ini.WriteInt(kNast, "auto_metoda", s.autoStretchMethod);
     ini.WriteFloat(kNast, "stredni_tony", s.midtones);
+    ini.WriteBool(kNast, "hodnoty_souboru", s.fileUnits);
 }
 
 std::string ReadSortList(const IniFile& ini) { return ini.ReadString(kSectionSort, kKeySortList, ""); }

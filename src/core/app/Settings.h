@@ -71,6 +71,8 @@ struct Settings {
     /// "stredni_tony": balance of the midtones curve in use with the limits
     /// above (0 < m < 1); 0.5, the default, is none.
     double midtones = 0.5;
+    /// "hodnoty_souboru": labels, limit dialog, magnifier and median strip in the file's own units
+    bool fileUnits = false;
 
     bool operator==(const Settings&) const = default;
 };

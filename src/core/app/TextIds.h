@@ -207,8 +207,10 @@ enum TextId : int {
     txAutoPercentiles = 194,                ///< "percentiles"
     txAutoMidtones = 195,                   ///< "midtones"
     txBayerFromFile = 196,                  ///< "From the file" (Bayer menu)
+    // Values in the file's units
+    txValuesInFileUnits = 197,              ///< "Values in the file's units" (gear menu)
 };
 
-static_assert(txBayerFromFile + 1 == kTextCount, "every text has a name");
+static_assert(txValuesInFileUnits + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

@@ -203,6 +203,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "percentily",  // 194
         "střední tóny",  // 195
         "Ze souboru",  // 196
+        "Hodnoty v jednotkách souboru",  // 197
     },
     {
         "Nebulka",  // 0
@@ -402,6 +403,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "percentiles",  // 194
         "midtones",  // 195
         "From the file",  // 196
+        "Values in the file's units",  // 197
     },
 };
 }  // namespace

@@ -126,6 +126,10 @@ TLoadError TFitsImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
 
     const std::int64_t pixels = reader.Naxis1 * reader.Naxis2;
     const int planes = reader.OutputPlanes();
+    if (isFloat) {
+        out.FloatMin = reader.MinValue;
+        out.FloatMax = reader.MaxValue;
+    }
     if (isFloat)
         RescaleFloatSamples(out.Data.As<float>(), pixels * planes, reader.MinValue, reader.MaxValue, progress,
                             reader.ProgressIntervalMs, reader.Threads);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/DataKind.h"
+#include "image/PhysicalValue.h"
 #include "image/SampleBuffer.h"
 
 namespace nebulka {
@@ -61,6 +62,10 @@ struct TLoadResult {
     double Bscale = 1.0;
     std::int32_t RangeClass = 0;
     std::int64_t PixelCount = 0;
+    /// Float kinds: the extremes of the finite values the samples were
+    /// rescaled from (Min > Max: nothing was rescaled). See PhysicalScaling.
+    double FloatMin = 1.0;
+    double FloatMax = 0.0;
 };
 
 /// Progress of a long operation, in percent (0..100). May be empty.
@@ -77,6 +82,9 @@ struct LoadedImage {
     std::int32_t SourceKind = skNone;  ///< a TSourceKind: skNone, skFits, skRaw, skSer
     std::int64_t SerFrameCount = 0;
     std::int64_t SerFrame = 0;
+    /// How the held samples relate to the file's own values (BZERO, BSCALE,
+    /// the float rescale); set by every load.
+    PhysicalScaling Physical;
     /// EXIF of a camera raw file's preview: ExifOrientation and KeptExifTags.
     /// Emptied by every load, so it always belongs to the file shown.
     TExifInfo Exif;

@@ -33,6 +33,7 @@ std::uint8_t AcceptLoadResult(TLoadResult& r, int sourceKind, LoadedImage& image
     image.DataKind = r.Kind;
     image.RangeClass = r.RangeClass;
     image.SourceKind = sourceKind;
+    image.Physical = PhysicalScaling{sourceKind, r.Bzero, r.Bscale, r.FloatMin, r.FloatMax};
     return leNone;
 }
 
@@ -45,6 +46,7 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
     image.SerFrameCount = 0;
     image.SerFrame = 0;
     image.Exif = TExifInfo{};
+    image.Physical = PhysicalScaling{};
     if (!IsRegularFile(path)) return leCannotRead;
 
     const auto slash = path.rfind('/');

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "image/DataKind.h"
+#include "view/FileUnits.h"
 
 namespace nebulka {
 
@@ -77,6 +78,32 @@ std::string Colour(const std::string& r, const std::string& g, const std::string
 template <class T, class F>
 std::string ColourOf(const std::uint8_t* p, F format) {
     return Colour(format(Load<T>(p)), format(Load<T>(p + sizeof(T))), format(Load<T>(p + 2 * sizeof(T))));
+}
+
+// One held sample as a number (the stored bits of every kind as held).
+double HeldSample(std::int32_t kind, const std::uint8_t* p) {
+    switch (kind) {
+        case dkU8FitsShifted: case dkU8: case dkU8Rgb: case dkRawPreview8: return *p;
+        case dkU16Shifted: case dkU16: case dkU16RgbShifted: case dkRawRgb16: case dkU16Rgb:
+            return Load<std::uint16_t>(p);
+        case dkU32Shifted: case dkU32: case dkU32RgbShifted: return Load<std::uint32_t>(p);
+        case dkF32: case dkF32Rgb: return Load<float>(p);
+        case dkI64: return double(Load<std::int64_t>(p));
+        case dkF64: return Load<double>(p);
+        default: return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+// The read-out in the file's own units (PhysicalValue of every channel).
+std::string FileUnitsReadout(const LoadedImage& image, const std::uint8_t* p, int bytesPerPixel) {
+    const std::int32_t kind = image.DataKind;
+    const auto value = [&](int channel, int sampleBytes) {
+        const double held = HeldSample(kind, p + channel * sampleBytes);
+        return std::isnan(held) ? std::string("NaN") : FileValueText(PhysicalValue(kind, held, image.Physical));
+    };
+    if (!IsColourKind(kind)) return value(0, bytesPerPixel);
+    const int b = bytesPerPixel / 3;
+    return Colour(value(0, b), value(1, b), value(2, b));
 }
 
 }  // namespace
@@ -153,7 +180,8 @@ void MagnifierImagePoint(const TRect& magnifier, int x, int y, float& imageX, fl
     imageY = float((y - 1) * 0.5 + magnifier.Top);
 }
 
-bool SampleReadout(const LoadedImage& image, std::int64_t column, std::int64_t row, std::string& text) {
+bool SampleReadout(const LoadedImage& image, std::int64_t column, std::int64_t row, std::string& text,
+                   bool fileUnits) {
     text.clear();
     if (image.PixelCount == 0 || image.Samples.Empty()) return false;
     if (column < 0 || row < 0 || column >= std::int64_t(image.ImageWidth) || row >= std::int64_t(image.ImageHeight))
@@ -166,6 +194,10 @@ bool SampleReadout(const LoadedImage& image, std::int64_t column, std::int64_t r
     const std::size_t i = std::size_t(row) * image.ImageWidth + std::size_t(column);
     if ((i + 1) * std::size_t(bpp) > image.Samples.Size()) return false;
     const std::uint8_t* p = image.Samples.Data() + i * std::size_t(bpp);
+    if (fileUnits) {
+        text = FileUnitsReadout(image, p, bpp);
+        return true;
+    }
     // 16-bit samples are kept with 32768 added; FITS data with BZERO 0 is signed.
     const auto signed16 = [](std::uint16_t v) { return Integer(std::int64_t(v) - 32768); };
     switch (image.DataKind) {

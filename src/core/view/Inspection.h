@@ -86,7 +86,11 @@ void MagnifierImagePoint(const TRect& magnifier, int x, int y, float& imageX, fl
 /// value the file holds (16- and 32-bit samples with BZERO 0 signed, 8-bit
 /// ones unsigned). "???" for kinds without samples. False (text empty) when
 /// the pixel lies outside the image or the samples do not reach it.
-bool SampleReadout(const LoadedImage& image, std::int64_t column, std::int64_t row, std::string& text);
+/// With `fileUnits` every kind reads as the file's own value (PhysicalValue:
+/// BZERO and BSCALE applied, float data before the normalisation), whole
+/// numbers without decimals and others with seven significant digits.
+bool SampleReadout(const LoadedImage& image, std::int64_t column, std::int64_t row, std::string& text,
+                   bool fileUnits = false);
 
 /// The part `rect` of `source` copied 1:1 into `output` (resized to the
 /// rectangle's size); what lies outside the source is black. False when the

@@ -178,6 +178,7 @@ void Tfrm_hlavni::BuildLayout() {
     kont_nastaveni->addSeparator();
     kont_nastaveni->addMenu(view_->RedrawMethodMenu());
     kont_nastaveni->addMenu(stretch_->AutoMethodMenu());
+    kont_nastaveni->addAction(stretch_->FileUnitsItem());
     kont_nastaveni->addMenu(export_->QualityMenu());
     schemes_ = new ColourSchemes(this);
     kont_nastaveni->addSeparator();
@@ -258,6 +259,7 @@ void Tfrm_hlavni::Wire() {
     connect(c, &ImageController::SizeChanged, this,
             [this] { SetStatusText(StatusPanels::Resolution, ResolutionText(controller_->Document(), language_)); });
     connect(c, &ImageController::PictureChanged, this, [this, c] {
+        ShowFileUnits();
         stretch_->ShowLimits(c->Document().Stretch().Limits);
         stretch_->ShowHistograms(c->Document().StretchedHistogram(), c->Document().OriginalHistogram());
         info_->RebuildNavigator();
@@ -265,6 +267,7 @@ void Tfrm_hlavni::Wire() {
         ShowTimingLine();
     });
     connect(c, &ImageController::LimitsChanged, this, [this, c] {
+        ShowFileUnits();
         stretch_->ShowLimits(c->Document().Stretch().Limits);
         view_->LimitsMoved();
     });
@@ -339,9 +342,14 @@ void Tfrm_hlavni::Wire() {
 
     // Culling: the median strip, moves into "_smazano_", the batch move.
     connect(median_, &MedianStrip::ComputeRequested, this, &Tfrm_hlavni::tl_medianClick);
+    connect(stretch_, &StretchPanel::FileUnitsChanged, this, [this] {
+        ShowFileUnits();
+        if (!median_->ShownName().empty()) median_->ZobrazPanelMedianu(median_->ShownName());
+    });
     connect(c, &ImageController::Loaded, this, [this, c](std::uint8_t code) {
         mi_HromadneMazani->setEnabled(code == 0 && c->Document().Image().SourceKind != skSer);
         if (code == 0) {
+            ShowFileUnits();
             median_->ZobrazPanelMedianu(files_->CurrentRowName());
         } else {
             median_->ShowNothing();
@@ -669,6 +677,15 @@ void Tfrm_hlavni::tl_medianClick() {
     files_->Medians().Put(name, ComputeMedianStats(image, workers_.Recompute.get()));
     QApplication::restoreOverrideCursor();
     median_->ZobrazPanelMedianu(name);
+}
+
+void Tfrm_hlavni::ShowFileUnits() {
+    const ImageDocument& doc = controller_->Document();
+    const bool on = stretch_->FileUnitsChecked();
+    const FileUnits units = FileUnitsOf(doc.Image(), doc.Histograms().Levels, doc.LimitsRangeClass(), on);
+    stretch_->SetFileUnits(units);
+    median_->SetFileUnits(units);
+    inspection_->SetFileUnits(on);
 }
 
 void Tfrm_hlavni::SaveCoordinates(float x, float y) {

@@ -121,6 +121,9 @@ private:
     QString T(int index) const;
     // Culling: the median strip and the batch move.
     void tl_medianClick();
+    // The labels, the limit dialog, the magnifier and the median strip in the
+    // file's own units or as held, for the image shown.
+    void ShowFileUnits();
     void mi_HromadneMazaniClick();
     // The magnifier's clicks into the coordinates file of the folder.
     void SaveCoordinates(float x, float y);

@@ -143,7 +143,7 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     connect(mi_Maximum, &QAction::triggered, this, &StretchPanel::FullScaleChosen);
     connect(mi_ZadejLimit, &QAction::triggered, this, [this] {
         const std::uint64_t limit =
-            limitDialog_ ? limitDialog_->ShowLimitDialog(rangeClass_, tl_Limity->mapToGlobal(QPoint(0, 0))) : 0;
+            limitDialog_ ? limitDialog_->ShowLimitDialog(DialogUnits(), tl_Limity->mapToGlobal(QPoint(0, 0))) : 0;
         emit CustomLimitChosen(limit);
     });
     connect(tl_Limity, &QPushButton::clicked, this,
@@ -175,6 +175,10 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
         connect(a, &QAction::triggered, this, [this] { emit AutoMethodChanged(SelectedAutoMethod()); });
     }
     mi_AutoPercentily->setChecked(true);
+
+    mi_HodnotySouboru = Named(new QAction(this), "mi_HodnotySouboru");
+    mi_HodnotySouboru->setCheckable(true);
+    connect(mi_HodnotySouboru, &QAction::toggled, this, &StretchPanel::FileUnitsChanged);
 
     connect(tl_AutoHist, &QPushButton::clicked, this, &StretchPanel::AutoStretchRequested);
     for (QRadioButton* rb : {rbNepamatovat, rbPamatovat, rbAutomaticky})
@@ -239,9 +243,25 @@ void StretchPanel::ShowLimits(const LimitState& l) {
         HorniHranice->SetPosition(l.Upper);
         SpodniHranice->SetPosition(l.Lower);
     }
-    lbl_Horni->setText(QString::number(std::trunc(l.Upper), 'f', 0));
-    lbl_Spodni->setText(QString::number(std::trunc(l.Lower), 'f', 0));
-    tl_Limity->setText(QString::number(std::trunc(l.UpperMax), 'f', 0));
+    shown_ = l;
+    lbl_Horni->setText(QString::fromStdString(LimitText(units_, l.Upper)));
+    lbl_Spodni->setText(QString::fromStdString(LimitText(units_, l.Lower)));
+    tl_Limity->setText(QString::fromStdString(LimitText(units_, l.UpperMax)));
+}
+
+bool StretchPanel::FileUnitsChecked() const { return mi_HodnotySouboru->isChecked(); }
+
+void StretchPanel::SetFileUnits(const FileUnits& units) {
+    units_ = units;
+    ShowLimits(shown_);
+}
+
+FileUnits StretchPanel::DialogUnits() const {
+    // The dialog checks against the class of the image shown.
+    FileUnits u = units_;
+    if (u.RangeClass != rangeClass_) u.On = false;
+    u.RangeClass = rangeClass_;
+    return u;
 }
 
 void StretchPanel::ShowHistograms(const HistogramBitmap& stretched, const HistogramBitmap& original) {
@@ -275,6 +295,7 @@ void StretchPanel::ApplySettings(const Settings& s) {
     proMinimum->setValue(s.percentileMin);
     proMaximum->setValue(s.percentileMax);
     (s.autoStretchMethod == 1 ? mi_AutoStredniTony : mi_AutoPercentily)->setChecked(true);
+    mi_HodnotySouboru->setChecked(s.fileUnits);
     // The options as read, also when no box changed.
     emit AutoMethodChanged(SelectedAutoMethod());
     emit ModeChanged(SelectedStretchMode());
@@ -290,6 +311,7 @@ void StretchPanel::StoreSettings(Settings& s) const {
     s.percentileMin = proMinimum->value();
     s.percentileMax = proMaximum->value();
     s.autoStretchMethod = mi_AutoStredniTony->isChecked() ? 1 : 0;
+    s.fileUnits = mi_HodnotySouboru->isChecked();
 }
 
 AutoStretchMethod StretchPanel::SelectedAutoMethod() const {
@@ -308,6 +330,7 @@ void StretchPanel::Retranslate(int language) {
     mi_AutoMetoda->setTitle(UiText(language, txAutoStretchMethod));
     mi_AutoPercentily->setText(UiText(language, txAutoPercentiles));
     mi_AutoStredniTony->setText(UiText(language, txAutoMidtones));
+    mi_HodnotySouboru->setText(UiText(language, txValuesInFileUnits));
 }
 
 }  // namespace nebulka

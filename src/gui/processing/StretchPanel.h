@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "processing/Stretch.h"
+#include "view/FileUnits.h"
 
 class QAction;
 class QCheckBox;
@@ -38,6 +39,12 @@ public:
 
     /// The gear menu's submenu "Automatic stretch": percentiles / midtones.
     QMenu* AutoMethodMenu() const { return mi_AutoMetoda; }
+    /// The gear menu's check item "Values in the file's units".
+    QAction* FileUnitsItem() const { return mi_HodnotySouboru; }
+    bool FileUnitsChecked() const;
+    /// The conversions of the image shown; the labels, the limit button and
+    /// the limit dialog use them (off: the positions as they are).
+    void SetFileUnits(const FileUnits& units);
     AutoStretchMethod SelectedAutoMethod() const;
     /// The stretch mode of the checked limit-mode button.
     StretchMode SelectedStretchMode() const;
@@ -73,6 +80,8 @@ signals:
     void OptionsChanged(bool inverted, bool gammaEnabled, double gamma);
     /// The automatic stretch's method was chosen in the gear menu.
     void AutoMethodChanged(AutoStretchMethod method);
+    /// "Values in the file's units" was checked or unchecked.
+    void FileUnitsChanged(bool on);
     /// The percentiles of the automatic stretch changed.
     void PercentilesChanged(double percentMin, double percentMax);
 
@@ -82,6 +91,7 @@ protected:
 private:
     void SelectStep(double step);
     void EmitOptions();
+    FileUnits DialogUnits() const;
     void EmitPercentiles();
     /// proZkontrolujMinimum / proZkontrolujMaximum: the minimum kept below the maximum.
     void CheckPercentiles(bool minimumEdited);
@@ -113,6 +123,9 @@ private:
     QMenu* mi_AutoMetoda;
     QAction* mi_AutoPercentily;
     QAction* mi_AutoStredniTony;
+    QAction* mi_HodnotySouboru;
+    FileUnits units_;
+    LimitState shown_;
 };
 
 }  // namespace nebulka

@@ -22,7 +22,9 @@ Tfrm_limit::Tfrm_limit(QWidget* parent) : QDialog(parent) {
     Label1->setObjectName("Label1");
     ZadanyLimit = new QLineEdit(this);
     ZadanyLimit->setObjectName("ZadanyLimit");
-    ZadanyLimit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), ZadanyLimit));
+    digitsValidator_ = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), ZadanyLimit);
+    decimalValidator_ = new QRegularExpressionValidator(QRegularExpression("[-+0-9.,eE]*"), ZadanyLimit);
+    ZadanyLimit->setValidator(digitsValidator_);
     Label2 = new QLabel(this);
     Label2->setObjectName("Label2");
     tl_OK = new QPushButton("OK", this);
@@ -58,7 +60,7 @@ void Tfrm_limit::tl_OKClick() {
         return;
     }
     std::uint64_t limit = 0;
-    if (ParseLimitEntry(text.toStdString(), LimitRangeClass, limit)) {
+    if (ParseLimitInUnits(text.toStdString(), Units, limit)) {
         EnteredLimit = limit;
         accept();
         return;
@@ -71,10 +73,19 @@ void Tfrm_limit::tl_OKClick() {
 }
 
 std::uint64_t Tfrm_limit::ShowLimitDialog(int rangeClass, const QPoint& where) {
-    LimitRangeClass = rangeClass;
+    FileUnits units;
+    units.RangeClass = rangeClass;
+    return ShowLimitDialog(units, where);
+}
+
+std::uint64_t Tfrm_limit::ShowLimitDialog(const FileUnits& units, const QPoint& where) {
+    LimitRangeClass = units.RangeClass;
+    Units = units;
     EnteredLimit = 0;
+    // Digits only for positions; a signed decimal number in the file's units.
+    ZadanyLimit->setValidator(units.On ? decimalValidator_ : digitsValidator_);
     // The range the entry is checked against.
-    Label2->setText(QString("(1..%1)").arg(qulonglong(FullScale(rangeClass))));
+    Label2->setText(QString::fromStdString(LimitRangeText(units)));
     Label2->setStyleSheet(QString());
     ZadanyLimit->clear();
     ZadanyLimit->setFocus();

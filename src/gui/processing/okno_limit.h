@@ -2,9 +2,12 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "view/FileUnits.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QValidator;
 
 namespace nebulka {
 
@@ -17,6 +20,9 @@ public:
     /// Shows the dialog for range class c at `where` (screen position) and
     /// returns the entered limit, or 0 when none was accepted.
     std::uint64_t ShowLimitDialog(int rangeClass, const QPoint& where);
+    /// The same with the value entered in the file's own units when `units`
+    /// is on (a decimal number; the limit returned is the position it stands for).
+    std::uint64_t ShowLimitDialog(const FileUnits& units, const QPoint& where);
     /// The OK button: empty text cancels, a valid limit accepts, anything else keeps the dialog open.
     void tl_OKClick();
     /// The captions in `language` (text "Limit").
@@ -27,11 +33,14 @@ protected:
 
 private:
     int LimitRangeClass = 1;
+    FileUnits Units;
     std::uint64_t EnteredLimit = 0;
     QLabel* Label1;
     QLabel* Label2;
     QLineEdit* ZadanyLimit;
     QPushButton* tl_OK;
+    QValidator* digitsValidator_ = nullptr;
+    QValidator* decimalValidator_ = nullptr;
 };
 
 }  // namespace nebulka

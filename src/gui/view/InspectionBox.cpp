@@ -165,7 +165,7 @@ void InspectionBox::ReadOut(const QPoint& p) {
     std::string text;
     // Only a pixel of the picture (and of the samples it was made from) is read.
     const bool sameSize = doc_.Display().Width() == doc_.Width() && doc_.Display().Height() == doc_.Height();
-    readoutValid_ = sameSize && SampleReadout(doc_.Image(), std::int64_t(column), std::int64_t(row), text);
+    readoutValid_ = sameSize && SampleReadout(doc_.Image(), std::int64_t(column), std::int64_t(row), text, fileUnits_);
     magnifierValue_ = readoutValid_ ? QString::fromStdString(text) : QString();
     pbSachovnice->setProperty("readout", magnifierValue_);
     magnifierMouse_ = p;

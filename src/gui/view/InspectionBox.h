@@ -52,6 +52,8 @@ public:
     void PictureChanged();
     /// The error code of the last load (the box tells of a failed one).
     void SetLoadError(std::uint8_t code);
+    /// The read-out in the file's own units (true) or as the samples are held.
+    void SetFileUnits(bool on) { fileUnits_ = on; }
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
@@ -93,6 +95,7 @@ private:
     QString magnifierValue_;  ///< MagnifierValue: drawn by the next paint, then emptied
     float imageX_ = 0, imageY_ = 0;  ///< MagnifierImageX, MagnifierImageY
     bool readoutValid_ = false;      ///< the last pointer position lay on the image
+    bool fileUnits_ = false;
     QPoint pressPoint_;
     DisplayBitmap picture_;  ///< the box's picture: the mosaic or the magnified part
 };

@@ -52,7 +52,9 @@ MedianStrip::MedianStrip(const MedianStore& store, QWidget* parent) : QWidget(pa
 void MedianStrip::HodnotyMedianu(const std::string& name) {
     const TMedianStats* s = store_.Find(name);
     if (!s) return;
-    const auto text = [](double v) { return QString::fromStdString(MedianValueText(v)); };
+    const auto text = [this](double v) {
+        return QString::fromStdString(units_.On ? FileValueText(units_.OfSample(v)) : MedianValueText(v));
+    };
     if (s->HasR) {
         lbl_miR->setText(text(s->MinR));
         lbl_maR->setText(text(s->MaxR));

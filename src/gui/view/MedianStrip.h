@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <string>
 
+#include "view/FileUnits.h"
+
 class QLabel;
 class QPushButton;
 
@@ -29,6 +31,8 @@ public:
     /// No file: the strip is hidden.
     void ShowNothing();
     void SetUiScale(double scale) { uiScale_ = scale; }
+    /// The values in the file's own units (of the image shown) or as held.
+    void SetFileUnits(const FileUnits& units) { units_ = units; }
     void Retranslate(int language);
 
 signals:
@@ -51,6 +55,7 @@ private:
     QPushButton* tl_median;
     std::string name_;
     double uiScale_ = 1.0;
+    FileUnits units_;
 };
 
 }  // namespace nebulka

@@ -1,0 +1,89 @@
+// What the main window does with the shown image on the user's request:
+// the median strip and the batch move, values in the file's units, the
+// magnifier's coordinates file and the JPEG export.
+#include "app/hlavni.h"
+#include "app/TextIds.h"
+
+#include <QApplication>
+
+#include "app/UiText.h"
+#include "app/Workers.h"
+#include "app/okno_dialog.h"
+#include "batch/okno_hromadne_mazani.h"
+#include "browse/FileListPanel.h"
+#include "image/ImageController.h"
+#include "processing/MedianStats.h"
+#include "processing/StretchPanel.h"
+#include "view/CoordinatesFile.h"
+#include "view/FileUnits.h"
+#include "view/ImageView.h"
+#include "view/InspectionBox.h"
+#include "view/JpegExportMenu.h"
+#include "view/MedianStrip.h"
+
+namespace nebulka {
+
+// ---- culling: the median strip and the batch move -------------------------------------------------
+
+void Tfrm_hlavni::tl_medianClick() {
+    const std::string name = median_->ShownName();
+    const LoadedImage& image = controller_->Document().Image();
+    if (name.empty() || controller_->Loading() || image.PixelCount == 0 || files_->Medians().Find(name)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    files_->Medians().Put(name, ComputeMedianStats(image, workers_.Recompute.get()));
+    QApplication::restoreOverrideCursor();
+    median_->ZobrazPanelMedianu(name);
+}
+
+void Tfrm_hlavni::ShowFileUnits() {
+    const ImageDocument& doc = controller_->Document();
+    const bool on = stretch_->FileUnitsChecked();
+    const FileUnits units = FileUnitsOf(doc.Image(), doc.Histograms().Levels, doc.LimitsRangeClass(), on);
+    stretch_->SetFileUnits(units);
+    median_->SetFileUnits(units);
+    inspection_->SetFileUnits(on);
+}
+
+void Tfrm_hlavni::SaveCoordinates(float x, float y) {
+    // The file is named in the language in use: text 75 + ".txt".
+    const std::string path = CoordinatesFilePath(files_->CurrentFolder(), T(txCoordinatesFileName).toStdString());
+    const CoordinatesResult r = AppendCoordinatesLine(path, CoordinatesLine(files_->CurrentRowName(), x, y));
+    if (r != CoordinatesResult::Saved && dialog_) dialog_->Ask(T(CoordinatesErrorText(r)), T(txError), 0);
+}
+
+void Tfrm_hlavni::mi_HromadneMazaniClick() {
+    if (!batch_ || controller_->Loading() || files_->FileCount() == 0) return;
+    const BatchMoveInput input{files_->CurrentFolder(), files_->FileNames(), files_->CurrentRow(), &files_->Medians()};
+    if (batch_->ShowBatchMove(input) != 0) files_->Reload();
+}
+
+// ---- JPEG export ----------------------------------------------------------------------------------
+
+void Tfrm_hlavni::mi_UlozZobrazeniDoJpg(int tag) {
+    const ImageDocument& doc = controller_->Document();
+    if (controller_->Loading() || files_->FileCount() == 0 || !doc.HasPicture()) return;
+    ExportRequest rq;
+    rq.Folder = files_->CurrentFolder();
+    if (!rq.Folder.empty() && rq.Folder.back() != '/') rq.Folder += '/';
+    rq.FileName = files_->CurrentRowName();
+    QImage shown;
+    DisplayBitmap corners;
+    if (tag == 0) {
+        rq.Picture = PictureViewOf(view_->ActualView(), shown);
+    } else if (tag == 1) {
+        rq.Picture = ViewOf(doc.Display());
+    } else {
+        // The corners and centre as the box shows them.
+        if (!inspection_->ComposedMosaic(corners)) return;
+        rq.Picture = ViewOf(corners);
+        rq.Infix = kCornersPictureInfix;
+        rq.WithExif = false;
+    }
+    rq.Header = &doc.Header();
+    rq.Exif = &doc.Image().Exif;
+    rq.SourceKind = std::uint8_t(doc.Image().SourceKind);
+    const QString problem = export_->Save(rq, language_);
+    if (!problem.isEmpty() && dialog_) dialog_->Ask(problem, T(txError), 0);
+}
+
+}  // namespace nebulka

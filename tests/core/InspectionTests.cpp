@@ -8,8 +8,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "app/TextIds.h"
 #include "support/TempDir.h"
@@ -19,13 +17,6 @@
 using namespace nebulka;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// An image of the kind with the given raw samples (one pixel per row of three, or w x h).
 template <class T>
@@ -268,7 +259,7 @@ TEST(Coordinates, LinesAreAppendedAndFailuresTellWhy) {
     const std::string path = dir.Path() + "souradnice.txt";
     EXPECT_EQ(AppendCoordinatesLine(path, "a.fits\t1.0\t2.0\n"), CoordinatesResult::Saved);
     EXPECT_EQ(AppendCoordinatesLine(path, "b.fits\t3.5\t4.0\n"), CoordinatesResult::Saved);
-    EXPECT_EQ(ReadAll(path), "a.fits\t1.0\t2.0\nb.fits\t3.5\t4.0\n");
+    EXPECT_EQ(test::ReadWholeFile(path), "a.fits\t1.0\t2.0\nb.fits\t3.5\t4.0\n");
     EXPECT_EQ(AppendCoordinatesLine(dir.Path() + "missing/c.txt", "x\n"), CoordinatesResult::CannotCreate);
     dir.MakeFolder("folder.txt");
     EXPECT_EQ(AppendCoordinatesLine(dir.Path() + "folder.txt", "x\n"), CoordinatesResult::CannotOpen);
@@ -293,5 +284,5 @@ TEST(Coordinates, LineThatDoesNotFitIsTakenBackAndTheEarlierLinesStay) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the short write is reported";
-    EXPECT_EQ(ReadAll(path), first);
+    EXPECT_EQ(test::ReadWholeFile(path), first);
 }

@@ -11,9 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "WindowSession.h"
 #include "app/okno_dialog.h"
@@ -25,13 +23,6 @@ using namespace nebulka;
 using test::Find;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// The text the read-out must show for the sample of pixel (x, y) of the loaded image.
 QString ExpectedValue(const LoadedImage& image, int x, int y) {
@@ -145,7 +136,7 @@ private slots:
             return "frame.fits\t" + QString::number(part.Left + x, 'f', 1).toStdString() + "\t" +
                    QString::number(part.Top + y, 'f', 1).toStdString() + "\n";
         };
-        QCOMPARE(ReadAll(dir.Path() + "coordinates.txt"), line(10, 15) + line(19.5, 4.5));
+        QCOMPARE(test::ReadWholeFile(dir.Path() + "coordinates.txt"), line(10, 15) + line(19.5, 4.5));
         QVERIFY(m.s.Close());
     }
 

@@ -63,8 +63,7 @@ void Tfrm_hlavni::mi_UlozZobrazeniDoJpg(int tag) {
     const ImageDocument& doc = controller_->Document();
     if (controller_->Loading() || files_->FileCount() == 0 || !doc.HasPicture()) return;
     ExportRequest rq;
-    rq.Folder = files_->CurrentFolder();
-    if (!rq.Folder.empty() && rq.Folder.back() != '/') rq.Folder += '/';
+    rq.Folder = files_->CurrentFolder();  // ends in "/"
     rq.FileName = files_->CurrentRowName();
     QImage shown;
     DisplayBitmap corners;

@@ -48,6 +48,7 @@ void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels
     w.DebayerSlice = nullptr;
     w.SuperpixelOutput = nullptr;
     w.SuperpixelStride = 0;
+    w.DebayerTables = {w.Lut.data(), w.Lut.data(), w.Lut.data()};
     w.Job = nullptr;
     w.OutputPosition = nullptr;
     w.GammaTable = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/WorkerPool.h"
+#include "processing/Debayer.h"
 #include "processing/WideKernels.h"
 
 namespace nebulka {
@@ -84,6 +85,11 @@ public:
     /// it); for the wide kinds the byte per ClampToWord(t >> 16) value, then
     /// the bytes of white, black and blank samples.
     std::array<std::uint8_t, 65536 + 3> Lut{};
+    /// The display table of each channel for a debayered mosaic (R, G, B),
+    /// indexed by the channel value like Lut; every run starts with all three
+    /// at Lut (one stretch for all channels), and a caller may point them at
+    /// tables of its own after filling the worker.
+    ChannelTables DebayerTables{Lut.data(), Lut.data(), Lut.data()};
 
     /// 32-bit counters of the float loops, folded into the counts above after
     /// each call (all zero between runs).

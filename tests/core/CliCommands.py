@@ -48,6 +48,18 @@ if out.returncode != 0 or not m or int(m.group(2)) != 65535 or not 0 < float(m.g
         or default is None or int(m.group(1)) >= default[1]:
     failures.append(f"render --auto-mtf: rc {out.returncode}, {out.stderr.strip()}")
 
+# ---- render --unlinked: a grey frame is stretched as without it; a debayered one renders
+
+plain_png, unlinked_png = os.path.join(work, "plain.png"), os.path.join(work, "unlinked.png")
+a = run("render", frame, "-o", plain_png)
+b = run("render", frame, "-o", unlinked_png, "--unlinked")
+if a.returncode != 0 or b.returncode != 0 or open(plain_png, "rb").read() != open(unlinked_png, "rb").read():
+    failures.append(f"render --unlinked of a grey frame: rc {b.returncode}, {b.stderr.strip()}, or another picture")
+for extra in ((), ("--auto-mtf",)):
+    out = run("render", frame, "-o", os.path.join(work, "bayer.png"), "--bayer", "RGGB", "--unlinked", *extra)
+    if out.returncode != 0:
+        failures.append(f"render --bayer RGGB --unlinked {extra}: rc {out.returncode}, {out.stderr.strip()}")
+
 # ---- a tile-compressed copy reads, renders and lists like its original
 
 fpack = shutil.which("fpack")

@@ -76,7 +76,7 @@ struct StretchState {
 
     /// Colour images (colour kinds and debayered mosaics): the automatic
     /// stretch finds the limits of each channel on its own (settings key
-    /// "nelinkovane"), which takes out the colour cast of a bright sky. The
+    /// "kanaly_zvlast"), which takes out the colour cast of a bright sky. The
     /// sliders then hold green's limits and the other channels follow them at
     /// the distances in Channels; moving a slider moves every channel alike.
     bool Unlinked = false;

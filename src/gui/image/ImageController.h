@@ -68,6 +68,11 @@ public:
     /// The automatic stretch's method. A change re-runs the automatic stretch
     /// in the automatic mode; choosing percentiles drops a midtones curve.
     void SetAutoMethod(AutoStretchMethod method);
+    /// Colour channels stretched separately by the automatic stretch, or
+    /// linked. A change re-runs the automatic stretch in the automatic mode;
+    /// in the other modes it takes effect at the next automatic stretch, and
+    /// turning it off shows the channels linked at once.
+    void SetChannelsSeparately(bool on);
     /// The range class of the limits as they were stored (before the first image).
     void SetLimitsRangeClass(int rangeClass) { doc_.SetLimitsRangeClass(rangeClass); }
     /// The selected pattern and the superpixel view; recomputes at once when

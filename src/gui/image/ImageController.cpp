@@ -146,7 +146,7 @@ void ImageController::SetChannelsSeparately(bool on) {
     s.Unlinked = on;
     if (!doc_.HasImage() || loading_) return;
     if (mode_ == StretchMode::Automatic) AutoStretch();
-    else if (s.Channels.Valid) RequestRecompute();
+    else RequestRecompute();  // the channels' limits on or off; the thumbnails follow
 }
 
 void ImageController::SetMosaic(int pattern, bool superpixel) {

@@ -10,6 +10,7 @@
 
 #include "image/ImageModel.h"
 #include "processing/Debayer.h"
+#include "processing/DebayerKernels.h"
 #include "processing/Orientation.h"
 #include "processing/Rotation.h"
 
@@ -268,64 +269,92 @@ TEST(Debayer, CorrectedPatternKeepsTheColoursUnderEveryOrientation) {
                 }
 }
 
-// The one-pass display path gives the mapped colours of DebayerRows (all 16
-// bits of the samples), counts each channel's display bytes, and makes the
-// superpixel rows from the full-precision block averages.
-TEST(Debayer, DisplayPathMapsAndCounts) {
+// The one-pass display path, checked against DebayerRows (the plain
+// pixel-by-pixel loop) mapped here: each channel through its own table, the
+// display bytes counted per channel (2-byte samples) or the values (1-byte
+// samples), and the superpixel rows from the block averages of the values.
+// Every pattern, every build of the row loops, widths across the loops'
+// column pieces, odd sizes, and the rows split among 1 to 3 workers as the
+// recompute splits them (each from an even row).
+TEST(Debayer, DisplayPathMatchesTheReference) {
     std::mt19937 rng(5);
-    // A table of its own per channel, so that a channel mapped through another's shows.
     std::vector<std::uint8_t> lut[3];
     for (std::size_t c = 0; c < 3; ++c) {
         lut[c].resize(65536);
         for (std::size_t v = 0; v < 65536; ++v) lut[c][v] = std::uint8_t(255 - v / (300 + 7 * c) % 256);
     }
     const ChannelTables tables{lut[0].data(), lut[1].data(), lut[2].data()};
-    for (std::uint32_t w : {1u, 2u, 7u, 16u})
-        for (std::uint32_t h : {1u, 3u, 6u}) {
-            const std::size_t n = std::size_t{w} * h;
-            auto m = Block<std::uint16_t>(n);
-            for (std::size_t i = 0; i < n; ++i) m[i] = std::uint16_t(rng());
-            const TMosaicSource src{m.get(), w, h, 2, mpGBRG};
-            auto rgb = Block<std::uint16_t>(n * 3);
-            DebayerRows(src, 0, h, rgb.get());
-            std::vector<std::uint8_t> expected(n * 4);
-            std::uint64_t expectedCounts[3][256] = {};
-            for (std::size_t i = 0; i < n; ++i) {
-                for (std::size_t c = 0; c < 3; ++c) ++expectedCounts[c][lut[c][rgb[3 * i + c]]];
-                expected[4 * i + 0] = lut[2][rgb[3 * i + 2]];
-                expected[4 * i + 1] = lut[1][rgb[3 * i + 1]];
-                expected[4 * i + 2] = lut[0][rgb[3 * i + 0]];
-                expected[4 * i + 3] = 0;
-            }
-            const std::uint32_t hw = SuperpixelWidth(w), hh = SuperpixelHeight(h);
-            std::vector<std::uint8_t> expectedHalf(std::size_t{hw} * hh * 4);
-            for (std::uint32_t y = 0; y < hh; ++y)
-                for (std::uint32_t x = 0; x < hw; ++x)
-                    for (int c = 0; c < 3; ++c) {
-                        std::uint32_t sum = 0;
-                        for (std::uint32_t dy = 0; dy < 2; ++dy)
-                            for (std::uint32_t dx = 0; dx < 2; ++dx)
-                                sum += rgb[((std::size_t{2 * y + dy}) * w + 2 * x + dx) * 3 + std::size_t(c)];
-                        std::uint8_t* o = &expectedHalf[(std::size_t{y} * hw + x) * 4];
-                        o[2 - c] = lut[c][sum >> 2];
-                        o[3] = 255;
+    struct Size {
+        std::uint32_t w, h;
+    };
+    const Size sizes[] = {{1, 1}, {2, 3}, {1, 6}, {7, 1}, {7, 6}, {16, 5}, {1030, 4}, {2051, 3}};
+    for (const DebayerKernelSet* kernels : RunnableDebayerKernels())
+        for (int bytes : {1, 2})
+            for (std::int32_t pattern = 1; pattern <= 4; ++pattern)
+                for (const Size& size : sizes) {
+                    const std::uint32_t w = size.w, h = size.h;
+                    const std::size_t n = std::size_t{w} * h;
+                    auto m8 = Block<std::uint8_t>(n);
+                    auto m16 = Block<std::uint16_t>(n);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        m16[i] = std::uint16_t(rng());
+                        m8[i] = std::uint8_t(m16[i]);
                     }
-            // In two row ranges, as two workers would (the second from an even row).
-            auto bgrx = Block<std::uint8_t>(n * 4);
-            auto half = Block<std::uint8_t>(std::max<std::size_t>(1, expectedHalf.size()));
-            std::uint64_t counts[3][256] = {};
-            const std::uint32_t split = (h / 2) & ~1u;
-            const SuperpixelRows top{half.get(), std::size_t{hw} * 4};
-            const SuperpixelRows bottom{half.get() + std::size_t{split / 2} * hw * 4, std::size_t{hw} * 4};
-            DebayerRowsToDisplay(src, 0, split, tables, bgrx.get(), counts, &top);
-            DebayerRowsToDisplay(src, split, h - split, tables, bgrx.get() + std::size_t{split} * w * 4, counts,
-                                 &bottom);
-            EXPECT_EQ(Vec(bgrx.get(), n * 4), expected) << w << "x" << h;
-            EXPECT_EQ(Vec(half.get(), expectedHalf.size()), expectedHalf) << w << "x" << h;
-            for (std::size_t c = 0; c < 3; ++c)
-                for (std::size_t k = 0; k < 256; ++k)
-                    ASSERT_EQ(counts[c][k], expectedCounts[c][k]) << w << "x" << h << " channel " << c << " byte " << k;
-        }
+                    const TMosaicSource src{bytes == 1 ? static_cast<const void*>(m8.get()) : m16.get(), w, h, bytes,
+                                            pattern};
+                    auto rgb = Block<std::uint16_t>(n * 3);
+                    DebayerRows(src, 0, h, rgb.get());
+                    std::vector<std::uint8_t> expected(n * 4);
+                    std::uint64_t expectedCounts[3][256] = {};
+                    for (std::size_t i = 0; i < n; ++i)
+                        for (std::size_t c = 0; c < 3; ++c) {
+                            const std::uint16_t v = rgb[3 * i + c];
+                            ++expectedCounts[c][bytes == 1 ? v : lut[c][v]];
+                            expected[4 * i + 2 - c] = lut[c][v];
+                            expected[4 * i + 3] = 0;
+                        }
+                    const std::uint32_t hw = SuperpixelWidth(w), hh = SuperpixelHeight(h);
+                    std::vector<std::uint8_t> expectedHalf(std::size_t{hw} * hh * 4);
+                    for (std::uint32_t y = 0; y < hh; ++y)
+                        for (std::uint32_t x = 0; x < hw; ++x)
+                            for (std::size_t c = 0; c < 3; ++c) {
+                                std::uint32_t sum = 0;
+                                for (std::uint32_t dy = 0; dy < 2; ++dy)
+                                    for (std::uint32_t dx = 0; dx < 2; ++dx)
+                                        sum += rgb[((std::size_t{2 * y + dy}) * w + 2 * x + dx) * 3 + c];
+                                std::uint8_t* o = &expectedHalf[(std::size_t{y} * hw + x) * 4];
+                                o[2 - c] = lut[c][sum >> 2];
+                                o[3] = 255;
+                            }
+                    for (int workers = 1; workers <= 3; ++workers)
+                        for (bool withHalf : {false, true}) {
+                            auto bgrx = Block<std::uint8_t>(n * 4);
+                            auto half = Block<std::uint8_t>(std::max<std::size_t>(1, expectedHalf.size()));
+                            std::uint64_t counts[3][256] = {};
+                            for (int part = 0; part < workers; ++part) {
+                                // An even number of rows per worker, the rest to the last.
+                                const std::uint32_t each = h / std::uint32_t(workers) & ~1u;
+                                const std::uint32_t first = each * std::uint32_t(part);
+                                const std::uint32_t rows = part + 1 == workers ? h - first : each;
+                                if (rows == 0) continue;
+                                const SuperpixelRows rowsOut{half.get() + std::size_t{first / 2} * hw * 4,
+                                                             std::size_t{hw} * 4};
+                                DebayerRowsToDisplay(src, first, rows, tables, bgrx.get() + std::size_t{first} * w * 4,
+                                                     counts, withHalf ? &rowsOut : nullptr, kernels);
+                            }
+                            const std::string what = std::string(kernels->Name) + " " + std::to_string(bytes) +
+                                                     "-byte " + kPatternNames[pattern] + " " + std::to_string(w) +
+                                                     "x" + std::to_string(h) + ", " + std::to_string(workers) +
+                                                     " workers" + (withHalf ? ", superpixel" : "");
+                            ASSERT_EQ(Vec(bgrx.get(), n * 4), expected) << what;
+                            if (withHalf) {
+                                ASSERT_EQ(Vec(half.get(), expectedHalf.size()), expectedHalf) << what;
+                            }
+                            for (std::size_t c = 0; c < 3; ++c)
+                                for (std::size_t k = 0; k < 256; ++k)
+                                    ASSERT_EQ(counts[c][k], expectedCounts[c][k]) << what << " channel " << c << " bin " << k;
+                        }
+                }
 }
 
 TEST(Debayer, InvalidSourceWritesNothing) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/DataKind.h"
+#include "processing/DebayerKernels.h"
 
 namespace nebulka {
 
@@ -42,13 +43,13 @@ struct RgbSink {
     }
 };
 
-// ... or straight into display words through the channels' tables, counting
-// per channel either the value (ByValue, 1-byte samples) or the display byte
-// (2-byte samples), in two sub-histograms by column parity so that
-// neighbouring equal values do not wait on one counter; with Half, each
-// channel value is also added to the sums of its 2 x 2 block (three per block
-// of the row pair).
-template <bool ByValue, bool Half>
+// ... or (1-byte samples) straight into display words through the channels'
+// tables, counting each channel's value in two sub-histograms by column
+// parity so that neighbouring equal values do not wait on one counter; with
+// Half, each channel value is also added to the sums of its 2 x 2 block (three
+// per block of the row pair). 2-byte samples have loops of their own
+// (ToDisplay16).
+template <bool Half>
 struct DisplaySink {
     std::uint8_t* row;  // B, G, R, X per pixel
     ChannelTables lut;
@@ -59,15 +60,9 @@ struct DisplaySink {
         const std::uint32_t word = lb | (lg << 8) | (lr << 16);
         std::memcpy(row + 4 * x, &word, 4);
         std::uint64_t (*c)[256] = counts[x & 1];
-        if constexpr (ByValue) {
-            ++c[0][r];
-            ++c[1][g];
-            ++c[2][b];
-        } else {
-            ++c[0][lr];
-            ++c[1][lg];
-            ++c[2][lb];
-        }
+        ++c[0][r];
+        ++c[1][g];
+        ++c[2][b];
         if constexpr (Half) {
             std::uint32_t* s = sums + 3 * (x >> 1);
             s[0] += std::uint32_t(r);
@@ -263,15 +258,14 @@ void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t
 }
 
 namespace {
-template <bool ByValue>
-void ToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, const ChannelTables& lut,
-               std::uint8_t* bgrx, std::uint64_t (*counts)[256], const SuperpixelRows* half) {
+void ToDisplay8(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, const ChannelTables& lut,
+                std::uint8_t* bgrx, std::uint64_t (*counts)[256], const SuperpixelRows* half) {
     std::uint64_t sub[2][3][256] = {};
     const std::size_t rowBytes = std::size_t{src.Width} * 4;
     const std::size_t blocks = SuperpixelWidth(src.Width);
     if (!half || !half->Pixels || blocks == 0 || (firstRow & 1) != 0) {
         Dispatch(src, firstRow, rowCount, [&](std::size_t i) {
-            return DisplaySink<ByValue, false>{bgrx + i * rowBytes, lut, sub, nullptr};
+            return DisplaySink<false>{bgrx + i * rowBytes, lut, sub, nullptr};
         });
     } else {
         // Row pairs: the pair's channel values are summed per block, then each
@@ -283,7 +277,7 @@ void ToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t r
             const std::uint32_t rows = std::min<std::uint32_t>(2, rowCount - done);
             std::uint8_t* display = bgrx + std::size_t{done} * rowBytes;
             Dispatch(src, firstRow + done, rows, [&](std::size_t i) {
-                return DisplaySink<ByValue, true>{display + i * rowBytes, lut, sub, sums.data()};
+                return DisplaySink<true>{display + i * rowBytes, lut, sub, sums.data()};
             });
             if (rows < 2) break;
             for (std::size_t x = 0; x < blocks; ++x) {
@@ -299,16 +293,152 @@ void ToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t r
     for (std::size_t c = 0; c < 3; ++c)
         for (std::size_t k = 0; k < 256; ++k) counts[c][k] += sub[0][c][k] + sub[1][c][k];
 }
+
+// ---- 2-byte samples to display words, a row at a time in two steps.
+//
+// First the row's three channels are interpolated into planes of 16-bit
+// values (a loop without branches over the interior columns, the two border
+// columns on their own); then each value goes through its channel's table,
+// the words are written, and the display bytes are counted (DebayerCounts),
+// folded into the histograms at the end. The loops of both steps are built
+// per instruction set (DebayerKernels.h). The rows are done in pieces of
+// kPiece columns, so that what a piece needs stays in the first-level cache.
+
+// Adds the counts of a run to counts[0..2] and clears them.
+void FoldCounts(DebayerCounts& d, std::uint64_t (*counts)[256]) {
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t k = 0; k < 256; ++k) counts[c][k] += std::uint64_t(d.Bins[0][c * 256 + k]) + d.Bins[1][c * 256 + k];
+    d = {};
+}
+
+// The three channel planes of one row of 16-bit samples.
+struct RowPlanes {
+    std::uint16_t* R;
+    std::uint16_t* G;
+    std::uint16_t* B;
+};
+
+// Writes the colours of column x to the planes of the columns from `first` on.
+struct PlaneSink {
+    RowPlanes p;
+    std::size_t first;
+    [[gnu::always_inline]] void operator()(std::size_t x, int r, int g, int b) const {
+        p.R[x - first] = std::uint16_t(r);
+        p.G[x - first] = std::uint16_t(g);
+        p.B[x - first] = std::uint16_t(b);
+    }
+};
+
+// Columns processed at a time: the planes of a row pair and the words of a
+// row stay in the first-level cache. Even, so that a piece holds whole blocks.
+constexpr std::size_t kPiece = 1024;
+
+// Interpolates columns [first, first + n) of row y (of width w, height h)
+// into `planes` (index 0 = column first; each plane has one spare value in
+// front). `zeros` holds kPiece + 2 zeros.
+void InterpolatePiece16(const DebayerKernelSet& k, const std::uint16_t* samples, std::size_t w, std::size_t h,
+                        int pattern, std::size_t y, std::size_t first, std::size_t n, const std::uint16_t* zeros,
+                        const RowPlanes& planes) {
+    const std::uint16_t* c = samples + y * w;
+    const std::uint16_t* up = y > 0 ? c - w : nullptr;
+    const std::uint16_t* dn = y + 1 < h ? c + w : nullptr;
+    const int* cell = kCells[pattern][y & 1];
+    const bool xEven = cell[0] != kG;
+    const bool xIsR = (xEven ? cell[0] : cell[1]) == kR;
+    // Interior columns [lo, hi): the loop sees columns lo - 1 .. hi as its 0 .. m - 1.
+    const std::size_t lo = std::max<std::size_t>(first, 1), hi = std::min(first + n, w - 1);
+    if (hi > lo) {
+        const std::size_t at = lo - 1, off = at - first + 1;  // off: plane index of column lo - 1, +1 for the spare
+        const std::size_t parity = ((xEven ? 0 : 1) + at) & 1;
+        std::uint16_t* xo = (xIsR ? planes.R : planes.B) - 1 + off;
+        std::uint16_t* oo = (xIsR ? planes.B : planes.R) - 1 + off;
+        k.Interior(up ? up + at : zeros, c + at, dn ? dn + at : zeros, hi - lo + 2, parity, xo, planes.G - 1 + off,
+                   oo);
+    }
+    const PlaneSink sink{planes, first};
+    for (std::size_t x : {std::size_t{0}, w - 1}) {
+        if (x < first || x >= first + n) continue;
+        const bool isX = ((x & 1) == 0) == xEven;
+        if (xIsR) Border<std::uint16_t, true>(up, c, dn, w, x, isX, sink);
+        else Border<std::uint16_t, false>(up, c, dn, w, x, isX, sink);
+        if (w == 1) break;
+    }
+}
+
+// The superpixel row of two rows of planes.
+void SuperpixelRow16(const RowPlanes& a, const RowPlanes& b, std::size_t blocks, const ChannelTables& t,
+                     std::uint8_t* out) {
+    for (std::size_t x = 0; x < blocks; ++x) {
+        const std::size_t i = 2 * x;
+        const std::uint32_t r = (std::uint32_t(a.R[i]) + a.R[i + 1] + b.R[i] + b.R[i + 1]) >> 2;
+        const std::uint32_t g = (std::uint32_t(a.G[i]) + a.G[i + 1] + b.G[i] + b.G[i + 1]) >> 2;
+        const std::uint32_t bl = (std::uint32_t(a.B[i]) + a.B[i + 1] + b.B[i] + b.B[i + 1]) >> 2;
+        const std::uint32_t word =
+            std::uint32_t(t.B[bl]) | (std::uint32_t(t.G[g]) << 8) | (std::uint32_t(t.R[r]) << 16) | 0xFF000000u;
+        std::memcpy(out + 4 * x, &word, 4);
+    }
+}
+
+void ToDisplay16(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, const ChannelTables& t,
+                 std::uint8_t* bgrx, std::uint64_t (*counts)[256], const SuperpixelRows* half,
+                 const DebayerKernelSet& k) {
+    const std::size_t w = src.Width, h = src.Height;
+    const auto* samples = static_cast<const std::uint16_t*>(src.Samples);
+    const std::size_t blocks = SuperpixelWidth(src.Width);
+    const bool withHalf = half && half->Pixels && blocks != 0 && (firstRow & 1) == 0;
+    // The planes of two rows (a row pair for the superpixel), each with a
+    // spare value in front; a row of zeros.
+    constexpr std::size_t kPlane = kPiece + 1;
+    std::vector<std::uint16_t> buffer(6 * kPlane + kPiece + 2, 0);
+    RowPlanes rows[2];
+    for (std::size_t r = 0; r < 2; ++r)
+        rows[r] = {&buffer[(3 * r) * kPlane + 1], &buffer[(3 * r + 1) * kPlane + 1], &buffer[(3 * r + 2) * kPlane + 1]};
+    const std::uint16_t* zeros = &buffer[6 * kPlane];
+    DebayerCounts pc{};
+    // A counter takes at most one count per pixel: fold before 2^32.
+    constexpr std::uint64_t kFoldEvery = std::uint64_t(1) << 31;
+    std::uint64_t sinceFold = 0;
+    for (std::uint32_t i = 0; i < rowCount;) {
+        // A row pair when the superpixel rows are made with it, else one row.
+        const std::uint32_t group = withHalf && rowCount - i >= 2 ? 2 : 1;
+        for (std::size_t first = 0; first < w; first += kPiece) {
+            const std::size_t n = std::min(kPiece, w - first);
+            for (std::uint32_t j = 0; j < group; ++j) {
+                const RowPlanes& p = rows[j];
+                InterpolatePiece16(k, samples, w, h, src.Pattern, std::size_t{firstRow} + i + j, first, n, zeros, p);
+                auto* out = reinterpret_cast<std::uint32_t*>(bgrx + ((std::size_t{i} + j) * w + first) * 4);
+                k.Map(p.R, p.G, p.B, n / 2, t, out, pc);
+                if (n & 1) {  // the last column of an odd width (Map takes column pairs)
+                    const std::size_t x = n - 1;
+                    const std::uint32_t r = t.R[p.R[x]], g = t.G[p.G[x]], b = t.B[p.B[x]];
+                    out[x] = b | (g << 8) | (r << 16);
+                    ++counts[0][r];
+                    ++counts[1][g];
+                    ++counts[2][b];
+                }
+            }
+            if (group == 2)
+                SuperpixelRow16(rows[0], rows[1], n / 2, t, half->Pixels + (i / 2) * half->Stride + first / 2 * 4);
+        }
+        i += group;
+        sinceFold += group * w;
+        if (sinceFold >= kFoldEvery) {
+            FoldCounts(pc, counts);
+            sinceFold = 0;
+        }
+    }
+    FoldCounts(pc, counts);
+}
 }  // namespace
 
 void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
                           const ChannelTables& lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256],
-                          const SuperpixelRows* half) {
+                          const SuperpixelRows* half, const DebayerKernelSet* kernels) {
     if (!lut.R || !lut.G || !lut.B || !bgrx || !counts || !ValidRange(src, firstRow, rowCount)) return;
     if (src.BytesPerSample == 1)
-        ToDisplay<true>(src, firstRow, rowCount, lut, bgrx, counts, half);
+        ToDisplay8(src, firstRow, rowCount, lut, bgrx, counts, half);
     else
-        ToDisplay<false>(src, firstRow, rowCount, lut, bgrx, counts, half);
+        ToDisplay16(src, firstRow, rowCount, lut, bgrx, counts, half, kernels ? *kernels : SelectedDebayerKernels());
 }
 
 void DebayerSlice(const TMosaicSource& src, std::uint64_t firstPixel, std::uint64_t endPixel, std::uint8_t* rgb) {

@@ -6,6 +6,8 @@
 
 namespace nebulka {
 
+struct DebayerKernelSet;
+
 /// Colour-filter mosaic patterns. The letters name the colours of the 2 x 2
 /// cell at the top-left corner of the stored samples, row by row: RGGB means
 /// row 0 = R G R G ..., row 1 = G B G B ....
@@ -110,9 +112,11 @@ struct ChannelTables {
 /// 255. The averages are thus taken on the full-precision values, before the
 /// mapping. Blocks are those of BuildSuperpixel (a last odd column or row has
 /// none). Nothing is done for an invalid source or a missing table.
+/// `kernels`: the build of the row loops of 2-byte samples (tests compare
+/// them); null for the one chosen for this processor.
 void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
                           const ChannelTables& tables, std::uint8_t* bgrx, std::uint64_t (*counts)[256],
-                          const SuperpixelRows* half = nullptr);
+                          const SuperpixelRows* half = nullptr, const DebayerKernelSet* kernels = nullptr);
 
 /// DebayerRows (8-bit form) for a worker's pixel range [firstPixel, endPixel), which must
 /// cover whole rows (a multiple of Width starting on a row boundary, as the

@@ -1,0 +1,17 @@
+// The x86-64-v3 build of the debayering loops (see DebayerKernelsImpl.h); chosen only on
+// processors that run it.
+#include <cstdint>
+
+#include "processing/DebayerKernels.h"
+
+namespace nebulka {
+namespace {
+#include "processing/DebayerKernelsImpl.h"
+}  // namespace
+
+const DebayerKernelSet& Avx2DebayerKernels() {
+    static const DebayerKernelSet set{"avx2", Interior, Map};
+    return set;
+}
+
+}  // namespace nebulka

@@ -1,0 +1,17 @@
+// The x86-64-v4 build of the debayering loops (see DebayerKernelsImpl.h); chosen only on
+// processors that run it.
+#include <cstdint>
+
+#include "processing/DebayerKernels.h"
+
+namespace nebulka {
+namespace {
+#include "processing/DebayerKernelsImpl.h"
+}  // namespace
+
+const DebayerKernelSet& Avx512DebayerKernels() {
+    static const DebayerKernelSet set{"avx512", Interior, Map};
+    return set;
+}
+
+}  // namespace nebulka

@@ -69,7 +69,7 @@ TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
     const Case cases[] = {
         {37, 23, 2, 2, false, false}, {37, 23, 3, 3, true, false}, {101, 67, 7, 2, false, true},
         {16, 9, 4, 1, true, true},    {50, 11, 5, 7, false, false}, {257, 256, 255, 2, false, false},
-        {9, 40, 9, 3, false, false},
+        {9, 40, 9, 3, false, false},  {37, 23, 1, 2, false, true},
     };
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
     std::uint32_t seed = 1;
@@ -111,6 +111,17 @@ TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
                                      << reduced.Pixels()[first] << " instead of " << expected.Pixels()[first];
             EXPECT_EQ(fusedHist.Display, fullHist.Display);
             EXPECT_EQ(fusedHist.DisplayMax, fullHist.DisplayMax);
+            // One byte a pixel: the grey byte of the same picture; refused for colour.
+            GreyBitmap grey;
+            HistogramState greyHist;
+            ASSERT_TRUE(ComputeSourceHistogram(pool, im, greyHist));
+            ASSERT_EQ(RecomputeReducedGrey(pool, im, st, greyHist, c.step, grey), !IsColourKind(kind));
+            if (IsColourKind(kind)) continue;
+            ASSERT_EQ(grey.Width(), ow);
+            ASSERT_EQ(grey.Height(), oh);
+            for (std::size_t i = 0; i < std::size_t(ow) * oh; ++i)
+                ASSERT_EQ(grey.Bytes()[i], expected.Pixels()[i] & 0xFFu) << "pixel " << i;
+            EXPECT_EQ(greyHist.Display, fullHist.Display);
         }
     }
 }
@@ -186,6 +197,79 @@ TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
         ASSERT_TRUE(direct.Recompute(c.settings));
         EXPECT_TRUE(direct.HasPicture());
         EXPECT_EQ(direct.Shown().Width(), full.Shown().Width());
+    }
+}
+
+// The picture written once: what Recompute or RecomputeToWidth gives, one byte
+// a pixel for a grey picture, and the document lets its samples go.
+TEST(ImageDocument, RenderAndReleaseGivesThePictureOfTheFullChain) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t w, h, width;
+        DisplaySettings settings;
+        bool grey;
+    };
+    DisplaySettings gamma;
+    gamma.GammaEnabled = true;
+    gamma.Gamma = 0.6;
+    DisplaySettings inverted;
+    inverted.Inverted = true;
+    DisplaySettings mosaic;
+    mosaic.BayerPattern = 1;
+    DisplaySettings superpixel = mosaic;
+    superpixel.Superpixel = true;
+    const Case cases[] = {
+        {dkU16, 301, 203, 100, {}, true},            // averaged by 3 from the samples
+        {dkU16, 301, 203, 151, inverted, true},      // step 1: mapped only, then Lanczos
+        {dkU16, 301, 203, 301, {}, true},            // its own width
+        {dkU16, 301, 203, 0, gamma, true},           // no width: the picture itself
+        {dkU16, 301, 203, 420, {}, true},            // an enlargement
+        {dkU8, 97, 75, 31, {}, true},
+        {dkF32, 333, 111, 70, gamma, true},
+        {dkF64, 97, 75, 0, {}, true},
+        {dkU32, 120, 80, 50, inverted, true},
+        {dkU8Rgb, 64, 48, 20, inverted, false},      // colour, averaged from the samples
+        {dkU16Rgb, 64, 48, 40, {}, false},           // colour, step 1
+        {dkU16Rgb, 64, 48, 0, {}, false},
+        {dkU16, 120, 80, 30, mosaic, false},         // debayered
+        {dkU16, 120, 80, 0, mosaic, false},
+        {dkU16, 120, 80, 60, superpixel, false},     // the superpixel picture at its own width
+        {dkU16, 120, 80, 120, superpixel, false},    // and enlarged to the image's own width
+    };
+    RecomputePool recompute("spust", "PrepocetDokoncen", 2);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
+    std::uint32_t seed = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                     " to " + std::to_string(c.width));
+        ImageDocument full(recompute, averaging), once(recompute, averaging);
+        full.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
+        once.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
+        ++seed;
+        ASSERT_TRUE(full.StretchAfterLoad(StretchMode::Automatic));
+        ASSERT_TRUE(once.StretchAfterLoad(StretchMode::Automatic));
+        DisplayBitmap reduced;
+        const DisplayBitmap* expected = &reduced;
+        if (c.width != 0) {
+            ASSERT_TRUE(full.RecomputeToWidth(c.settings, c.width, reduced));
+        } else {
+            ASSERT_TRUE(full.Recompute(c.settings));
+            expected = &full.Shown();
+        }
+        RenderedPicture got;
+        ASSERT_TRUE(once.RenderAndRelease(c.settings, c.width, got));
+        EXPECT_FALSE(once.HasImage());
+        EXPECT_FALSE(once.HasPicture());
+        ASSERT_EQ(got.Width(), expected->Width());
+        ASSERT_EQ(got.Height(), expected->Height());
+        EXPECT_EQ(got.Grey.Empty(), !c.grey);
+        EXPECT_EQ(got.View().Grey, expected->Grey() || c.grey);
+        for (std::size_t i = 0; i < std::size_t(got.Width()) * got.Height(); ++i) {
+            const std::uint32_t want = expected->Pixels()[i] & 0x00FFFFFFu;
+            const std::uint32_t have = c.grey ? got.Grey.Bytes()[i] * 0x010101u : got.Colour.Pixels()[i] & 0x00FFFFFFu;
+            ASSERT_EQ(have, want) << "pixel " << i;
+        }
+        EXPECT_EQ(once.Histograms().Display, full.Histograms().Display);
     }
 }
 

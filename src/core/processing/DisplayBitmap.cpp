@@ -1,6 +1,7 @@
 #include "processing/DisplayBitmap.h"
 
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include <sys/mman.h>
@@ -65,6 +66,24 @@ bool DisplayBitmap::Resize(std::uint32_t width, std::uint32_t height) {
     mapping_ = p;
     mappedBytes_ = length;
     data_ = start;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+void GreyBitmap::Clear() {
+    data_.reset();
+    width_ = height_ = 0;
+}
+
+bool GreyBitmap::Resize(std::uint32_t width, std::uint32_t height) {
+    if (width == width_ && height == height_) return true;
+    Clear();
+    const std::size_t bytes = std::size_t(width) * height;
+    if (bytes != 0) {
+        data_.reset(new (std::nothrow) std::uint8_t[bytes]);
+        if (!data_) return false;
+    }
     width_ = width;
     height_ = height;
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace nebulka {
 
@@ -46,6 +48,40 @@ private:
     std::size_t mappedBytes_ = 0;
     std::uint32_t width_ = 0, height_ = 0;
     bool grey_ = false;
+};
+
+/// A grey picture of one byte a pixel: the B (= G = R) bytes of a grey
+/// display picture, rows one after another without padding. A picture that is
+/// only written to a file takes a quarter of the memory this way.
+class GreyBitmap {
+public:
+    GreyBitmap() = default;
+    GreyBitmap(GreyBitmap&& o) noexcept { *this = std::move(o); }
+    GreyBitmap& operator=(GreyBitmap&& o) noexcept {
+        if (this != &o) {
+            data_ = std::move(o.data_);
+            width_ = std::exchange(o.width_, 0u);
+            height_ = std::exchange(o.height_, 0u);
+        }
+        return *this;
+    }
+
+    /// Makes the picture width x height (contents undefined after a size
+    /// change; no allocation when the size stays). False when the memory is
+    /// not available.
+    bool Resize(std::uint32_t width, std::uint32_t height);
+    void Clear();
+
+    std::uint32_t Width() const { return width_; }
+    std::uint32_t Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    std::uint8_t* Bytes() { return data_.get(); }
+    const std::uint8_t* Bytes() const { return data_.get(); }
+    std::size_t BytesPerLine() const { return width_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::uint32_t width_ = 0, height_ = 0;
 };
 
 }  // namespace nebulka

@@ -94,6 +94,10 @@ void AverageBlockRow(const std::uint8_t* source, std::size_t strideBytes, int n,
 void AverageGreyBlockRow(const std::uint8_t* source, std::size_t strideBytes, int n, int outputWidth,
                          std::uint16_t* columns, std::uint8_t* out) {
     const std::size_t step = n > 0 ? std::size_t(n) : 1;
+    if (step == 1) {  // blocks of one pixel: its grey byte as it is
+        for (std::size_t x = 0; x < std::size_t(outputWidth > 0 ? outputWidth : 0); ++x) out[x] = source[4 * x];
+        return;
+    }
     const BlockDivisor divide(std::uint32_t(step * step));
     AverageRow<true, 1>(source, strideBytes, step, outputWidth, divide, columns, out);
 }

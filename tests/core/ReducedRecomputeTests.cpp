@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
@@ -57,6 +58,28 @@ LoadedImage NoiseImage(std::int32_t kind, std::uint32_t w, std::uint32_t h, std:
 const std::int32_t kKinds[] = {dkU8FitsShifted, dkU8,       dkU8Rgb,     dkRawPreview8,   dkU16Shifted, dkU16,
                                dkU16RgbShifted, dkU16Rgb,   dkRawRgb16,  dkU32Shifted,    dkU32,        dkU32RgbShifted,
                                dkF32,           dkF32Rgb,   dkI64,       dkF64};
+
+// The same noise image in each document, stretched automatically.
+void AdoptStretched(std::initializer_list<ImageDocument*> documents, std::int32_t kind, std::uint32_t w,
+                    std::uint32_t h, std::uint32_t seed) {
+    for (ImageDocument* doc : documents) {
+        doc->Adopt(NoiseImage(kind, w, h, seed));
+        ASSERT_TRUE(doc->StretchAfterLoad(StretchMode::Automatic));
+    }
+}
+
+// Display settings the document cases go through.
+struct Variants {
+    DisplaySettings Gamma, Inverted, Mosaic, Superpixel;
+    Variants() {
+        Gamma.GammaEnabled = true;
+        Gamma.Gamma = 0.6;
+        Inverted.Inverted = true;
+        Mosaic.BayerPattern = 1;
+        Superpixel = Mosaic;
+        Superpixel.Superpixel = true;
+    }
+};
 
 TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
     struct Case {
@@ -150,15 +173,8 @@ TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
         std::uint32_t w, h, width;
         DisplaySettings settings;
     };
-    DisplaySettings gamma;
-    gamma.GammaEnabled = true;
-    gamma.Gamma = 0.6;
-    DisplaySettings inverted;
-    inverted.Inverted = true;
-    DisplaySettings mosaic;
-    mosaic.BayerPattern = 1;
-    DisplaySettings superpixel = mosaic;
-    superpixel.Superpixel = true;
+    const Variants v;
+    const DisplaySettings &gamma = v.Gamma, &inverted = v.Inverted, &mosaic = v.Mosaic, &superpixel = v.Superpixel;
     const Case cases[] = {
         {dkU16, 301, 203, 100, {}},        // step 3 (one pass), Lanczos for the rest
         {dkU16, 301, 203, 150, inverted},  // step 2
@@ -178,11 +194,7 @@ TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
                      " to " + std::to_string(c.width));
         ImageDocument full(recompute, averaging), direct(recompute, averaging);
-        full.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
-        direct.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
-        ++seed;
-        ASSERT_TRUE(full.StretchAfterLoad(StretchMode::Automatic));
-        ASSERT_TRUE(direct.StretchAfterLoad(StretchMode::Automatic));
+        ASSERT_NO_FATAL_FAILURE(AdoptStretched({&full, &direct}, c.kind, c.w, c.h, seed++));
         DisplayBitmap expected, got;
         ASSERT_TRUE(full.Recompute(c.settings));
         ASSERT_TRUE(full.ReduceToWidth(c.width, expected));
@@ -209,15 +221,8 @@ TEST(ImageDocument, RenderAndReleaseGivesThePictureOfTheFullChain) {
         DisplaySettings settings;
         bool grey;
     };
-    DisplaySettings gamma;
-    gamma.GammaEnabled = true;
-    gamma.Gamma = 0.6;
-    DisplaySettings inverted;
-    inverted.Inverted = true;
-    DisplaySettings mosaic;
-    mosaic.BayerPattern = 1;
-    DisplaySettings superpixel = mosaic;
-    superpixel.Superpixel = true;
+    const Variants v;
+    const DisplaySettings &gamma = v.Gamma, &inverted = v.Inverted, &mosaic = v.Mosaic, &superpixel = v.Superpixel;
     const Case cases[] = {
         {dkU16, 301, 203, 100, {}, true},            // averaged by 3 from the samples
         {dkU16, 301, 203, 151, inverted, true},      // step 1: mapped only, then Lanczos
@@ -243,11 +248,7 @@ TEST(ImageDocument, RenderAndReleaseGivesThePictureOfTheFullChain) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
                      " to " + std::to_string(c.width));
         ImageDocument full(recompute, averaging), once(recompute, averaging);
-        full.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
-        once.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
-        ++seed;
-        ASSERT_TRUE(full.StretchAfterLoad(StretchMode::Automatic));
-        ASSERT_TRUE(once.StretchAfterLoad(StretchMode::Automatic));
+        ASSERT_NO_FATAL_FAILURE(AdoptStretched({&full, &once}, c.kind, c.w, c.h, seed++));
         DisplayBitmap reduced;
         const DisplayBitmap* expected = &reduced;
         if (c.width != 0) {

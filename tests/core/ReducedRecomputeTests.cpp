@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecomputeTestSupport.h"
@@ -339,6 +340,17 @@ TEST(ImageDocument, ViewStepRecomputeGivesTheFullChainsPictures) {
             ASSERT_TRUE(view.BuildNavigator(20, 15, navigator));
             expectSame(navigator, expectedNavigator);
             EXPECT_EQ(view.FullPicturePending(), c.averagedInOnePass);  // the navigator did not need it
+            // The smooth redraw at the view's step and at another one (3 x 2
+            // blocks: averaged by 2) needs it neither.
+            for (const auto& [sw, sh] : {std::pair{c.w / std::uint32_t(c.step) - 1, c.h / std::uint32_t(c.step) - 1},
+                                         std::pair{c.w / 3, c.h / 2}}) {
+                DisplayBitmap smooth, expectedSmooth;
+                ASSERT_TRUE(full.SmoothReduce(sw, sh, expectedSmooth));
+                ASSERT_TRUE(view.SmoothReduce(sw, sh, smooth));
+                expectSame(smooth, expectedSmooth);
+                EXPECT_EQ(view.FullPicturePending(), c.averagedInOnePass);
+            }
+            EXPECT_EQ(view.Histograms().Display, full.Histograms().Display);
             expectSame(view.Display(), full.Display());
             expectSame(view.Shown(), full.Shown());
             EXPECT_FALSE(view.FullPicturePending());

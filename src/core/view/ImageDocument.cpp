@@ -405,6 +405,25 @@ bool ImageDocument::RenderAndRelease(const DisplaySettings& settings, std::uint3
 }
 
 bool ImageDocument::SmoothReduce(std::uint32_t width, std::uint32_t height, DisplayBitmap& output) const {
+    if (fullPending_ && hasPicture_ && superpixel_.Empty() && !loading_ && !recomputing_ && width > 0 && height > 0) {
+        // What SmoothResize does to the full-size picture, from its average by
+        // the step: the view's picture when that is the step, else averaged
+        // straight from the samples (see EnsureFullPicture for the const).
+        const std::uint32_t step = AveragingStep(image_.ImageWidth, image_.ImageHeight, width, height);
+        if (step >= 2) {
+            if (int(step) == viewPictureStep_ && !viewPicture_.Empty())
+                return LanczosResize(recompute_, viewPicture_, output, width, height);
+            auto& self = const_cast<ImageDocument&>(*this);
+            const FlagScope busy(self.recomputing_);
+            DisplayBitmap averaged;
+            bool ok = false;
+            try {
+                ok = RecomputeReduced(recompute_, image_, stretch_, self.hist_, int(step), averaged);
+            } catch (const std::bad_alloc&) {
+            }
+            if (ok) return LanczosResize(recompute_, averaged, output, width, height);
+        }
+    }
     return SmoothResize(recompute_, averaging_, Shown(), width, height, output);
 }
 

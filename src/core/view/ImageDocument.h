@@ -224,7 +224,10 @@ public:
 
     // ---- reductions of the shown picture ------------------------------------------
 
-    /// Smooth (averaging, then Lanczos) reduction to width x height.
+    /// Smooth (averaging, then Lanczos) reduction to width x height. While the
+    /// full-size picture is still to be made and the averaging step is 2 or
+    /// more, it is not made: the average comes from the view's picture or
+    /// straight from the samples (the same bytes).
     bool SmoothReduce(std::uint32_t width, std::uint32_t height, DisplayBitmap& output) const;
     /// Reduction by the integer step with the redraw method's resampler.
     bool ReduceByStep(RedrawMethod method, int step, DisplayBitmap& output) const;

@@ -26,13 +26,16 @@ void RenderUsage(std::FILE* out) {
     const Settings defaults;
     std::fprintf(out,
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --auto-mtf | --limits LOW HIGH]\n"
-        "                          [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
+        "                          [--unlinked] [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
         "                          [--quality Q] [--raw] [--timings] [--frame N]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
         "  --auto-mtf         automatic midtones stretch: shadows at median - 2.8 x 1.4826 x MAD, the\n"
         "                     midtones curve puts the background at 0.25 of white\n"
+        "  --unlinked         the automatic stretch finds the limits of each colour channel on its own,\n"
+        "                     which takes out the colour cast of a bright sky (colour images and\n"
+        "                     mosaics shown with --bayer; grey images are stretched as without it)\n"
         "  --percentiles MIN MAX  of the automatic stretch (implies --auto): MIN per mille of the samples\n"
         "                     below the lower limit (0..99.9), MAX percent at most below the upper limit\n"
         "                     (0.1..100); default %.1f %.1f, the program's own defaults\n"
@@ -66,6 +69,7 @@ int RunRender(const Args& args) {
     DisplaySettings settings;
     bool autoStretch = true;
     bool midtones = false;
+    bool unlinked = false;
     bool rawData = false;
     // The percentiles of the automatic stretch default to the program's own.
     const Settings defaults;
@@ -89,6 +93,8 @@ int RunRender(const Args& args) {
         } else if (a == "--auto-mtf") {
             autoStretch = true;
             midtones = true;
+        } else if (a == "--unlinked") {
+            unlinked = true;
         } else if (a == "--limits" && i + 2 < args.size()) {
             double lo = 0, hi = 0;
             if (!ParseNumber(args[i + 1], lo) || !ParseNumber(args[i + 2], hi) || lo < 0 || hi <= lo) {
@@ -214,9 +220,10 @@ int RunRender(const Args& args) {
     stretch.PercentMin = percentMin;
     stretch.PercentMax = percentMax;
     stretch.AutoMethod = midtones ? AutoStretchMethod::Midtones : AutoStretchMethod::Percentiles;
+    stretch.Unlinked = unlinked;
     bool ok;
     if (autoStretch) {
-        ok = doc.AutoStretch(StretchMode::Automatic);
+        ok = doc.AutoStretch(StretchMode::Automatic, settings.BayerPattern);
     } else {
         ok = doc.StretchAfterLoad(StretchMode::DontRemember);
         if (!ok && doc.OutOfMemory()) return NoMemory(input);

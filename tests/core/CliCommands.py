@@ -58,6 +58,18 @@ for name in ("own.jpg", "own.png"):
     if a.returncode != 0 or b.returncode != 0 or open(plain, "rb").read() != open(sized, "rb").read():
         failures.append(f"render --width 120 of a 120-pixel-wide frame ({name}) differs from render without --width")
 
+# ---- render --unlinked: a grey frame is stretched as without it; a debayered one renders
+
+plain_png, unlinked_png = os.path.join(work, "plain.png"), os.path.join(work, "unlinked.png")
+a = run("render", frame, "-o", plain_png)
+b = run("render", frame, "-o", unlinked_png, "--unlinked")
+if a.returncode != 0 or b.returncode != 0 or open(plain_png, "rb").read() != open(unlinked_png, "rb").read():
+    failures.append(f"render --unlinked of a grey frame: rc {b.returncode}, {b.stderr.strip()}, or another picture")
+for extra in ((), ("--auto-mtf",)):
+    out = run("render", frame, "-o", os.path.join(work, "bayer.png"), "--bayer", "RGGB", "--unlinked", *extra)
+    if out.returncode != 0:
+        failures.append(f"render --bayer RGGB --unlinked {extra}: rc {out.returncode}, {out.stderr.strip()}")
+
 # ---- a tile-compressed copy reads, renders and lists like its original
 
 fpack = shutil.which("fpack")

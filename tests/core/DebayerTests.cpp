@@ -273,8 +273,13 @@ TEST(Debayer, CorrectedPatternKeepsTheColoursUnderEveryOrientation) {
 // superpixel rows from the full-precision block averages.
 TEST(Debayer, DisplayPathMapsAndCounts) {
     std::mt19937 rng(5);
-    std::vector<std::uint8_t> lut(65536);
-    for (std::size_t v = 0; v < lut.size(); ++v) lut[v] = std::uint8_t(255 - v / 300 % 256);
+    // A table of its own per channel, so that a channel mapped through another's shows.
+    std::vector<std::uint8_t> lut[3];
+    for (std::size_t c = 0; c < 3; ++c) {
+        lut[c].resize(65536);
+        for (std::size_t v = 0; v < 65536; ++v) lut[c][v] = std::uint8_t(255 - v / (300 + 7 * c) % 256);
+    }
+    const ChannelTables tables{lut[0].data(), lut[1].data(), lut[2].data()};
     for (std::uint32_t w : {1u, 2u, 7u, 16u})
         for (std::uint32_t h : {1u, 3u, 6u}) {
             const std::size_t n = std::size_t{w} * h;
@@ -286,10 +291,10 @@ TEST(Debayer, DisplayPathMapsAndCounts) {
             std::vector<std::uint8_t> expected(n * 4);
             std::uint64_t expectedCounts[3][256] = {};
             for (std::size_t i = 0; i < n; ++i) {
-                for (int c = 0; c < 3; ++c) ++expectedCounts[std::size_t(c)][lut[rgb[3 * i + c]]];
-                expected[4 * i + 0] = lut[rgb[3 * i + 2]];
-                expected[4 * i + 1] = lut[rgb[3 * i + 1]];
-                expected[4 * i + 2] = lut[rgb[3 * i + 0]];
+                for (std::size_t c = 0; c < 3; ++c) ++expectedCounts[c][lut[c][rgb[3 * i + c]]];
+                expected[4 * i + 0] = lut[2][rgb[3 * i + 2]];
+                expected[4 * i + 1] = lut[1][rgb[3 * i + 1]];
+                expected[4 * i + 2] = lut[0][rgb[3 * i + 0]];
                 expected[4 * i + 3] = 0;
             }
             const std::uint32_t hw = SuperpixelWidth(w), hh = SuperpixelHeight(h);
@@ -302,7 +307,7 @@ TEST(Debayer, DisplayPathMapsAndCounts) {
                             for (std::uint32_t dx = 0; dx < 2; ++dx)
                                 sum += rgb[((std::size_t{2 * y + dy}) * w + 2 * x + dx) * 3 + std::size_t(c)];
                         std::uint8_t* o = &expectedHalf[(std::size_t{y} * hw + x) * 4];
-                        o[2 - c] = lut[sum >> 2];
+                        o[2 - c] = lut[c][sum >> 2];
                         o[3] = 255;
                     }
             // In two row ranges, as two workers would (the second from an even row).
@@ -312,8 +317,8 @@ TEST(Debayer, DisplayPathMapsAndCounts) {
             const std::uint32_t split = (h / 2) & ~1u;
             const SuperpixelRows top{half.get(), std::size_t{hw} * 4};
             const SuperpixelRows bottom{half.get() + std::size_t{split / 2} * hw * 4, std::size_t{hw} * 4};
-            DebayerRowsToDisplay(src, 0, split, lut.data(), bgrx.get(), counts, &top);
-            DebayerRowsToDisplay(src, split, h - split, lut.data(), bgrx.get() + std::size_t{split} * w * 4, counts,
+            DebayerRowsToDisplay(src, 0, split, tables, bgrx.get(), counts, &top);
+            DebayerRowsToDisplay(src, split, h - split, tables, bgrx.get() + std::size_t{split} * w * 4, counts,
                                  &bottom);
             EXPECT_EQ(Vec(bgrx.get(), n * 4), expected) << w << "x" << h;
             EXPECT_EQ(Vec(half.get(), expectedHalf.size()), expectedHalf) << w << "x" << h;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -201,6 +203,51 @@ TEST(DebayerWorker, FaintSixteenBitMosaicKeepsItsLevels) {
         EXPECT_GE(colourLevels.size(), monoLevels.size()) << "channel " << c;
         EXPECT_LE(worst, 1) << "channel " << c;
         EXPECT_LE(worstHalf, 1) << "superpixel channel " << c;
+    }
+}
+
+// A worker whose channel tables differ maps and counts each channel through
+// its own table (8-bit: counted by value, then folded through the table).
+TEST(DebayerWorker, EachChannelThroughItsOwnTable) {
+    const std::uint32_t w = 11, h = 6;
+    const std::size_t n = std::size_t{w} * h;
+    const auto s16 = Noise<std::uint16_t>(n, 8);
+    const auto s8 = Noise<std::uint8_t>(n, 9);
+    std::vector<std::uint8_t> table[3];
+    for (std::size_t c = 0; c < 3; ++c) {
+        table[c].resize(65536);
+        for (std::size_t v = 0; v < 65536; ++v) table[c][v] = std::uint8_t((v * (c + 3) + 17 * c) >> (v < 256 ? 0 : 8));
+    }
+    auto worker = std::make_unique<TVlaknoPrepoctu>(1, "test", std::make_shared<ManualResetEvent>("test start"));
+    for (bool wide : {false, true}) {
+        TVlaknoPrepoctu& k = *worker;
+        std::vector<std::uint32_t> out(n, 0xDEADBEEFu);
+        k.Width = w;
+        k.Height = h;
+        k.Samples = wide ? static_cast<const void*>(s16.data()) : s8.data();
+        k.Kind = wide ? dkU16 : dkU8;
+        k.FirstPixel = 0;
+        k.EndPixel = n;
+        k.LowerLimit = 0;
+        k.UpperLimit = wide ? 65535 : 255;
+        k.MosaicPattern = mpGRBG;
+        k.OutputPosition = reinterpret_cast<std::uint8_t*>(out.data());
+        k.DebayerTables = {table[0].data(), table[1].data(), table[2].data()};
+        for (auto& c : k.DisplayCounts) c.fill(0);
+        for (auto& c : k.SourceCounts) c.fill(0);
+        DebayerWorkerSlice(k);
+
+        std::vector<std::uint16_t> rgb(n * 3);
+        DebayerRows({k.Samples, w, h, wide ? 2 : 1, mpGRBG}, 0, h, rgb.data());
+        std::array<std::array<std::uint64_t, 256>, 3> display{};
+        std::vector<std::uint32_t> expected(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t b[3];
+            for (std::size_t c = 0; c < 3; ++c) ++display[c][b[c] = table[c][rgb[3 * i + c]]];
+            expected[i] = b[2] | (b[1] << 8) | (b[0] << 16);
+        }
+        EXPECT_EQ(out, expected) << (wide ? "16-bit" : "8-bit");
+        EXPECT_EQ(k.DisplayCounts, display) << (wide ? "16-bit" : "8-bit");
     }
 }
 

@@ -87,13 +87,15 @@ TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
         std::uint32_t w, h;
         int step, workers;
         bool gamma, inverted;
+        bool unlinked = false;  // colour channels stretched separately
     };
     // Odd sizes, steps that do not divide them, more workers than output rows,
     // and the largest step.
     const Case cases[] = {
         {37, 23, 2, 2, false, false}, {37, 23, 3, 3, true, false}, {101, 67, 7, 2, false, true},
         {16, 9, 4, 1, true, true},    {50, 11, 5, 7, false, false}, {257, 256, 255, 2, false, false},
-        {9, 40, 9, 3, false, false},  {37, 23, 1, 2, false, true},
+        {9, 40, 9, 3, false, false},  {37, 23, 1, 2, false, true},  {37, 23, 3, 2, true, true, true},
+        {50, 11, 5, 3, false, false, true},
     };
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
     std::uint32_t seed = 1;
@@ -101,7 +103,7 @@ TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
         for (std::int32_t kind : kKinds) {
             SCOPED_TRACE("kind " + std::to_string(kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
                          " by " + std::to_string(c.step) + ", " + std::to_string(c.workers) + " workers" +
-                         (c.gamma ? ", gamma" : "") + (c.inverted ? ", inverted" : ""));
+                         (c.gamma ? ", gamma" : "") + (c.inverted ? ", inverted" : "") + (c.unlinked ? ", unlinked" : ""));
             const LoadedImage im = NoiseImage(kind, c.w, c.h, seed++);
             ASSERT_FALSE(im.Samples.Empty());
             RecomputePool& pool = test::SharedPool(c.workers);
@@ -111,6 +113,14 @@ TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
             const double full = FullScale(im.RangeClass);
             st.Limits.Lower = std::trunc(full * 0.15);
             st.Limits.Upper = std::trunc(full * 0.8);
+            if (c.unlinked) {
+                st.Unlinked = true;
+                st.Channels.Valid = true;
+                st.Channels.RangeClass = im.RangeClass;
+                st.Channels.LowerOffset = {std::trunc(full * 0.05), 0.0, -std::trunc(full * 0.1)};
+                st.Channels.UpperOffset = {std::trunc(full * 0.1), 0.0, -std::trunc(full * 0.2)};
+                SetChannelMidtones(st, {0.3, 0.5, 0.7});
+            }
 
             HistogramState fullHist, fusedHist;
             ASSERT_TRUE(ComputeSourceHistogram(pool, im, fullHist));

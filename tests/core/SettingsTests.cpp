@@ -50,6 +50,7 @@ Settings NonDefault() {
     s.autoStretchMethod = 1;
     s.midtones = 0.0123;
     s.fileUnits = true;
+    s.channelsSeparately = true;
     return s;
 }
 
@@ -108,7 +109,7 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
     EXPECT_NE(text.find("\nb4=536870911\n"), std::string::npos);
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"okno", "nastaveni"}));
     EXPECT_NE(text.find("\nlimit_trida=2\n"), std::string::npos);
-    EXPECT_EQ(ini.Keys("nastaveni").size(), 32u);
+    EXPECT_EQ(ini.Keys("nastaveni").size(), 33u);
 
     // The other end of every range survives as well.
     Settings t = s;

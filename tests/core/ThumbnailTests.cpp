@@ -178,6 +178,45 @@ TEST(Thumbnail, RenderCommonAndIndividual) {
     EXPECT_EQ(slot.Picture[0], 0xFFFF0080u);
 }
 
+TEST(Thumbnail, IndividualChannelsSeparately) {
+    // A colour thumbnail whose sky is red: 12000 + noise in R, 7000 + noise in
+    // G, 3000 + noise in B, the same noise in each, a few bright stars.
+    const std::uint32_t w = 60, h = 40;
+    std::vector<std::uint16_t> rgb(std::size_t(w) * h * 3);
+    for (std::uint32_t i = 0; i < w * h; ++i) {
+        const std::uint32_t noise = (i * 2654435761u >> 20) % 800u + (i * 40503u >> 8) % 800u;
+        const std::uint32_t star = i % 97u == 3u ? 40000u : 0u;
+        const std::uint32_t background[3] = {12000, 7000, 3000};
+        for (std::uint32_t c = 0; c < 3; ++c) rgb[3 * i + c] = std::uint16_t(background[c] + noise + star);
+    }
+    TStrukturaSouboru slot;
+    ASSERT_TRUE(ReduceToThumbnail(dkU16Rgb, rgb.data(), w, h, slot));
+    std::vector<std::uint64_t> scratch;
+    auto sky = [&](int channel) {  // mean display byte of the sky
+        double sum = 0;
+        int n = 0;
+        for (std::size_t i = 0; i < slot.Picture.size(); ++i)
+            if (i % 97u != 3u) sum += (slot.Picture[i] >> (16 - 8 * channel)) & 0xFF, ++n;
+        return sum / n;
+    };
+    for (bool midtones : {false, true}) {
+        SCOPED_TRACE(midtones ? "midtones" : "percentiles");
+        ThumbnailStretch s;
+        s.Individual = true;
+        s.Midtones = midtones;
+        s.PercentMin = 1.0;
+        s.PercentMax = 99.5;
+        RenderThumbnail(slot, s, scratch);
+        EXPECT_GT(sky(0) - sky(2), 20.0);  // linked: the cast stays
+        s.ChannelsSeparately = true;
+        RenderThumbnail(slot, s, scratch);
+        EXPECT_NEAR(sky(0), sky(1), 2.0) << sky(0) << " " << sky(1) << " " << sky(2);
+        EXPECT_NEAR(sky(2), sky(1), 2.0) << sky(0) << " " << sky(1) << " " << sky(2);
+        EXPECT_GE(slot.LowerLimit, midtones ? 6000 : 7000);  // green's limits kept in the slot
+        EXPECT_LT(slot.LowerLimit, 8000);
+    }
+}
+
 TEST(Thumbnail, BuildFromTheChosenRowsEqualsBuildFromTheWholeImage) {
     TempDir dir;
     auto values16 = [](long long w, long long h, int planes) {

@@ -100,6 +100,7 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
     s.autoStretchMethod = ReadIntIn(ini, kNast, "auto_metoda", d.autoStretchMethod, 0, 1);
     s.midtones = ReadFloatIn(ini, "stredni_tony", d.midtones, 1e-9, 1.0 - 1e-9);
     s.fileUnits = ini.ReadBool(kNast, "hodnoty_souboru", d.fileUnits);
+    s.channelsSeparately = ini.ReadBool(kNast, "kanaly_zvlast", d.channelsSeparately);
     return s;
 }
 
@@ -139,6 +140,7 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     ini.WriteInt(kNast, "auto_metoda", s.autoStretchMethod);
     ini.WriteFloat(kNast, "stredni_tony", s.midtones);
     ini.WriteBool(kNast, "hodnoty_souboru", s.fileUnits);
+    ini.WriteBool(kNast, "kanaly_zvlast", s.channelsSeparately);
 }
 
 std::string ReadSortList(const IniFile& ini) { return ini.ReadString(kSectionSort, kKeySortList, ""); }

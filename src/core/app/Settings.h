@@ -73,6 +73,8 @@ struct Settings {
     double midtones = 0.5;
     /// "hodnoty_souboru": labels, limit dialog, magnifier and median strip in the file's own units
     bool fileUnits = false;
+    /// "kanaly_zvlast": the automatic stretch finds the limits of each colour channel on its own
+    bool channelsSeparately = false;
 
     bool operator==(const Settings&) const = default;
 };

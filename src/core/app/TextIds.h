@@ -209,8 +209,10 @@ enum TextId : int {
     txBayerFromFile = 196,                  ///< "From the file" (Bayer menu)
     // Values in the file's units
     txValuesInFileUnits = 197,              ///< "Values in the file's units" (gear menu)
+    // Colour channels stretched separately
+    txStretchChannelsSeparately = 198,      ///< "Stretch colour channels separately" (gear menu)
 };
 
-static_assert(txValuesInFileUnits + 1 == kTextCount, "every text has a name");
+static_assert(txStretchChannelsSeparately + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

@@ -204,6 +204,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "střední tóny",  // 195
         "Ze souboru",  // 196
         "Hodnoty v jednotkách souboru",  // 197
+        "Roztahovat barevné kanály zvlášť",  // 198
     },
     {
         "Nebulka",  // 0
@@ -404,6 +405,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "midtones",  // 195
         "From the file",  // 196
         "Values in the file's units",  // 197
+        "Stretch colour channels separately",  // 198
     },
 };
 }  // namespace

@@ -228,12 +228,17 @@ void CountThumbnailHistogram(const TStrukturaSouboru& slot, std::vector<std::uin
 }
 
 void IndividualLimits(const std::uint64_t* histogram, double percentMin, double percentMax, std::uint16_t& lower,
-                      std::uint16_t& upper) {
+                      std::uint16_t& upper, bool fromLowest) {
     constexpr std::size_t N = 65536;
     std::vector<std::int64_t> C(N);
     std::uint64_t sum = 0;
-    for (std::size_t v = 0; v < N; ++v) C[v] = std::int64_t(sum += histogram[v]);
-    RampFillCumulative(C.data(), N);
+    std::size_t lowest = N;
+    for (std::size_t v = 0; v < N; ++v) {
+        C[v] = std::int64_t(sum += histogram[v]);
+        if (sum && lowest == N) lowest = v;
+    }
+    if (!fromLowest) lowest = 0;
+    if (lowest < N) RampFillCumulative(C.data() + lowest, N - lowest);
     const double q = double(sum) * 0.00001;
     const std::int64_t high = std::int64_t(std::trunc(q * percentMax * 1000.0));
     for (std::size_t v = N; v-- > 0;)
@@ -275,38 +280,63 @@ void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
         slot.Picture.clear();
         return;
     }
-    std::int64_t lower = stretch.CommonLower;
-    float scale = stretch.CommonScale;
-    double midtones = 0.5;
-    if (stretch.Individual) {
-        CountThumbnailHistogram(slot, histogramScratch);
+    const std::size_t pixels = std::size_t(slot.ThumbWidth) * slot.ThumbHeight;
+    // The display byte of every possible sample, once per rendering (per
+    // channel when the channels are stretched separately).
+    auto buildTable = [&](std::int64_t lower, float scale, double midtones, std::vector<std::uint8_t>& lut) {
+        lut.resize(65536);
+        for (std::int64_t s = 0; s < 65536; ++s) {
+            const float product = scale * float(s - lower);
+            std::int64_t t = product > 65535.0f ? 65535 : product < 0.0f ? 0 : std::int64_t(product);
+            if (midtones != 0.5) t = std::int64_t(std::trunc(65535.0 * MidtonesTransfer(midtones, double(t) / 65535.0)));
+            lut[std::size_t(s)] = std::uint8_t(stretch.Gamma ? stretch.Gamma[t] >> 8 : t >> 8);
+        }
+    };
+    // Individual limits from counts: the slot's limits, scale and midtones.
+    auto findLimits = [&](const std::uint64_t* counts, bool fromLowest, std::uint16_t& lower, std::uint16_t& upper,
+                          double& midtones) {
         if (stretch.Midtones) {
-            const MidtonesStretch m = ComputeMidtonesStretch(histogramScratch.data());
-            slot.LowerLimit = std::uint16_t(m.ShadowsBin);
-            slot.UpperLimit = 65535;
+            const MidtonesStretch m = ComputeMidtonesStretch(counts);
+            lower = std::uint16_t(m.ShadowsBin);
+            upper = 65535;
             midtones = m.Midtones;
         } else {
-            IndividualLimits(histogramScratch.data(), stretch.PercentMin, stretch.PercentMax, slot.LowerLimit,
-                             slot.UpperLimit);
+            IndividualLimits(counts, stretch.PercentMin, stretch.PercentMax, lower, upper, fromLowest);
         }
-        lower = slot.LowerLimit;
-        scale = 65535.0f / float(int(slot.UpperLimit) - int(slot.LowerLimit));
+    };
+    std::vector<std::uint8_t> lut, channelLuts[3];
+    const std::uint8_t* tables[3] = {nullptr, nullptr, nullptr};
+    if (stretch.Individual && stretch.ChannelsSeparately && slot.IsColour) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            histogramScratch.assign(65536, 0);
+            for (std::size_t i = c; i < slot.ThumbSamples.size(); i += 3) ++histogramScratch[slot.ThumbSamples[i]];
+            std::uint16_t lower = slot.LowerLimit, upper = slot.UpperLimit;
+            double midtones = 0.5;
+            findLimits(histogramScratch.data(), true, lower, upper, midtones);
+            buildTable(lower, 65535.0f / float(int(upper) - int(lower)), midtones, channelLuts[c]);
+            tables[c] = channelLuts[c].data();
+            if (c == 1) slot.LowerLimit = lower, slot.UpperLimit = upper;
+        }
+    } else {
+        std::int64_t lower = stretch.CommonLower;
+        float scale = stretch.CommonScale;
+        double midtones = 0.5;
+        if (stretch.Individual) {
+            CountThumbnailHistogram(slot, histogramScratch);
+            findLimits(histogramScratch.data(), false, slot.LowerLimit, slot.UpperLimit, midtones);
+            lower = slot.LowerLimit;
+            scale = 65535.0f / float(int(slot.UpperLimit) - int(slot.LowerLimit));
+        }
+        buildTable(lower, scale, midtones, lut);
+        tables[0] = tables[1] = tables[2] = lut.data();
     }
-    // The display byte of every possible sample, once per rendering.
-    std::vector<std::uint8_t> lut(65536);
-    for (std::int64_t s = 0; s < 65536; ++s) {
-        const float product = scale * float(s - lower);
-        std::int64_t t = product > 65535.0f ? 65535 : product < 0.0f ? 0 : std::int64_t(product);
-        if (midtones != 0.5) t = std::int64_t(std::trunc(65535.0 * MidtonesTransfer(midtones, double(t) / 65535.0)));
-        lut[std::size_t(s)] = std::uint8_t(stretch.Gamma ? stretch.Gamma[t] >> 8 : t >> 8);
-    }
-    const std::size_t pixels = std::size_t(slot.ThumbWidth) * slot.ThumbHeight;
     slot.Picture.resize(pixels);
     std::uint32_t* out = slot.Picture.data();
     const std::uint16_t* in = slot.ThumbSamples.data();
     if (slot.IsColour) {
+        const std::uint8_t *lr = tables[0], *lg = tables[1], *lb = tables[2];
         for (std::size_t i = 0; i < pixels; ++i, in += 3)
-            out[i] = 0xFF000000u | std::uint32_t(lut[in[0]]) << 16 | std::uint32_t(lut[in[1]]) << 8 | lut[in[2]];
+            out[i] = 0xFF000000u | std::uint32_t(lr[in[0]]) << 16 | std::uint32_t(lg[in[1]]) << 8 | lb[in[2]];
     } else {
         for (std::size_t i = 0; i < pixels; ++i) out[i] = 0xFF000000u | 0x010101u * lut[in[i]];
     }

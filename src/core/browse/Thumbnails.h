@@ -78,8 +78,10 @@ void BuildThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailB
 /// from the bottom; the upper at least 1, the lower below the upper. A
 /// limit no bin qualifies for keeps its value from `lower` / `upper`.
 /// `histogram` holds 65536 counts.
+/// With `fromLowest` the ramps start at the lowest counted bin rather than at
+/// bin 0 (the channels of a colour thumbnail, each of its own sky).
 void IndividualLimits(const std::uint64_t* histogram, double percentMin, double percentMax, std::uint16_t& lower,
-                      std::uint16_t& upper);
+                      std::uint16_t& upper, bool fromLowest = false);
 
 /// Counts the samples of a built slot (all three values of a colour pixel)
 /// into `histogram` (65536 counts, cleared first).
@@ -97,6 +99,10 @@ struct ThumbnailStretch {
     /// (processing/Midtones.h) instead of the percentiles; the curve runs
     /// before the gamma table.
     bool Midtones = false;
+    /// Individual mode: a colour thumbnail has the limits (and midtones
+    /// curve) of each channel found on its own, as the main picture's
+    /// automatic stretch does with the colour channels stretched separately.
+    bool ChannelsSeparately = false;
 };
 
 /// The common limits from the range sliders' positions: lower position,
@@ -106,7 +112,9 @@ void CommonThumbnailLimits(double lowerPosition, double upperPosition, double lo
 /// RenderThumbnail: renders a built slot into its Picture (individual mode
 /// also sets LowerLimit and UpperLimit from the samples' histogram, counted
 /// into `histogramScratch`: the percentiles, or the shadows and the top of
-/// the range with the midtones curve). A slot without samples gets an empty Picture.
+/// the range with the midtones curve; with ChannelsSeparately each channel
+/// of a colour slot by its own histogram, the slot keeping green's limits).
+/// A slot without samples gets an empty Picture.
 /// Does not touch Drawn.
 void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
                      std::vector<std::uint64_t>& histogramScratch);

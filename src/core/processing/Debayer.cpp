@@ -42,7 +42,7 @@ struct RgbSink {
     }
 };
 
-// ... or straight into display words through the mapping table, counting
+// ... or straight into display words through the channels' tables, counting
 // per channel either the value (ByValue, 1-byte samples) or the display byte
 // (2-byte samples), in two sub-histograms by column parity so that
 // neighbouring equal values do not wait on one counter; with Half, each
@@ -51,11 +51,11 @@ struct RgbSink {
 template <bool ByValue, bool Half>
 struct DisplaySink {
     std::uint8_t* row;  // B, G, R, X per pixel
-    const std::uint8_t* lut;
+    ChannelTables lut;
     std::uint64_t (*counts)[3][256];  // [column parity][channel][bin]
     std::uint32_t* sums;              // Half only
     [[gnu::always_inline]] void operator()(std::size_t x, int r, int g, int b) const {
-        const std::uint32_t lr = lut[r], lg = lut[g], lb = lut[b];
+        const std::uint32_t lr = lut.R[r], lg = lut.G[g], lb = lut.B[b];
         const std::uint32_t word = lb | (lg << 8) | (lr << 16);
         std::memcpy(row + 4 * x, &word, 4);
         std::uint64_t (*c)[256] = counts[x & 1];
@@ -264,7 +264,7 @@ void DebayerRows(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t
 
 namespace {
 template <bool ByValue>
-void ToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, const std::uint8_t* lut,
+void ToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount, const ChannelTables& lut,
                std::uint8_t* bgrx, std::uint64_t (*counts)[256], const SuperpixelRows* half) {
     std::uint64_t sub[2][3][256] = {};
     const std::size_t rowBytes = std::size_t{src.Width} * 4;
@@ -288,8 +288,8 @@ void ToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t r
             if (rows < 2) break;
             for (std::size_t x = 0; x < blocks; ++x) {
                 const std::uint32_t* s = &sums[3 * x];
-                const std::uint32_t word = std::uint32_t(lut[s[2] >> 2]) | (std::uint32_t(lut[s[1] >> 2]) << 8) |
-                                           (std::uint32_t(lut[s[0] >> 2]) << 16) | 0xFF000000u;
+                const std::uint32_t word = std::uint32_t(lut.B[s[2] >> 2]) | (std::uint32_t(lut.G[s[1] >> 2]) << 8) |
+                                           (std::uint32_t(lut.R[s[0] >> 2]) << 16) | 0xFF000000u;
                 std::memcpy(out + 4 * x, &word, 4);
             }
             std::fill(sums.begin(), sums.end(), 0u);
@@ -302,9 +302,9 @@ void ToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t r
 }  // namespace
 
 void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
-                          const std::uint8_t* lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256],
+                          const ChannelTables& lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256],
                           const SuperpixelRows* half) {
-    if (!lut || !bgrx || !counts || !ValidRange(src, firstRow, rowCount)) return;
+    if (!lut.R || !lut.G || !lut.B || !bgrx || !counts || !ValidRange(src, firstRow, rowCount)) return;
     if (src.BytesPerSample == 1)
         ToDisplay<true>(src, firstRow, rowCount, lut, bgrx, counts, half);
     else

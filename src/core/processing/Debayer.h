@@ -83,25 +83,35 @@ struct SuperpixelRows {
     std::size_t Stride = 0;
 };
 
+/// The display table of each channel: the display byte of each channel value
+/// (256 entries for 1-byte samples, 65536 for 2-byte samples). All three may
+/// be the same table (one stretch for all channels).
+struct ChannelTables {
+    const std::uint8_t* R = nullptr;
+    const std::uint8_t* G = nullptr;
+    const std::uint8_t* B = nullptr;
+};
+
 /// DebayerRows and the display mapping in one pass, for the recompute
 /// workers: each channel value v of a pixel (0..255 for 1-byte samples,
-/// 0..65535 for 2-byte samples; `lut` holds 256 or 65536 entries accordingly)
-/// becomes lut[v], written as the display word B | G << 8 | R << 16 (fourth
-/// byte 0) to `bgrx` (rowCount x Width x 4 bytes, the display pixel of the
-/// first row's first column). counts[c] (c = 0 red, 1 green, 2 blue) is
-/// incremented per pixel at the channel's value for 1-byte samples (the caller
-/// derives both histograms from it: display bin lut[v], source bin v * 256),
-/// and at the channel's display byte for 2-byte samples.
+/// 0..65535 for 2-byte samples) becomes the byte of that channel's table,
+/// tables.R[v], tables.G[v] or tables.B[v], written as the display word
+/// B | G << 8 | R << 16 (fourth byte 0) to `bgrx` (rowCount x Width x 4 bytes,
+/// the display pixel of the first row's first column). counts[c] (c = 0 red,
+/// 1 green, 2 blue) is incremented per pixel at the channel's value for 1-byte
+/// samples (the caller derives both histograms from it: display bin
+/// table[v], source bin v * 256), and at the channel's display byte for 2-byte
+/// samples.
 ///
 /// With `half` (firstRow even), the superpixel picture of the row pairs
 /// (firstRow, firstRow + 1), ... is written in the same pass: each channel of
 /// a block is the sum of that channel's values over the block's four pixels
-/// shifted right by 2, mapped through `lut`; the fourth byte is 255. The
-/// averages are thus taken on the full-precision values, before the mapping.
-/// Blocks are those of BuildSuperpixel (a last odd column or row has none).
-/// Nothing is done for an invalid source.
+/// shifted right by 2, mapped through the channel's table; the fourth byte is
+/// 255. The averages are thus taken on the full-precision values, before the
+/// mapping. Blocks are those of BuildSuperpixel (a last odd column or row has
+/// none). Nothing is done for an invalid source or a missing table.
 void DebayerRowsToDisplay(const TMosaicSource& src, std::uint32_t firstRow, std::uint32_t rowCount,
-                          const std::uint8_t* lut, std::uint8_t* bgrx, std::uint64_t (*counts)[256],
+                          const ChannelTables& tables, std::uint8_t* bgrx, std::uint64_t (*counts)[256],
                           const SuperpixelRows* half = nullptr);
 
 /// DebayerRows (8-bit form) for a worker's pixel range [firstPixel, endPixel), which must

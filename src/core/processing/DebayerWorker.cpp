@@ -29,8 +29,8 @@ void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
             w.Lut[std::size_t(v)] = std::uint8_t(MapIntegerSample<ByteRule::Word16>(v, p));
         std::uint64_t shown[3][256] = {};
         const SuperpixelRows half{w.SuperpixelOutput, w.SuperpixelStride};
-        DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), w.Lut.data(), w.OutputPosition, shown,
-                             w.SuperpixelOutput ? &half : nullptr);
+        DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), w.DebayerTables, w.OutputPosition,
+                             shown, w.SuperpixelOutput ? &half : nullptr);
         for (std::size_t c = 0; c < 3; ++c)
             for (std::size_t k = 0; k < 256; ++k) w.DisplayCounts[c][k] += shown[c][k];
         return;
@@ -38,14 +38,15 @@ void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
 
     p.Lower = std::int64_t(w.LowerLimit);
     p.Upper = std::int64_t(w.UpperLimit);
-    std::uint8_t lut[256];
-    for (int v = 0; v < 256; ++v) lut[v] = std::uint8_t(MapIntegerSample<ByteRule::Byte8>(v, p));
+    for (int v = 0; v < 256; ++v) w.Lut[std::size_t(v)] = std::uint8_t(MapIntegerSample<ByteRule::Byte8>(v, p));
     std::uint64_t counts[3][256] = {};
-    DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), lut, w.OutputPosition, counts);
+    const ChannelTables& t = w.DebayerTables;
+    DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), t, w.OutputPosition, counts);
 
+    const std::uint8_t* const tables[3] = {t.R, t.G, t.B};
     for (std::size_t c = 0; c < 3; ++c)
         for (std::size_t v = 0; v < 256; ++v) {
-            w.DisplayCounts[c][lut[v]] += counts[c][v];
+            w.DisplayCounts[c][tables[c][v]] += counts[c][v];
             w.SourceCounts[0][v << 8] += counts[c][v];
         }
 }

@@ -13,7 +13,9 @@ namespace nebulka {
 
 /// A DebayerSliceFn: debayers the worker's slice of a one-plane 8- or 16-bit
 /// mosaic (kinds 0, 2, 3, 5; pattern in MosaicPattern, 1..4) on the samples'
-/// own precision and maps the three channels for display in one pass.
+/// own precision and maps the three channels for display in one pass, each
+/// through its table in DebayerTables. The worker's Lut is built here from its
+/// limits, scale, gamma and inversion (where the tables point by default).
 ///  - A 16-bit kind interpolates on all 16 bits and maps each channel value v
 ///    with the table of a monochrome 16-bit frame (the same limits, scale,
 ///    gamma and inversion: v is shown exactly as a sample v would be). The

@@ -48,9 +48,11 @@ void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels
     w.DebayerSlice = nullptr;
     w.SuperpixelOutput = nullptr;
     w.SuperpixelStride = 0;
+    w.DebayerTables = {w.Lut.data(), w.Lut.data(), w.Lut.data()};
     w.Job = nullptr;
     w.OutputPosition = nullptr;
     w.GammaTable = nullptr;
+    w.ChannelsSeparate = 0;
     w.Inverted = 0;
     w.Scale = 1.0f;
     w.LowerLimit = 0;
@@ -97,9 +99,10 @@ void MergeDisplay(RecomputePool& pool, const LoadedImage& image, HistogramState&
     if (fromSource) {
         const std::size_t values = BytesPerSample(image.DataKind) == 1 ? 256 : 65536;
         const unsigned binShift = values == 256 ? 8 : 0;
-        const auto& lut = pool[tableWorker].Lut;
-        for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::uint8_t* lut = pool[tableWorker].TableOf(int(c));
             for (std::size_t v = 0; v < values; ++v) hist.Display[c][lut[v]] += (*hist.Source)[c][v << binShift];
+        }
     } else {
         for (int i = 0; i < pool.Count(); ++i)
             for (std::size_t c = 0; c < 3; ++c)
@@ -108,10 +111,17 @@ void MergeDisplay(RecomputePool& pool, const LoadedImage& image, HistogramState&
     hist.DisplayMax = LargestCount(hist.Display);
 }
 
-// Fills the mapping fields of every worker for a display run.
+// Fills the mapping fields of every worker for a display run; `colour`: the
+// picture is in colour (a colour kind, or a mosaic being debayered), whose
+// channels may be stretched separately.
 void FillMapping(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch,
-                 const SampleLevels& levels) {
+                 const SampleLevels& levels, bool colour) {
     const MappingParams p = MakeMappingParams(stretch, image.RangeClass);
+    const std::array<MappingParams, 3> channel = MakeChannelMappingParams(stretch, image.RangeClass);
+    bool separate = false;
+    for (const MappingParams& c : channel)
+        separate = separate || c.Lower != p.Lower || c.Upper != p.Upper || c.Scale != p.Scale || c.Gamma != p.Gamma;
+    separate = separate && colour;
     for (int i = 0; i < pool.Count(); ++i) {
         TVlaknoPrepoctu& w = pool[i];
         FillCommon(w, image, levels);
@@ -120,7 +130,36 @@ void FillMapping(RecomputePool& pool, const LoadedImage& image, const StretchSta
         w.UpperLimit = std::uint64_t(std::max<std::int64_t>(0, p.Upper));
         w.Inverted = p.Inverted ? 1 : 0;
         w.GammaTable = p.Gamma;
+        w.ChannelsSeparate = separate ? 1 : 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            w.ChannelLower[c] = std::uint64_t(std::max<std::int64_t>(0, channel[c].Lower));
+            w.ChannelUpper[c] = std::uint64_t(std::max<std::int64_t>(0, channel[c].Upper));
+            w.ChannelScale[c] = channel[c].Scale;
+            w.ChannelGamma[c] = channel[c].Gamma;
+        }
     }
+}
+
+// A debayered mosaic whose channels are stretched separately: the table of
+// each channel (by the rule of the mosaic's kind, as the debayering maps a
+// channel value), built once in the first worker and read by every worker.
+void PointDebayerTables(RecomputePool& pool, bool twoBytes) {
+    TVlaknoPrepoctu& first = pool[0];
+    for (std::size_t c = 0; c < 3; ++c) {
+        MappingParams p;
+        p.Lower = std::int64_t(first.ChannelLower[c]);
+        p.Upper = std::int64_t(first.ChannelUpper[c]);
+        p.Scale = first.ChannelScale[c];
+        p.Gamma = first.ChannelGamma[c];
+        p.Inverted = first.Inverted != 0;
+        std::uint8_t* table = first.ChannelLut[c].data();
+        if (twoBytes)
+            for (std::int64_t v = 0; v < 65536; ++v) table[v] = std::uint8_t(MapIntegerSample<ByteRule::Word16>(v, p));
+        else
+            for (std::int64_t v = 0; v < 256; ++v) table[v] = std::uint8_t(MapIntegerSample<ByteRule::Byte8>(v, p));
+    }
+    const ChannelTables tables{first.ChannelLut[0].data(), first.ChannelLut[1].data(), first.ChannelLut[2].data()};
+    for (int i = 0; i < pool.Count(); ++i) pool[i].DebayerTables = tables;
 }
 
 }  // namespace
@@ -197,7 +236,9 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
         halfInPass = hw > 0 && hh > 0 && half->Resize(hw, hh);
         if (!halfInPass) half->Clear();
     }
-    FillMapping(pool, image, stretch, hist.Levels);
+    const bool debayered = options.MosaicPattern != 0 && options.Debayer && IsMosaicKind(image.DataKind);
+    FillMapping(pool, image, stretch, hist.Levels, IsColourKind(image.DataKind) || debayered);
+    if (debayered && pool[0].ChannelsSeparate) PointDebayerTables(pool, BytesPerSample(image.DataKind) == 2);
     for (std::int64_t i = 0; i < n; ++i) {
         TVlaknoPrepoctu& w = pool[int(i)];
         w.FirstPixel = std::min(total, std::uint64_t(i) * slice);
@@ -248,7 +289,7 @@ bool MapAndAverage(RecomputePool& pool, const LoadedImage& image, const StretchS
                    int step, int outW, int outH, std::uint8_t* out, bool oneByte, HistogramBitmap* stretched) {
     const std::size_t width = image.ImageWidth, height = image.ImageHeight;
     EnsureSampleLevels(pool, image, hist);
-    FillMapping(pool, image, stretch, hist.Levels);
+    FillMapping(pool, image, stretch, hist.Levels, IsColourKind(image.DataKind));
     const bool grey = !IsColourKind(image.DataKind);
     const std::size_t outBytes = oneByte ? 1 : 4;
     const int parts = pool.Count();
@@ -307,12 +348,48 @@ bool RecomputeReducedGrey(RecomputePool& pool, const LoadedImage& image, const S
            MapAndAverage(pool, image, stretch, hist, step, outW, outH, reduced.Bytes(), true, stretched);
 }
 
+std::unique_ptr<SourceHistogramArray> CountMosaicChannels(RecomputePool& pool, const LoadedImage& image,
+                                                           std::int32_t pattern) {
+    if (!HasSamples(image) || !IsMosaicKind(image.DataKind) || pattern < mpRGGB || pattern > mpBGGR) return nullptr;
+    auto counts = std::make_unique<SourceHistogramArray>();
+    const std::size_t width = image.ImageWidth, height = image.ImageHeight;
+    const bool wide = BytesPerSample(image.DataKind) == 2;
+    RunOnPool(pool, [&](int part, int parts) {
+        auto& own = pool[part].SourceCounts;
+        for (auto& c : own) c.fill(0);
+        const PartRange rows = SplitRange(height, part, parts);
+        for (std::size_t y = rows.Begin; y < rows.End; ++y) {
+            // The colours of the even and the odd columns of this row.
+            auto& even = own[std::size_t(MosaicColourAt(pattern, 0, std::int64_t(y)))];
+            auto& odd = own[std::size_t(MosaicColourAt(pattern, 1, std::int64_t(y)))];
+            if (wide) {
+                const auto* s = reinterpret_cast<const std::uint16_t*>(image.Samples.Data()) + y * width;
+                for (std::size_t x = 0; x < width; ++x) ++(x % 2 ? odd : even)[s[x]];
+            } else {
+                const std::uint8_t* s = image.Samples.Data() + y * width;
+                for (std::size_t x = 0; x < width; ++x) ++(x % 2 ? odd : even)[std::size_t(s[x]) << 8];
+            }
+        }
+    });
+    MergeSource(pool, *counts);
+    return counts;
+}
+
 bool AutoStretch(RecomputePool& pool, const LoadedImage& image, StretchState& stretch, HistogramState& hist,
-                 HistogramBitmap* original) {
+                 HistogramBitmap* original, std::int32_t mosaicPattern) {
     if (!HasSamples(image)) return false;
     if (!hist.HistogramDone && !ComputeSourceHistogram(pool, image, hist, original)) return false;
     const int rangeClass = image.RangeClass;
     SetLimitToFullScale(stretch.Limits, rangeClass);
+    stretch.Channels = ChannelStretch{};  // linked unless found again below
+    if (stretch.Unlinked && (IsColourKind(image.DataKind) || mosaicPattern != 0)) {
+        std::unique_ptr<SourceHistogramArray> sites;
+        if (!IsColourKind(image.DataKind)) sites = CountMosaicChannels(pool, image, mosaicPattern);
+        if (IsColourKind(image.DataKind) || sites) {
+            StretchChannels(stretch, sites ? *sites : *hist.Source, rangeClass, hist.Levels);
+            return true;
+        }
+    }
     if (stretch.AutoMethod == AutoStretchMethod::Midtones) {
         const MidtonesLimits limits = ComputeMidtonesLimits(*hist.Source, rangeClass, hist.Levels);
         SetUpperPosition(stretch.Limits, limits.Upper);
@@ -327,6 +404,31 @@ bool AutoStretch(RecomputePool& pool, const LoadedImage& image, StretchState& st
     SetLowerPosition(stretch.Limits, limits.Lower);
     SetMidtones(stretch, 0.5);
     return true;
+}
+
+void StretchChannels(StretchState& stretch, const SourceHistogramArray& channels, int rangeClass,
+                     const SampleLevels& levels) {
+    const ChannelAutoLimits a =
+        ComputeChannelAutoLimits(channels, rangeClass, stretch.AutoMethod, stretch.PercentMin, stretch.PercentMax,
+                                 {stretch.Limits.Lower, stretch.Limits.Upper}, levels);
+    // The sliders take green's limits; red and blue keep their distances from them.
+    SetUpperPosition(stretch.Limits, a.Upper[1]);
+    SetLowerPosition(stretch.Limits, a.Lower[1]);
+    KeepLowerBelowUpper(stretch.Limits);
+    ChannelStretch& ch = stretch.Channels;
+    ch = ChannelStretch{};
+    ch.Valid = true;
+    ch.RangeClass = rangeClass;
+    for (std::size_t c = 0; c < 3; ++c) {
+        ch.LowerOffset[c] = c == 1 ? 0.0 : std::trunc(a.Lower[c]) - stretch.Limits.Lower;
+        ch.UpperOffset[c] = c == 1 ? 0.0 : std::trunc(a.Upper[c]) - stretch.Limits.Upper;
+    }
+    if (stretch.AutoMethod == AutoStretchMethod::Midtones) {
+        SetMidtones(stretch, a.Midtones[1]);
+        SetChannelMidtones(stretch, a.Midtones);
+    } else {
+        SetMidtones(stretch, 0.5);
+    }
 }
 
 void SplitPlanes(RecomputePool& pool, const LoadedImage& image, void* r, void* g, void* b) {

@@ -10,6 +10,7 @@
 //                   Recompute(pool, image, stretch, hist, display, &bmpStretched);
 //   after a change of a limit, gamma or inversion: Recompute(...) again.
 #include <cstdint>
+#include <memory>
 
 #include "image/ImageModel.h"
 #include "processing/DisplayBitmap.h"
@@ -88,9 +89,28 @@ bool RecomputeReducedGrey(RecomputePool& pool, const LoadedImage& image, const S
 /// The automatic stretch up to (not including) its recompute: the histogram
 /// pass when HistogramDone is clear, slider scale back to the full range
 /// ("Maximum"), then the positions of ComputeAutoLimits with the state's
-/// percentiles. The caller recomputes afterwards. False for an empty image.
+/// percentiles (or the midtones stretch). The caller recomputes afterwards.
+/// False for an empty image.
+/// With stretch.Unlinked, a colour image, or a mosaic shown debayered
+/// (`mosaicPattern`, the pattern of the recompute, 1..4), has each channel
+/// stretched on its own (StretchChannels); otherwise stretch.Channels is
+/// cleared (the channels are linked).
 bool AutoStretch(RecomputePool& pool, const LoadedImage& image, StretchState& stretch, HistogramState& hist,
-                 HistogramBitmap* original = nullptr);
+                 HistogramBitmap* original = nullptr, std::int32_t mosaicPattern = 0);
+
+/// The automatic stretch of each channel from `channels` (histogram arrays R,
+/// G, B): the sliders get green's limits, stretch.Channels the distances of
+/// the other channels from them (and with the midtones method each channel's
+/// curve). The slider scale must already be the full range.
+void StretchChannels(StretchState& stretch, const SourceHistogramArray& channels, int rangeClass,
+                     const SampleLevels& levels = {});
+
+/// The source histogram of a one-plane 8- or 16-bit mosaic counted per
+/// colour site of `pattern` (1..4, as the recompute uses it): the samples of
+/// red sites in the R array, and so on, at the bins of the kind (8-bit v *
+/// 256, 16-bit v). Null for other kinds or patterns.
+std::unique_ptr<SourceHistogramArray> CountMosaicChannels(RecomputePool& pool, const LoadedImage& image,
+                                                           std::int32_t pattern);
 
 /// Split-planes run: copies the samples into planes[0..2] at the same pixel
 /// index (monochrome kinds into planes[0] only), each element as wide as a

@@ -45,15 +45,27 @@ MappingParams ParamsOf(const TVlaknoPrepoctu& w) {
     return p;
 }
 
+// The mapping of channel c of a colour picture (ParamsOf unless the channels
+// are stretched separately).
+MappingParams ChannelParamsOf(const TVlaknoPrepoctu& w, std::size_t c) {
+    MappingParams p = ParamsOf(w);
+    if (!w.ChannelsSeparate) return p;
+    p.Lower = std::int64_t(w.ChannelLower[c]);
+    p.Upper = std::int64_t(w.ChannelUpper[c]);
+    p.Scale = w.ChannelScale[c];
+    p.Gamma = w.ChannelGamma[c];
+    return p;
+}
+
 inline std::uint32_t Grey(std::uint32_t b) { return b * 0x010101u; }
 inline std::uint32_t Colour(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return b | (g << 8) | (r << 16); }
 
 // ---- Kinds whose samples have 8 or 16 bits: a table of display bytes per value.
 
 template <class T, ByteRule R>
-void BuildLut(TVlaknoPrepoctu& w, const MappingParams& p) {
+void BuildLut(std::uint8_t* lut, const MappingParams& p) {
     constexpr std::int64_t values = std::int64_t(1) << (8 * sizeof(T));
-    for (std::int64_t v = 0; v < values; ++v) w.Lut[std::size_t(v)] = std::uint8_t(MapIntegerSample<R>(v, p));
+    for (std::int64_t v = 0; v < values; ++v) lut[std::size_t(v)] = std::uint8_t(MapIntegerSample<R>(v, p));
 }
 
 // Folds the sub-histograms of a monochrome run (kept in the unused G and B
@@ -77,10 +89,12 @@ void FoldSubCounts(std::array<std::array<std::uint64_t, 256>, 3>& counts) {
 template <class T, bool IsColour>
 void MapTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
     const T* __restrict s = static_cast<const T*>(w.Samples) + first * (IsColour ? 3 : 1);
-    const std::uint8_t* __restrict lut = w.Lut.data();
+    const std::uint8_t* __restrict lut = IsColour ? w.TableOf(0) : w.Lut.data();
+    const std::uint8_t* __restrict lutG = w.TableOf(1);
+    const std::uint8_t* __restrict lutB = w.TableOf(2);
     std::uint32_t* __restrict out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
     for (std::size_t i = 0; i < count; ++i) {
-        if constexpr (IsColour) out[i] = Colour(lut[s[3 * i]], lut[s[3 * i + 1]], lut[s[3 * i + 2]]);
+        if constexpr (IsColour) out[i] = Colour(lut[s[3 * i]], lutG[s[3 * i + 1]], lutB[s[3 * i + 2]]);
         else out[i] = Grey(lut[s[i]]);
     }
 }
@@ -97,9 +111,12 @@ void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
     const std::uint8_t* lut = w.Lut.data();
     std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
     if constexpr (IsColour) {
+        const std::uint8_t* lutR = w.TableOf(0);
+        const std::uint8_t* lutG = w.TableOf(1);
+        const std::uint8_t* lutB = w.TableOf(2);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t r = s[3 * i], g = s[3 * i + 1], b = s[3 * i + 2];
-            if constexpr (Display) out[i] = Colour(lut[r], lut[g], lut[b]);
+            if constexpr (Display) out[i] = Colour(lutR[r], lutG[g], lutB[b]);
             ++c0[r << binShift];
             ++c1[g << binShift];
             ++c2[b << binShift];
@@ -128,8 +145,10 @@ void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
     if constexpr (Display) {
         // Every sample of value v became the byte lut[v]: the display counts
         // follow from the source counts of the slice.
-        for (std::size_t c = 0; c < channels; ++c)
-            for (std::size_t v = 0; v < values; ++v) w.DisplayCounts[c][lut[v]] += w.SourceCounts[c][v << binShift];
+        for (std::size_t c = 0; c < channels; ++c) {
+            const std::uint8_t* table = w.TableOf(int(c));
+            for (std::size_t v = 0; v < values; ++v) w.DisplayCounts[c][table[v]] += w.SourceCounts[c][v << binShift];
+        }
     }
 }
 
@@ -147,12 +166,11 @@ void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
 constexpr std::size_t kBlock = 1024;  // samples per block
 
 template <ByteRule R>
-void BuildWideTable(TVlaknoPrepoctu& w, const MappingParams& p) {
-    for (std::int64_t u = 0; u < 65536; ++u)
-        w.Lut[std::size_t(u)] = std::uint8_t(DisplayByteFromT<R>(u << 16, p));
-    w.Lut[kWideWhiteCode] = p.Inverted ? 0 : 255;
-    w.Lut[kWideBlackCode] = p.Inverted ? 255 : 0;
-    w.Lut[kWideBlankCode] = 0;
+void BuildWideTable(std::uint8_t* lut, const MappingParams& p) {
+    for (std::int64_t u = 0; u < 65536; ++u) lut[std::size_t(u)] = std::uint8_t(DisplayByteFromT<R>(u << 16, p));
+    lut[kWideWhiteCode] = p.Inverted ? 0 : 255;
+    lut[kWideBlackCode] = p.Inverted ? 255 : 0;
+    lut[kWideBlankCode] = 0;
 }
 
 inline std::uint32_t WordIndex(std::int64_t t) {  // ClampToWord(t >> 16) for 0 <= t < 2^47
@@ -167,7 +185,7 @@ struct WideCoder;
 template <>
 struct WideCoder<float> {
     float lower, upper, scale;
-    template <bool Bins>
+    template <bool Bins, std::size_t Stride = 1>
     std::uint32_t Run(const float* __restrict s, std::size_t n, std::uint32_t* __restrict code,
                       std::uint32_t* __restrict bin) const {
         // Trunc(x) >> 16 equals Trunc(x / 65536) for x >= 0, and the division by
@@ -177,7 +195,8 @@ struct WideCoder<float> {
         // conversion; its code is then replaced by the blank code.
         const float scale16 = scale * (1.0f / 65536.0f);
         std::uint32_t blanks = 0;
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t j = k * Stride;
             const float raw = s[j];
             const bool blank = IsBlank(raw);
             blanks += blank;
@@ -207,9 +226,10 @@ struct WideCoder<std::uint32_t> {
     // Source bin = ((v + offset) * factor) >> 16 (SampleLevels of kinds 7, 8, 9):
     // the image's own minimum .. maximum over the 65536 bins.
     double offset, binFactor;  // binFactor = factor / 65536
-    template <bool Bins>
+    template <bool Bins, std::size_t Stride = 1>
     std::uint32_t Run(const std::uint32_t* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t j = k * Stride;
             const std::int64_t x = s[j];
             if constexpr (Bins) {
                 const double b = (double(s[j]) + offset) * binFactor;
@@ -228,10 +248,11 @@ template <class T>
 struct NormalisedCoder {
     double lower, upper, offset, factor;
     float scale;
-    template <bool Bins>
+    template <bool Bins, std::size_t Stride = 1>
     std::uint32_t Run(const T* s, std::size_t n, std::uint32_t* code, std::uint32_t* bin) const {
         std::uint32_t blanks = 0;
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t j = k * Stride;
             if (IsBlankSample(s[j])) {
                 code[j] = kWideBlankCode;
                 bin[j] = 0;
@@ -317,12 +338,24 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
     const T* s = static_cast<const T*>(w.Samples) + first * channels;
     const auto coder = MakeWideCoder<T>(p);
     const std::uint8_t* table = w.Lut.data();
+    // Channels stretched separately: each channel coded with its own limits and
+    // looked up in its own table.
+    const bool separate = IsColour && w.ChannelsSeparate;
+    const std::array<WideCoder<T>, 3> coders{MakeWideCoder<T>(ChannelParamsOf(w, 0)),
+                                            MakeWideCoder<T>(ChannelParamsOf(w, 1)),
+                                            MakeWideCoder<T>(ChannelParamsOf(w, 2))};
+    const std::uint8_t* tables[3] = {w.TableOf(0), w.TableOf(1), w.TableOf(2)};
     std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
     std::uint32_t code[kBlock], bin[kBlock];
     std::uint64_t blanks[3] = {0, 0, 0};
     for (std::size_t at = 0; at < count; at += pixelsPerBlock) {
         const std::size_t n = std::min(pixelsPerBlock, count - at);
-        const std::uint32_t blankSamples = coder.template Run<Source>(s + at * channels, n * channels, code, bin);
+        std::uint32_t blankSamples = 0;
+        if (separate)
+            for (std::size_t c = 0; c < 3; ++c)
+                blankSamples += coders[c].template Run<Source, 3>(s + at * 3 + c, n, code + c, bin + c);
+        else
+            blankSamples = coder.template Run<Source>(s + at * channels, n * channels, code, bin);
         std::uint32_t* o = out + at;
         if constexpr (IsColour) {
             if (blankSamples)
@@ -330,7 +363,7 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
             for (std::size_t j = 0; j < n; ++j) {
                 std::uint32_t bytes[3];
                 for (std::size_t c = 0; c < 3; ++c) {
-                    bytes[c] = table[code[3 * j + c]];
+                    bytes[c] = tables[c][code[3 * j + c]];
                     if constexpr (Source) ++w.SourceCounts[c][bin[3 * j + c]];
                     if constexpr (Display) ++w.DisplayCounts[c][bytes[c]];
                 }
@@ -376,6 +409,21 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
         if constexpr (Source) w.SourceCounts[c][0] -= blanks[c];
         if constexpr (Display) w.DisplayCounts[c][0] -= blanks[c];
     }
+}
+
+// The display tables of a run: Lut from p, and for a colour picture whose
+// channels are stretched separately each channel's table from its own mapping.
+template <class T, ByteRule R, bool IsColour>
+void BuildTables(TVlaknoPrepoctu& w, const MappingParams& p) {
+    auto build = [](std::uint8_t* lut, const MappingParams& q) {
+        if constexpr (sizeof(T) <= 2) BuildLut<T, R>(lut, q);
+        else BuildWideTable<R>(lut, q);
+    };
+    if (!(IsColour && w.ChannelsSeparate)) {
+        build(w.Lut.data(), p);
+        return;
+    }
+    for (int c = 0; c < 3; ++c) build(w.TableOf(c), ChannelParamsOf(w, std::size_t(c)));
 }
 
 // ---- Other modes.
@@ -478,17 +526,17 @@ void TVlaknoPrepoctu::Work() {
             RunLevels<T>(*this, first, count, channels);
         } else if constexpr (sizeof(T) <= 2) {
             if (display && !CountSource) {
-                BuildLut<T, R>(*this, p);
+                BuildTables<T, R, IsColour>(*this, p);
                 MapTableKind<T, IsColour>(*this, first, count);
             } else if (display) {
-                BuildLut<T, R>(*this, p);
+                BuildTables<T, R, IsColour>(*this, p);
                 RunTableKind<T, IsColour, true>(*this, first, count);
             } else {
                 RunTableKind<T, IsColour, false>(*this, first, count);
             }
         } else {
             // Monochrome float without gamma needs no table (see RunFloatMono).
-            if (!(std::is_same_v<T, float> && !IsColour && !p.Gamma)) BuildWideTable<R>(*this, p);
+            if (!(std::is_same_v<T, float> && !IsColour && !p.Gamma)) BuildTables<T, R, IsColour>(*this, p);
             if (display && !CountSource)
                 RunWideKind<T, IsColour, true, false>(*this, p, first, count);
             else if (display)
@@ -503,8 +551,7 @@ void TVlaknoPrepoctu::PrepareDisplay() {
     for (auto& c : DisplayCounts) c.fill(0);
     const MappingParams p = ParamsOf(*this);
     WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() {
-        if constexpr (sizeof(T) <= 2) BuildLut<T, R>(*this, p);
-        else if (!(std::is_same_v<T, float> && !IsColour && !p.Gamma)) BuildWideTable<R>(*this, p);
+        if (sizeof(T) <= 2 || !(std::is_same_v<T, float> && !IsColour && !p.Gamma)) BuildTables<T, R, IsColour>(*this, p);
     });
 }
 

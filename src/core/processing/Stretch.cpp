@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 #include "image/DataKind.h"
 #include "processing/Midtones.h"
@@ -58,9 +59,20 @@ void SetMidtones(StretchState& state, double midtones) {
     state.Midtones = midtones;
     if (midtones == 0.5) {
         state.MidtonesTable.clear();
+        SetChannelMidtones(state, {0.5, 0.5, 0.5});
         return;
     }
     BuildMidtonesTable(midtones, GammaOf(state), state.MidtonesTable);
+    SetChannelMidtones(state, state.Channels.Midtones);  // through the gamma curve in force
+}
+
+void SetChannelMidtones(StretchState& state, const std::array<double, 3>& midtones) {
+    ChannelStretch& ch = state.Channels;
+    ch.Midtones = midtones;
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (midtones[c] == 0.5) ch.MidtonesTables[c].clear();
+        else BuildMidtonesTable(midtones[c], GammaOf(state), ch.MidtonesTables[c]);
+    }
 }
 
 MappingParams MakeMappingParams(const StretchState& state, int rangeClass) {
@@ -72,6 +84,26 @@ MappingParams MakeMappingParams(const StretchState& state, int rangeClass) {
     p.Inverted = state.Inverted;
     p.Gamma = GammaOf(state);
     if (state.Midtones != 0.5 && state.MidtonesTable.size() == 65536) p.Gamma = state.MidtonesTable.data();
+    return p;
+}
+
+std::array<MappingParams, 3> MakeChannelMappingParams(const StretchState& state, int rangeClass) {
+    const MappingParams linked = MakeMappingParams(state, rangeClass);
+    std::array<MappingParams, 3> p{linked, linked, linked};
+    const ChannelStretch& ch = state.Channels;
+    if (!state.Unlinked || !ch.Valid || ch.RangeClass != rangeClass) return p;
+    const double full = FullScale(rangeClass);
+    for (std::size_t c = 0; c < 3; ++c) {
+        LimitState l = state.Limits;
+        l.Upper = std::clamp(std::trunc(l.Upper + ch.UpperOffset[c]), 1.0, full);
+        l.Lower = std::clamp(std::trunc(l.Lower + ch.LowerOffset[c]), 0.0, l.Upper - 1.0);
+        const ScaleOfLimits s = ComputeStretchScale(l, rangeClass);
+        p[c].Lower = s.Lower;
+        p[c].Upper = s.Upper;
+        p[c].Scale = s.Scale;
+        if (ch.Midtones[c] != 0.5 && ch.MidtonesTables[c].size() == 65536) p[c].Gamma = ch.MidtonesTables[c].data();
+        else if (ch.Midtones[c] == 0.5) p[c].Gamma = GammaOf(state);
+    }
     return p;
 }
 
@@ -123,6 +155,40 @@ MidtonesLimits ComputeMidtonesLimits(const SourceHistogramArray& histogram, int 
     return r;
 }
 
+namespace {
+/// The percentile scan over cumulative curves of `channels` channels (flat
+/// runs already ramp-filled) whose counts total T.
+AutoLimits AutoLimitsOfCumulative(std::int64_t* const* C, std::size_t channels, double T, int rangeClass,
+                                  double percentMin, double percentMax, AutoLimits start, const SampleLevels& levels) {
+    constexpr std::size_t N = 65536;
+    const double full = FullScale(rangeClass);
+    auto position = [&](std::size_t bin) { return BinPosition(bin, rangeClass, levels); };
+    AutoLimits r = start;
+    const double g = T * 0.00001;
+    const std::int64_t high = std::int64_t(std::trunc(g * percentMax * 1000.0));
+    bool found = false;
+    for (std::size_t l = N; l-- > 0 && !found;)
+        for (std::size_t c = 0; c < channels; ++c)
+            if (C[c][l] <= high) {
+                r.Upper = std::min(position(l), full);
+                found = true;
+                break;
+            }
+    if (r.Upper == 0.0) r.Upper = 1.0;
+    const std::int64_t low = std::int64_t(std::nearbyint(g * percentMin * 100.0));
+    found = false;
+    for (std::size_t m = 0; m < N && !found; ++m)
+        for (std::size_t c = 0; c < channels; ++c)
+            if (C[c][m] >= low) {
+                r.Lower = std::min(position(m), full - 1.0);
+                found = true;
+                break;
+            }
+    if (r.Lower >= r.Upper) r.Lower = r.Upper - 1.0;
+    return r;
+}
+}  // namespace
+
 AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, double percentMin, double percentMax,
                              AutoLimits start, const SampleLevels& levels) {
     constexpr std::size_t N = 65536;
@@ -134,32 +200,41 @@ AutoLimits ComputeAutoLimits(const SourceHistogramArray& hist, int rangeClass, d
         for (std::size_t c = 0; c < 3; ++c) C[c][i] = std::int64_t(S + hist[c][i]);
         S += hist[0][i] + hist[1][i] + hist[2][i];
     }
-    const double T = double(S);
     for (std::size_t c = 0; c < 3; ++c) RampFillCumulative(C[c], N);
-    const double full = FullScale(rangeClass);
-    auto position = [&](std::size_t bin) { return BinPosition(bin, rangeClass, levels); };
-    AutoLimits r = start;
-    const double g = T * 0.00001;
-    const std::int64_t high = std::int64_t(std::trunc(g * percentMax * 1000.0));
-    bool found = false;
-    for (std::size_t l = N; l-- > 0 && !found;)
-        for (std::size_t c = 0; c < 3; ++c)
-            if (C[c][l] <= high) {
-                r.Upper = std::min(position(l), full);
-                found = true;
-                break;
-            }
-    if (r.Upper == 0.0) r.Upper = 1.0;
-    const std::int64_t low = std::int64_t(std::nearbyint(g * percentMin * 100.0));
-    found = false;
-    for (std::size_t m = 0; m < N && !found; ++m)
-        for (std::size_t c = 0; c < 3; ++c)
-            if (C[c][m] >= low) {
-                r.Lower = std::min(position(m), full - 1.0);
-                found = true;
-                break;
-            }
-    if (r.Lower >= r.Upper) r.Lower = r.Upper - 1.0;
+    return AutoLimitsOfCumulative(C, 3, double(S), rangeClass, percentMin, percentMax, start, levels);
+}
+
+ChannelAutoLimits ComputeChannelAutoLimits(const SourceHistogramArray& hist, int rangeClass, AutoStretchMethod method,
+                                           double percentMin, double percentMax, AutoLimits start,
+                                           const SampleLevels& levels) {
+    constexpr std::size_t N = 65536;
+    ChannelAutoLimits r;
+    auto one = std::make_unique<SourceHistogramArray>();  // one channel in the first array, the others empty
+    std::vector<std::int64_t> cumulative(N);
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (method == AutoStretchMethod::Midtones) {
+            (*one)[0] = hist[c];
+            const MidtonesLimits m = ComputeMidtonesLimits(*one, rangeClass, levels);
+            r.Lower[c] = m.Lower;
+            r.Upper[c] = m.Upper;
+            r.Midtones[c] = m.Midtones;
+            continue;
+        }
+        std::uint64_t S = 0;
+        std::size_t firstCounted = N;
+        for (std::size_t i = 0; i < N; ++i) {
+            cumulative[i] = std::int64_t(S += hist[c][i]);
+            if (S && firstCounted == N) firstCounted = i;
+        }
+        // The ramps start at the channel's lowest sample: a ramp up from bin 0
+        // would put the lower limit of 8-bit data (every 256th bin) at a
+        // fraction of the channel's sky, a different one for each channel.
+        if (firstCounted < N) RampFillCumulative(cumulative.data() + firstCounted, N - firstCounted);
+        std::int64_t* C[1] = {cumulative.data()};
+        const AutoLimits a = AutoLimitsOfCumulative(C, 1, double(S), rangeClass, percentMin, percentMax, start, levels);
+        r.Lower[c] = a.Lower;
+        r.Upper[c] = a.Upper;
+    }
     return r;
 }
 

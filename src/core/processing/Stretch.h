@@ -3,6 +3,7 @@
 // gamma table, automatic percentile stretch, limit maxima and the adaptation
 // of the limits to a newly loaded image. Plain structs, no globals; the
 // pixel work is in the recompute workers (Recompute.h).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,20 @@ struct LimitState {
     bool operator==(const LimitState&) const = default;
 };
 
+/// What the last automatic stretch with separate channels found for each
+/// channel (R, G, B): its limits minus the slider limits (green's, so green's
+/// distances are 0), in slider units of range class RangeClass, and the
+/// balance of its midtones curve (0.5 none) with the curve's table (through
+/// the gamma curve when gamma is on, like MidtonesTable).
+struct ChannelStretch {
+    bool Valid = false;  ///< found for limits of RangeClass; false: the channels are linked
+    int RangeClass = 1;
+    std::array<double, 3> LowerOffset{};
+    std::array<double, 3> UpperOffset{};
+    std::array<double, 3> Midtones{0.5, 0.5, 0.5};
+    std::array<std::vector<std::uint16_t>, 3> MidtonesTables;
+};
+
 /// Everything that decides how samples become display bytes.
 struct StretchState {
     StretchState();  ///< the default gamma (2.2, off)
@@ -58,6 +73,14 @@ struct StretchState {
     /// table's place in the mapping.
     double Midtones = 0.5;
     std::vector<std::uint16_t> MidtonesTable;
+
+    /// Colour images (colour kinds and debayered mosaics): the automatic
+    /// stretch finds the limits of each channel on its own (settings key
+    /// "kanaly_zvlast"), which takes out the colour cast of a bright sky. The
+    /// sliders then hold green's limits and the other channels follow them at
+    /// the distances in Channels; moving a slider moves every channel alike.
+    bool Unlinked = false;
+    ChannelStretch Channels;
 };
 
 /// Full scale of a range class: 255, 65535 or 4294967295.
@@ -81,11 +104,21 @@ ScaleOfLimits ComputeStretchScale(const LimitState& limits, int rangeClass);
 void SetGamma(StretchState& state, bool enabled, double gamma);
 
 /// Sets the balance of the midtones curve (0.5 none) and rebuilds its table.
+/// 0.5 also drops the channels' own curves.
 void SetMidtones(StretchState& state, double midtones);
+/// Sets the channels' own midtones balances and rebuilds their tables.
+void SetChannelMidtones(StretchState& state, const std::array<double, 3>& midtones);
 
 /// The mapping parameters of a recompute with this state for an image of the
 /// range class (no levels; those are per image, see HistogramState).
 MappingParams MakeMappingParams(const StretchState& state, int rangeClass);
+
+/// The mapping parameters of each channel (R, G, B) of a colour image. All
+/// three are MakeMappingParams unless the channels are stretched separately
+/// (Unlinked, with Channels found for this range class); then channel c has
+/// the slider limits moved by its distances (kept within the full scale,
+/// upper above lower) and its own midtones table.
+std::array<MappingParams, 3> MakeChannelMappingParams(const StretchState& state, int rangeClass);
 
 // ---- Automatic stretch (pure arithmetic on a source histogram).
 
@@ -125,6 +158,20 @@ struct MidtonesLimits {
 };
 MidtonesLimits ComputeMidtonesLimits(const SourceHistogramArray& histogram, int rangeClass,
                                      const SampleLevels& levels = {});
+
+/// The automatic stretch of each channel on its own, from a histogram whose
+/// arrays hold the channels R, G, B: the percentiles of that channel's counts
+/// alone (the rules of ComputeAutoLimits for one channel), or its midtones
+/// stretch (ComputeMidtonesLimits of that channel). Unlike the joint
+/// curves, a channel's cumulative curve is ramp-filled from its lowest
+/// counted bin on, not from bin 0.
+struct ChannelAutoLimits {
+    std::array<double, 3> Lower{}, Upper{};
+    std::array<double, 3> Midtones{0.5, 0.5, 0.5};
+};
+ChannelAutoLimits ComputeChannelAutoLimits(const SourceHistogramArray& histogram, int rangeClass,
+                                           AutoStretchMethod method, double percentMin, double percentMax,
+                                           AutoLimits start, const SampleLevels& levels = {});
 
 // ---- Percentile fields.
 

@@ -2,8 +2,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/WorkerPool.h"
+#include "processing/Debayer.h"
 #include "processing/WideKernels.h"
 
 namespace nebulka {
@@ -82,8 +84,34 @@ public:
     /// Display byte per sample value for the kinds whose samples have at most
     /// 16 bits, built at the start of each display run (the debayering may use
     /// it); for the wide kinds the byte per ClampToWord(t >> 16) value, then
-    /// the bytes of white, black and blank samples.
+    /// the bytes of white, black and blank samples. (With ChannelsSeparate a
+    /// colour picture uses ChannelLut instead.)
     std::array<std::uint8_t, 65536 + 3> Lut{};
+    /// The display table of each channel for a debayered mosaic (R, G, B),
+    /// indexed by the channel value like Lut; every run starts with all three
+    /// at Lut (one stretch for all channels), and a caller may point them at
+    /// tables of its own after filling the worker.
+    ChannelTables DebayerTables{Lut.data(), Lut.data(), Lut.data()};
+
+    /// A colour picture whose channels are stretched separately: the limits,
+    /// scale and gamma (or midtones) table of each channel R, G, B, used
+    /// instead of the fields above for the colour kinds and debayered
+    /// mosaics. 0: all three channels use the fields above (and Lut).
+    std::uint8_t ChannelsSeparate = 0;
+    std::array<std::uint64_t, 3> ChannelLower{};
+    std::array<std::uint64_t, 3> ChannelUpper{};
+    std::array<float, 3> ChannelScale{};
+    std::array<const std::uint16_t*, 3> ChannelGamma{};
+    /// The tables of the channels R, G, B while ChannelsSeparate is set (built
+    /// like Lut). Recompute builds those of a debayered mosaic in the first
+    /// worker's, and points every worker's DebayerTables at them.
+    std::array<std::array<std::uint8_t, 65536 + 3>, 3> ChannelLut{};
+    /// The display table of channel c (0 R, 1 G, 2 B): Lut, or with
+    /// ChannelsSeparate the channel's own.
+    const std::uint8_t* TableOf(int c) const {
+        return ChannelsSeparate ? ChannelLut[std::size_t(c)].data() : Lut.data();
+    }
+    std::uint8_t* TableOf(int c) { return const_cast<std::uint8_t*>(std::as_const(*this).TableOf(c)); }
 
     /// 32-bit counters of the float loops, folded into the counts above after
     /// each call (all zero between runs).

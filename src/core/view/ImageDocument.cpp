@@ -144,14 +144,17 @@ void ImageDocument::SetLimitsRangeClass(int rangeClass) {
     adopted_ = false;  // the limits held now count in this class
 }
 
-bool ImageDocument::StretchAfterLoad(StretchMode mode) {
+bool ImageDocument::StretchAfterLoad(StretchMode mode, std::int32_t selectedPattern) {
     outOfMemory_ = false;
     if (!HasImage()) return false;
     hist_.NewImage();
     stretch_.Mode = mode;
     // A midtones curve belongs to the stretch it was found with: the full
     // range of "don't remember" shows the samples without it.
-    if (mode == StretchMode::DontRemember) SetMidtones(stretch_, 0.5);
+    if (mode == StretchMode::DontRemember) {
+        SetMidtones(stretch_, 0.5);
+        stretch_.Channels = ChannelStretch{};  // likewise the channels' own limits
+    }
     // The limits go into the units of the new image's range class (a float
     // frame after a 16-bit one must not keep 16-bit numbers on a 2^32 scale,
     // which shows it white). They are converted from the limits as last
@@ -175,7 +178,7 @@ bool ImageDocument::StretchAfterLoad(StretchMode mode) {
             givenRangeClass_ = limitsRangeClass_;
         }
     }
-    if (mode == StretchMode::Automatic) return AutoStretch(mode);
+    if (mode == StretchMode::Automatic) return AutoStretch(mode, selectedPattern);
     const std::int64_t t0 = MonotonicUs();
     try {
         if (!hist_.HistogramDone) ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
@@ -187,14 +190,15 @@ bool ImageDocument::StretchAfterLoad(StretchMode mode) {
     return true;
 }
 
-bool ImageDocument::AutoStretch(StretchMode mode) {
+bool ImageDocument::AutoStretch(StretchMode mode, std::int32_t selectedPattern) {
     outOfMemory_ = false;
     if (!HasImage() || loading_) return false;
     stretch_.Mode = mode;
     const std::int64_t t0 = MonotonicUs();
     bool ok = false;
     try {
-        ok = nebulka::AutoStretch(recompute_, image_, stretch_, hist_, &originalHistogram_);
+        ok = nebulka::AutoStretch(recompute_, image_, stretch_, hist_, &originalHistogram_,
+                                  MosaicOptions(selectedPattern).MosaicPattern);
     } catch (const std::bad_alloc&) {
         outOfMemory_ = true;  // the tables of the percentile search
     }

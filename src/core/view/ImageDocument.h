@@ -141,10 +141,16 @@ public:
     /// in, never from an earlier conversion: conversions to a coarser scale
     /// lose digits, and a chain of them over a long folder of mixed kinds
     /// would wear the limits down to 0.
-    bool StretchAfterLoad(StretchMode mode);
+    /// `selectedPattern` is the Bayer choice of the next recompute
+    /// (DisplaySettings::BayerPattern): with the channels stretched
+    /// separately, a mosaic shown debayered has its channels found from its
+    /// colour sites.
+    bool StretchAfterLoad(StretchMode mode, std::int32_t selectedPattern = 0);
     /// The automatic stretch: histogram pass when needed, full scale, limits
-    /// from the percentiles. False without an image or while loading.
-    bool AutoStretch(StretchMode mode);
+    /// from the percentiles (or the midtones stretch); with
+    /// Stretch().Unlinked each channel of a colour picture on its own (see
+    /// nebulka::AutoStretch). False without an image or while loading.
+    bool AutoStretch(StretchMode mode, std::int32_t selectedPattern = 0);
     /// The upper (lower) limit moved to `position`: held within its scale and
     /// kept above (below) the other limit.
     void SetUpperLimit(double position);

@@ -112,6 +112,7 @@ void Tfrm_hlavni::Wire() {
     connect(stretch_, &StretchPanel::OptionsChanged, c, &ImageController::SetStretchOptions);
     connect(stretch_, &StretchPanel::PercentilesChanged, c, &ImageController::SetPercentiles);
     connect(stretch_, &StretchPanel::AutoMethodChanged, c, &ImageController::SetAutoMethod);
+    connect(stretch_, &StretchPanel::ChannelsSeparatelyChanged, c, &ImageController::SetChannelsSeparately);
     connect(stretch_, &StretchPanel::DraggingChanged, view_, &ImageView::SetSliderDragging);
 
     // Orientation and mosaic -> the image.

@@ -177,6 +177,7 @@ void Tfrm_hlavni::BuildLayout() {
     kont_nastaveni->addSeparator();
     kont_nastaveni->addMenu(view_->RedrawMethodMenu());
     kont_nastaveni->addMenu(stretch_->AutoMethodMenu());
+    kont_nastaveni->addAction(stretch_->ChannelsItem());
     kont_nastaveni->addAction(stretch_->FileUnitsItem());
     kont_nastaveni->addMenu(export_->QualityMenu());
     schemes_ = new ColourSchemes(this);

@@ -293,7 +293,7 @@ bool ThumbnailStrip::StretchKeyChanged() {
     const StretchState& s = document_.Stretch();
     std::vector<double> key = {s.Limits.Lower,  s.Limits.Upper,  s.Limits.LowerMax, s.PercentMin,
                                s.PercentMax,    double(s.GammaEnabled), s.Gamma,
-                               double(s.AutoMethod), s.Midtones};
+                               double(s.AutoMethod), s.Midtones, double(s.Unlinked)};
     if (key == lastStretchKey_) return false;
     lastStretchKey_ = key;
     return true;
@@ -318,6 +318,7 @@ void ThumbnailStrip::RunThumbnailBatch(int target) {
     st.PercentMin = s.PercentMin;
     st.PercentMax = s.PercentMax;
     st.Midtones = s.AutoMethod == AutoStretchMethod::Midtones;
+    st.ChannelsSeparately = s.Unlinked;
     if (s.GammaEnabled && s.GammaTable.size() == 65536) {
         batchGamma_ = s.GammaTable;
         st.Gamma = batchGamma_.data();

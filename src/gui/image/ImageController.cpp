@@ -58,17 +58,17 @@ void ImageController::FreeImage(bool pictures) {
 void ImageController::ShowFrame(qint64 index) {
     if (loading_ || !doc_.HasImage()) return;
     doc_.SetFrame(index);
-    if (mode_ == StretchMode::Automatic) doc_.AutoStretch(mode_);
+    if (mode_ == StretchMode::Automatic) doc_.AutoStretch(mode_, settings_.BayerPattern);
     Recompute();
 }
 
 void ImageController::StretchAfterLoad() {
-    doc_.StretchAfterLoad(mode_);
+    doc_.StretchAfterLoad(mode_, settings_.BayerPattern);
     if (!doc_.OutOfMemory()) Recompute();
 }
 
 void ImageController::AutoStretch() {
-    if (!doc_.AutoStretch(mode_)) return;
+    if (!doc_.AutoStretch(mode_, settings_.BayerPattern)) return;
     Recompute();
 }
 
@@ -140,10 +140,26 @@ void ImageController::SetAutoMethod(AutoStretchMethod method) {
     }
 }
 
+void ImageController::SetChannelsSeparately(bool on) {
+    StretchState& s = doc_.Stretch();
+    if (s.Unlinked == on) return;
+    s.Unlinked = on;
+    if (!doc_.HasImage() || loading_) return;
+    if (mode_ == StretchMode::Automatic) AutoStretch();
+    else RequestRecompute();  // the channels' limits on or off; the thumbnails follow
+}
+
 void ImageController::SetMosaic(int pattern, bool superpixel) {
+    const bool patternChanged = pattern != settings_.BayerPattern;
     settings_.BayerPattern = pattern;
     settings_.Superpixel = superpixel;
-    if (doc_.HasPicture()) Recompute();
+    if (!doc_.HasPicture()) return;
+    // The channels of a mosaic come from its colour sites: a new pattern
+    // finds them again when the automatic stretch is the mode.
+    if (patternChanged && doc_.Stretch().Unlinked && mode_ == StretchMode::Automatic)
+        AutoStretch();
+    else
+        Recompute();
 }
 
 void ImageController::SetOrientationOnLoad(bool applyToAll, bool applyExif) {

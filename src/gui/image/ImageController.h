@@ -68,6 +68,12 @@ public:
     /// The automatic stretch's method. A change re-runs the automatic stretch
     /// in the automatic mode; choosing percentiles drops a midtones curve.
     void SetAutoMethod(AutoStretchMethod method);
+    /// Colour channels stretched separately by the automatic stretch, or
+    /// linked. A change re-runs the automatic stretch in the automatic mode;
+    /// in the other modes the channels' limits found by the last automatic
+    /// stretch are used or not (recomputed at once; the next automatic
+    /// stretch finds them when there are none).
+    void SetChannelsSeparately(bool on);
     /// The range class of the limits as they were stored (before the first image).
     void SetLimitsRangeClass(int rangeClass) { doc_.SetLimitsRangeClass(rangeClass); }
     /// The selected pattern and the superpixel view; recomputes at once when

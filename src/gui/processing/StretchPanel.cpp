@@ -180,6 +180,10 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     mi_HodnotySouboru->setCheckable(true);
     connect(mi_HodnotySouboru, &QAction::toggled, this, &StretchPanel::FileUnitsChanged);
 
+    mi_KanalyZvlast = Named(new QAction(this), "mi_KanalyZvlast");
+    mi_KanalyZvlast->setCheckable(true);
+    connect(mi_KanalyZvlast, &QAction::toggled, this, &StretchPanel::ChannelsSeparatelyChanged);
+
     connect(tl_AutoHist, &QPushButton::clicked, this, &StretchPanel::AutoStretchRequested);
     for (QRadioButton* rb : {rbNepamatovat, rbPamatovat, rbAutomaticky})
         connect(rb, &QRadioButton::toggled, this, [this, rb](bool on) {
@@ -296,8 +300,10 @@ void StretchPanel::ApplySettings(const Settings& s) {
     proMaximum->setValue(s.percentileMax);
     (s.autoStretchMethod == 1 ? mi_AutoStredniTony : mi_AutoPercentily)->setChecked(true);
     mi_HodnotySouboru->setChecked(s.fileUnits);
+    mi_KanalyZvlast->setChecked(s.channelsSeparately);
     // The options as read, also when no box changed.
     emit AutoMethodChanged(SelectedAutoMethod());
+    emit ChannelsSeparatelyChanged(s.channelsSeparately);
     emit ModeChanged(SelectedStretchMode());
     EmitOptions();
     EmitPercentiles();
@@ -312,6 +318,7 @@ void StretchPanel::StoreSettings(Settings& s) const {
     s.percentileMax = proMaximum->value();
     s.autoStretchMethod = mi_AutoStredniTony->isChecked() ? 1 : 0;
     s.fileUnits = mi_HodnotySouboru->isChecked();
+    s.channelsSeparately = mi_KanalyZvlast->isChecked();
 }
 
 AutoStretchMethod StretchPanel::SelectedAutoMethod() const {
@@ -331,6 +338,7 @@ void StretchPanel::Retranslate(int language) {
     mi_AutoPercentily->setText(UiText(language, txAutoPercentiles));
     mi_AutoStredniTony->setText(UiText(language, txAutoMidtones));
     mi_HodnotySouboru->setText(UiText(language, txValuesInFileUnits));
+    mi_KanalyZvlast->setText(UiText(language, txStretchChannelsSeparately));
 }
 
 }  // namespace nebulka

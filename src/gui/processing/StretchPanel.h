@@ -42,6 +42,8 @@ public:
     /// The gear menu's check item "Values in the file's units".
     QAction* FileUnitsItem() const { return mi_HodnotySouboru; }
     bool FileUnitsChecked() const;
+    /// The gear menu's check item "Stretch colour channels separately".
+    QAction* ChannelsItem() const { return mi_KanalyZvlast; }
     /// The conversions of the image shown; the labels, the limit button and
     /// the limit dialog use them (off: the positions as they are).
     void SetFileUnits(const FileUnits& units);
@@ -82,6 +84,8 @@ signals:
     void AutoMethodChanged(AutoStretchMethod method);
     /// "Values in the file's units" was checked or unchecked.
     void FileUnitsChanged(bool on);
+    /// "Stretch colour channels separately" was checked or unchecked.
+    void ChannelsSeparatelyChanged(bool on);
     /// The percentiles of the automatic stretch changed.
     void PercentilesChanged(double percentMin, double percentMax);
 
@@ -124,6 +128,7 @@ private:
     QAction* mi_AutoPercentily;
     QAction* mi_AutoStredniTony;
     QAction* mi_HodnotySouboru;
+    QAction* mi_KanalyZvlast;
     FileUnits units_;
     LimitState shown_;
 };

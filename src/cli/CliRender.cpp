@@ -232,24 +232,18 @@ int RunRender(const Args& args) {
         doc.SetLowerLimit(lower);
     }
     if (!ok && doc.OutOfMemory()) return NoMemory(input);
-    // The picture at its own size is written from the document's memory; a
-    // reduced one is made without the full-size picture where it can be.
-    DisplayBitmap reduced;
+    // Made in the least memory: no full-size picture where it is not needed,
+    // one byte a pixel for a grey picture, the samples freed once used.
+    RenderedPicture picture;
     ReduceTimings reduction;
-    const DisplayBitmap* picture = &reduced;
-    if (ok && width != 0) {
-        ok = doc.RecomputeToWidth(settings, width, reduced, &reduction);
-    } else if (ok) {
-        ok = doc.Recompute(settings);
-        picture = &doc.Shown();
-    }
+    if (ok) ok = doc.RenderAndRelease(settings, width, picture, &reduction);
     if (!ok && doc.OutOfMemory()) return NoMemory(input);
     if (!ok) {
         std::fprintf(stderr, "render: %s holds no picture to show\n", input.c_str());
         return 1;
     }
     const std::int64_t t2 = MonotonicUs();
-    if (!WritePictureFile(output, ViewOf(*picture), quality)) {
+    if (!WritePictureFile(output, picture.View(), quality)) {
         std::fprintf(stderr, "render: cannot write %s (the name must end in .jpg, .jpeg or .png)\n", output.c_str());
         return 1;
     }
@@ -260,8 +254,8 @@ int RunRender(const Args& args) {
                      "load %.1f ms, histogram+stretch %.1f ms, recompute %.1f ms, average %.1f ms, lanczos %.1f ms, "
                      "write %.1f ms; limits %.0f..%.0f; midtones %.6f; %ux%u\n",
                      t.LoadMs, t.HistogramMs, t.RecomputeMs, reduction.AverageMs, reduction.LanczosMs,
-                     double(t3 - t2) / 1000, stretch.Limits.Lower, stretch.Limits.Upper, stretch.Midtones, picture->Width(),
-                     picture->Height());
+                     double(t3 - t2) / 1000, stretch.Limits.Lower, stretch.Limits.Upper, stretch.Midtones, picture.Width(),
+                     picture.Height());
     }
     // The pools stop their threads on destruction; nothing else to release.
     return 0;

@@ -48,6 +48,16 @@ if out.returncode != 0 or not m or int(m.group(2)) != 65535 or not 0 < float(m.g
         or default is None or int(m.group(1)) >= default[1]:
     failures.append(f"render --auto-mtf: rc {out.returncode}, {out.stderr.strip()}")
 
+# ---- render --width of the image's own width writes the file render writes without it
+# (a grey picture stays a one-channel JPEG however it is reached)
+
+for name in ("own.jpg", "own.png"):
+    plain, sized = os.path.join(work, "plain_" + name), os.path.join(work, "sized_" + name)
+    a = run("render", frame, "-o", plain)
+    b = run("render", frame, "-o", sized, "--width", "120")
+    if a.returncode != 0 or b.returncode != 0 or open(plain, "rb").read() != open(sized, "rb").read():
+        failures.append(f"render --width 120 of a 120-pixel-wide frame ({name}) differs from render without --width")
+
 # ---- render --unlinked: a grey frame is stretched as without it; a debayered one renders
 
 plain_png, unlinked_png = os.path.join(work, "plain.png"), os.path.join(work, "unlinked.png")

@@ -117,4 +117,40 @@ TEST(Lanczos, EveryBuildGivesTheSameBytes) {
         }
 }
 
+// Pictures of one byte a pixel (the render of a grey image): the bytes the
+// 32-bit grey way writes to B, G and R, for every build, padded rows too.
+TEST(Lanczos, OneBytePicturesGiveTheGreyWaysBytes) {
+    const Size sources[] = {{123, 77}, {640, 427}, {1, 5}, {1001, 17}, {17, 999}};
+    const auto builds = RunnableLanczosKernels();
+    std::uint32_t s = 99;
+    for (const Size& src : sources) {
+        std::vector<std::uint32_t> pixels(std::size_t(src.w) * src.h);
+        // One byte a pixel, rows 3 bytes longer than the picture.
+        const std::size_t stride = src.w + 3;
+        std::vector<std::uint8_t> plane(stride * src.h, 0xAB);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            s = s * 1664525u + 1013904223u;
+            const std::uint32_t v = (s >> 24) < 4 ? 255u : (s >> 27);
+            pixels[i] = v * 0x010101u;
+            plane[(i / src.w) * stride + i % src.w] = std::uint8_t(v);
+        }
+        const Size outputs[] = {{37, 29}, {100, 1}, {src.w / 3 + 1, src.h / 3 + 1}, {src.w * 2, src.h + 3}};
+        for (const Size& o : outputs) {
+            const auto expected = Resize(pixels, src.w, src.h, o.w, o.h, 1, true);
+            for (const LanczosKernelSet* build : builds)
+                for (int threads : {1, 3}) {
+                    const std::size_t outStride = o.w + 1;
+                    std::vector<std::uint8_t> out(outStride * o.h, 0xCD);
+                    ASSERT_TRUE(LanczosResizeGrey(test::SharedPool(threads), plane.data(), src.w, src.h, stride,
+                                                  out.data(), o.w, o.h, outStride, build));
+                    for (std::size_t i = 0; i < expected.size(); ++i)
+                        ASSERT_EQ(out[(i / o.w) * outStride + i % o.w], expected[i] & 0xFFu)
+                            << build->Name << ", " << src.w << "x" << src.h << " to " << o.w << "x" << o.h << ", "
+                            << threads << " threads, pixel " << i;
+                    for (std::uint32_t y = 0; y < o.h; ++y) ASSERT_EQ(out[y * outStride + o.w], 0xCD) << "padding";
+                }
+        }
+    }
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecomputeTestSupport.h"
@@ -58,6 +60,28 @@ const std::int32_t kKinds[] = {dkU8FitsShifted, dkU8,       dkU8Rgb,     dkRawPr
                                dkU16RgbShifted, dkU16Rgb,   dkRawRgb16,  dkU32Shifted,    dkU32,        dkU32RgbShifted,
                                dkF32,           dkF32Rgb,   dkI64,       dkF64};
 
+// The same noise image in each document, stretched automatically.
+void AdoptStretched(std::initializer_list<ImageDocument*> documents, std::int32_t kind, std::uint32_t w,
+                    std::uint32_t h, std::uint32_t seed) {
+    for (ImageDocument* doc : documents) {
+        doc->Adopt(NoiseImage(kind, w, h, seed));
+        ASSERT_TRUE(doc->StretchAfterLoad(StretchMode::Automatic));
+    }
+}
+
+// Display settings the document cases go through.
+struct Variants {
+    DisplaySettings Gamma, Inverted, Mosaic, Superpixel;
+    Variants() {
+        Gamma.GammaEnabled = true;
+        Gamma.Gamma = 0.6;
+        Inverted.Inverted = true;
+        Mosaic.BayerPattern = 1;
+        Superpixel = Mosaic;
+        Superpixel.Superpixel = true;
+    }
+};
+
 TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
     struct Case {
         std::uint32_t w, h;
@@ -70,7 +94,8 @@ TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
     const Case cases[] = {
         {37, 23, 2, 2, false, false}, {37, 23, 3, 3, true, false}, {101, 67, 7, 2, false, true},
         {16, 9, 4, 1, true, true},    {50, 11, 5, 7, false, false}, {257, 256, 255, 2, false, false},
-        {9, 40, 9, 3, false, false},  {37, 23, 3, 2, true, true, true}, {50, 11, 5, 3, false, false, true},
+        {9, 40, 9, 3, false, false},  {37, 23, 1, 2, false, true},  {37, 23, 3, 2, true, true, true},
+        {50, 11, 5, 3, false, false, true},
     };
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
     std::uint32_t seed = 1;
@@ -120,6 +145,17 @@ TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
                                      << reduced.Pixels()[first] << " instead of " << expected.Pixels()[first];
             EXPECT_EQ(fusedHist.Display, fullHist.Display);
             EXPECT_EQ(fusedHist.DisplayMax, fullHist.DisplayMax);
+            // One byte a pixel: the grey byte of the same picture; refused for colour.
+            GreyBitmap grey;
+            HistogramState greyHist;
+            ASSERT_TRUE(ComputeSourceHistogram(pool, im, greyHist));
+            ASSERT_EQ(RecomputeReducedGrey(pool, im, st, greyHist, c.step, grey), !IsColourKind(kind));
+            if (IsColourKind(kind)) continue;
+            ASSERT_EQ(grey.Width(), ow);
+            ASSERT_EQ(grey.Height(), oh);
+            for (std::size_t i = 0; i < std::size_t(ow) * oh; ++i)
+                ASSERT_EQ(grey.Bytes()[i], expected.Pixels()[i] & 0xFFu) << "pixel " << i;
+            EXPECT_EQ(greyHist.Display, fullHist.Display);
         }
     }
 }
@@ -148,15 +184,8 @@ TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
         std::uint32_t w, h, width;
         DisplaySettings settings;
     };
-    DisplaySettings gamma;
-    gamma.GammaEnabled = true;
-    gamma.Gamma = 0.6;
-    DisplaySettings inverted;
-    inverted.Inverted = true;
-    DisplaySettings mosaic;
-    mosaic.BayerPattern = 1;
-    DisplaySettings superpixel = mosaic;
-    superpixel.Superpixel = true;
+    const Variants v;
+    const DisplaySettings &gamma = v.Gamma, &inverted = v.Inverted, &mosaic = v.Mosaic, &superpixel = v.Superpixel;
     const Case cases[] = {
         {dkU16, 301, 203, 100, {}},        // step 3 (one pass), Lanczos for the rest
         {dkU16, 301, 203, 150, inverted},  // step 2
@@ -176,11 +205,7 @@ TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
                      " to " + std::to_string(c.width));
         ImageDocument full(recompute, averaging), direct(recompute, averaging);
-        full.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
-        direct.Adopt(NoiseImage(c.kind, c.w, c.h, seed));
-        ++seed;
-        ASSERT_TRUE(full.StretchAfterLoad(StretchMode::Automatic));
-        ASSERT_TRUE(direct.StretchAfterLoad(StretchMode::Automatic));
+        ASSERT_NO_FATAL_FAILURE(AdoptStretched({&full, &direct}, c.kind, c.w, c.h, seed++));
         DisplayBitmap expected, got;
         ASSERT_TRUE(full.Recompute(c.settings));
         ASSERT_TRUE(full.ReduceToWidth(c.width, expected));
@@ -195,6 +220,68 @@ TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
         ASSERT_TRUE(direct.Recompute(c.settings));
         EXPECT_TRUE(direct.HasPicture());
         EXPECT_EQ(direct.Shown().Width(), full.Shown().Width());
+    }
+}
+
+// The picture written once: what Recompute or RecomputeToWidth gives, one byte
+// a pixel for a grey picture, and the document lets its samples go.
+TEST(ImageDocument, RenderAndReleaseGivesThePictureOfTheFullChain) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t w, h, width;
+        DisplaySettings settings;
+        bool grey;
+    };
+    const Variants v;
+    const DisplaySettings &gamma = v.Gamma, &inverted = v.Inverted, &mosaic = v.Mosaic, &superpixel = v.Superpixel;
+    const Case cases[] = {
+        {dkU16, 301, 203, 100, {}, true},            // averaged by 3 from the samples
+        {dkU16, 301, 203, 151, inverted, true},      // step 1: mapped only, then Lanczos
+        {dkU16, 301, 203, 301, {}, true},            // its own width
+        {dkU16, 301, 203, 0, gamma, true},           // no width: the picture itself
+        {dkU16, 301, 203, 420, {}, true},            // an enlargement
+        {dkU8, 97, 75, 31, {}, true},
+        {dkF32, 333, 111, 70, gamma, true},
+        {dkF64, 97, 75, 0, {}, true},
+        {dkU32, 120, 80, 50, inverted, true},
+        {dkU8Rgb, 64, 48, 20, inverted, false},      // colour, averaged from the samples
+        {dkU16Rgb, 64, 48, 40, {}, false},           // colour, step 1
+        {dkU16Rgb, 64, 48, 0, {}, false},
+        {dkU16, 120, 80, 30, mosaic, false},         // debayered
+        {dkU16, 120, 80, 0, mosaic, false},
+        {dkU16, 120, 80, 60, superpixel, false},     // the superpixel picture at its own width
+        {dkU16, 120, 80, 120, superpixel, false},    // and enlarged to the image's own width
+    };
+    RecomputePool recompute("spust", "PrepocetDokoncen", 2);
+    AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
+    std::uint32_t seed = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                     " to " + std::to_string(c.width));
+        ImageDocument full(recompute, averaging), once(recompute, averaging);
+        ASSERT_NO_FATAL_FAILURE(AdoptStretched({&full, &once}, c.kind, c.w, c.h, seed++));
+        DisplayBitmap reduced;
+        const DisplayBitmap* expected = &reduced;
+        if (c.width != 0) {
+            ASSERT_TRUE(full.RecomputeToWidth(c.settings, c.width, reduced));
+        } else {
+            ASSERT_TRUE(full.Recompute(c.settings));
+            expected = &full.Shown();
+        }
+        RenderedPicture got;
+        ASSERT_TRUE(once.RenderAndRelease(c.settings, c.width, got));
+        EXPECT_FALSE(once.HasImage());
+        EXPECT_FALSE(once.HasPicture());
+        ASSERT_EQ(got.Width(), expected->Width());
+        ASSERT_EQ(got.Height(), expected->Height());
+        EXPECT_EQ(got.Grey.Empty(), !c.grey);
+        EXPECT_EQ(got.View().Grey, expected->Grey() || c.grey);
+        for (std::size_t i = 0; i < std::size_t(got.Width()) * got.Height(); ++i) {
+            const std::uint32_t want = expected->Pixels()[i] & 0x00FFFFFFu;
+            const std::uint32_t have = c.grey ? got.Grey.Bytes()[i] * 0x010101u : got.Colour.Pixels()[i] & 0x00FFFFFFu;
+            ASSERT_EQ(have, want) << "pixel " << i;
+        }
+        EXPECT_EQ(once.Histograms().Display, full.Histograms().Display);
     }
 }
 
@@ -263,6 +350,17 @@ TEST(ImageDocument, ViewStepRecomputeGivesTheFullChainsPictures) {
             ASSERT_TRUE(view.BuildNavigator(20, 15, navigator));
             expectSame(navigator, expectedNavigator);
             EXPECT_EQ(view.FullPicturePending(), c.averagedInOnePass);  // the navigator did not need it
+            // The smooth redraw at the view's step and at another one (3 x 2
+            // blocks: averaged by 2) needs it neither.
+            for (const auto& [sw, sh] : {std::pair{c.w / std::uint32_t(c.step) - 1, c.h / std::uint32_t(c.step) - 1},
+                                         std::pair{c.w / 3, c.h / 2}}) {
+                DisplayBitmap smooth, expectedSmooth;
+                ASSERT_TRUE(full.SmoothReduce(sw, sh, expectedSmooth));
+                ASSERT_TRUE(view.SmoothReduce(sw, sh, smooth));
+                expectSame(smooth, expectedSmooth);
+                EXPECT_EQ(view.FullPicturePending(), c.averagedInOnePass);
+            }
+            EXPECT_EQ(view.Histograms().Display, full.Histograms().Display);
             expectSame(view.Display(), full.Display());
             expectSame(view.Shown(), full.Shown());
             EXPECT_FALSE(view.FullPicturePending());

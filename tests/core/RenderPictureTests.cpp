@@ -5,6 +5,8 @@
 #include <turbojpeg.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "processing/Recompute.h"
@@ -147,6 +149,43 @@ DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& jpeg) {
     return d;
 }
 
+// A grey picture held in one byte a pixel is written to the very same JPEG
+// and PNG files as in four bytes a pixel.
+TEST(RenderPicture, OneBytePicturesWriteTheSameFiles) {
+    test::TempDir dir;
+    for (const auto& [w, h] : {std::pair{33u, 20u}, std::pair{640u, 427u}, std::pair{1u, 9u}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const std::size_t stride = w + 5;  // padded rows
+        std::vector<std::uint8_t> plane(stride * h, 0);
+        std::vector<std::uint32_t> wide(std::size_t(w) * h);
+        std::uint32_t s = w * 7 + h;
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                s = s * 1664525u + 1013904223u;
+                const std::uint8_t v = std::uint8_t((s >> 24) < 16 ? s >> 16 : (x * 200 / w + y % 50));
+                plane[y * stride + x] = v;
+                wide[std::size_t(y) * w + x] = v * 0x010101u | (s & 0xFF000000u);  // the fourth byte is not shown
+            }
+        PictureView one{plane.data(), w, h, stride, true};
+        one.OneByte = true;
+        const PictureView four{reinterpret_cast<const std::uint8_t*>(wide.data()), w, h, std::size_t(w) * 4, true};
+        for (const char* name : {"a.jpg", "a.png"})
+            for (int quality : {92, 40}) {
+                ASSERT_TRUE(WritePictureFile(dir.Path() + "one_" + name, one, quality));
+                ASSERT_TRUE(WritePictureFile(dir.Path() + "four_" + name, four, quality));
+                EXPECT_EQ(test::ReadWholeFile(dir.Path() + "one_" + name), test::ReadWholeFile(dir.Path() + "four_" + name))
+                    << name << " at quality " << quality;
+            }
+    }
+    // One byte a pixel is for grey pictures only.
+    std::uint8_t byte = 7;
+    PictureView colour{&byte, 1, 1, 1, false};
+    colour.OneByte = true;
+    std::vector<std::uint8_t> jpeg;
+    EXPECT_FALSE(EncodeJpeg(colour, 90, jpeg));
+    EXPECT_FALSE(WritePictureFile(dir.Path() + "c.png", colour));
+}
+
 TEST(ImageDocument, GreyPicturesMakeOneChannelJpegs) {
     struct Case {
         std::int32_t kind;
@@ -157,6 +196,7 @@ TEST(ImageDocument, GreyPicturesMakeOneChannelJpegs) {
     const Case cases[] = {
         {dkU16, 0, 0, true},       // the full-size picture of a mono frame
         {dkU16, 60, 0, true},      // reduced as render --width does it
+        {dkU16, 180, 0, true},     // render --width of the image's own width: a grey copy
         {dkF32, 45, 0, true},
         {dkU8Rgb, 60, 0, false},   // colour stays colour
         {dkU16, 60, 1, false},     // and so does a debayered mosaic

@@ -83,15 +83,12 @@ LanczosTaps TapsOf(const Axis& ax) {
     return t;
 }
 
-}  // namespace
-
-bool LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
-                   std::uint32_t sourceHeight, std::size_t sourceStride, std::uint32_t* output,
-                   std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride, bool grey,
-                   const LanczosKernelSet* kernels) {
-    if (!source || !output || sourceWidth == 0 || sourceHeight == 0 || outputWidth == 0 || outputHeight == 0)
-        return false;
-    const LanczosKernelSet& set = kernels ? *kernels : SelectedLanczosKernels();
+// The two passes with the given pass functions; strides in bytes. `grey`:
+// one byte a pixel in the intermediate picture.
+bool Resample(RecomputePool& pool, const std::uint8_t* src, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
+              std::size_t sourceStrideBytes, std::uint8_t* dst, std::uint32_t outputWidth, std::uint32_t outputHeight,
+              std::size_t outputStrideBytes, bool grey, LanczosHorizontalFn across, LanczosVerticalFn down) {
+    if (!src || !dst || sourceWidth == 0 || sourceHeight == 0 || outputWidth == 0 || outputHeight == 0) return false;
     const Axis horizontalAxis(sourceWidth, outputWidth);
     const Axis verticalAxis(sourceHeight, outputHeight);
     const LanczosTaps horizontal = TapsOf(horizontalAxis), vertical = TapsOf(verticalAxis);
@@ -106,22 +103,39 @@ bool LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32
     std::unique_ptr<float[]> acc(new (std::nothrow) float[rowBytes * std::size_t(parts)]);
     std::unique_ptr<std::uint8_t[]> bounds(new (std::nothrow) std::uint8_t[2 * rowBytes * std::size_t(parts)]);
     if (!tmp || !sides || !acc || !bounds) return false;
-    const auto* src = reinterpret_cast<const std::uint8_t*>(source);
-    auto* dst = reinterpret_cast<std::uint8_t*>(output);
-    const LanczosHorizontalFn across = grey ? set.HorizontalGrey : set.HorizontalColour;
     RunOnPool(pool, [&](int part, int count) {
         const PartRange r = SplitRange(sourceHeight, part, count);
-        across(horizontal, src, sourceStride * 4, sourceWidth, tmp.get(), outputWidth, r.Begin, r.End,
+        across(horizontal, src, sourceStrideBytes, sourceWidth, tmp.get(), outputWidth, r.Begin, r.End,
                sides.get() + sideBytes * std::size_t(part));
     });
-    const LanczosVerticalFn down = grey ? set.VerticalGrey : set.VerticalColour;
     RunOnPool(pool, [&](int part, int count) {
         const PartRange r = SplitRange(outputHeight, part, count);
         std::uint8_t* lo = bounds.get() + 2 * rowBytes * std::size_t(part);
-        down(vertical, tmp.get(), outputWidth, dst, outputStride * 4, r.Begin, r.End,
+        down(vertical, tmp.get(), outputWidth, dst, outputStrideBytes, r.Begin, r.End,
              acc.get() + rowBytes * std::size_t(part), lo, lo + rowBytes);
     });
     return true;
+}
+
+}  // namespace
+
+bool LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32_t sourceWidth,
+                   std::uint32_t sourceHeight, std::size_t sourceStride, std::uint32_t* output,
+                   std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride, bool grey,
+                   const LanczosKernelSet* kernels) {
+    const LanczosKernelSet& set = kernels ? *kernels : SelectedLanczosKernels();
+    return Resample(pool, reinterpret_cast<const std::uint8_t*>(source), sourceWidth, sourceHeight, sourceStride * 4,
+                    reinterpret_cast<std::uint8_t*>(output), outputWidth, outputHeight, outputStride * 4, grey,
+                    grey ? set.HorizontalGrey : set.HorizontalColour, grey ? set.VerticalGrey : set.VerticalColour);
+}
+
+bool LanczosResizeGrey(RecomputePool& pool, const std::uint8_t* source, std::uint32_t sourceWidth,
+                       std::uint32_t sourceHeight, std::size_t sourceStride, std::uint8_t* output,
+                       std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride,
+                       const LanczosKernelSet* kernels) {
+    const LanczosKernelSet& set = kernels ? *kernels : SelectedLanczosKernels();
+    return Resample(pool, source, sourceWidth, sourceHeight, sourceStride, output, outputWidth, outputHeight,
+                    outputStride, true, set.HorizontalGreyPlane, set.VerticalGreyPlane);
 }
 
 bool LanczosResize(RecomputePool& pool, const DisplayBitmap& source, DisplayBitmap& output, std::uint32_t outputWidth,
@@ -134,6 +148,13 @@ bool LanczosResize(RecomputePool& pool, const DisplayBitmap& source, DisplayBitm
     // The same weights for every channel keep a grey picture grey.
     output.SetGrey(source.Grey());
     return true;
+}
+
+bool LanczosResize(RecomputePool& pool, const GreyBitmap& source, GreyBitmap& output, std::uint32_t outputWidth,
+                   std::uint32_t outputHeight) {
+    return output.Resize(outputWidth, outputHeight) &&
+           LanczosResizeGrey(pool, source.Bytes(), source.Width(), source.Height(), source.BytesPerLine(),
+                             output.Bytes(), outputWidth, outputHeight, output.BytesPerLine());
 }
 
 }  // namespace nebulka

@@ -8,6 +8,7 @@
 namespace nebulka {
 
 class DisplayBitmap;
+class GreyBitmap;
 struct LanczosKernelSet;
 
 /// Lanczos-3 resampling of a picture of 32-bit pixels (bytes B, G, R, X) of
@@ -42,5 +43,18 @@ bool LanczosResize(RecomputePool& pool, const std::uint32_t* source, std::uint32
 /// False when the output memory or the scratch of the passes is not available.
 bool LanczosResize(RecomputePool& pool, const DisplayBitmap& source, DisplayBitmap& output,
                    std::uint32_t outputWidth, std::uint32_t outputHeight);
+
+/// The grey way on pictures of one byte a pixel (strides in bytes): every
+/// output byte is the one the 32-bit form with `grey` writes to B, G and R
+/// for the same grey values.
+bool LanczosResizeGrey(RecomputePool& pool, const std::uint8_t* source, std::uint32_t sourceWidth,
+                       std::uint32_t sourceHeight, std::size_t sourceStride, std::uint8_t* output,
+                       std::uint32_t outputWidth, std::uint32_t outputHeight, std::size_t outputStride,
+                       const LanczosKernelSet* kernels = nullptr);
+
+/// The same on grey bitmaps; `output` is resized to outputWidth x outputHeight.
+/// False when a size is 0 or memory is not available.
+bool LanczosResize(RecomputePool& pool, const GreyBitmap& source, GreyBitmap& output, std::uint32_t outputWidth,
+                   std::uint32_t outputHeight);
 
 }  // namespace nebulka

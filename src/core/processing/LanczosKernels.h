@@ -52,6 +52,10 @@ struct LanczosKernelSet {
     LanczosHorizontalFn HorizontalGrey = nullptr;
     LanczosVerticalFn VerticalColour = nullptr;
     LanczosVerticalFn VerticalGrey = nullptr;
+    /// The grey passes for pictures of one byte a pixel (GreyBitmap): the
+    /// source read, and the result written, one byte a pixel.
+    LanczosHorizontalFn HorizontalGreyPlane = nullptr;
+    LanczosVerticalFn VerticalGreyPlane = nullptr;
 };
 
 /// The fastest set this processor runs (chosen on first use).

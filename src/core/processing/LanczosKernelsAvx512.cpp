@@ -12,7 +12,8 @@ namespace {
 }  // namespace
 
 const LanczosKernelSet& Avx512LanczosKernels() {
-    static const LanczosKernelSet set{"avx512", HorizontalColour, HorizontalGrey, VerticalColour, VerticalGrey};
+    static const LanczosKernelSet set{"avx512", HorizontalColour, HorizontalGrey, VerticalColour,
+                                      VerticalGrey, HorizontalGreyPlane, VerticalGreyPlane};
     return set;
 }
 

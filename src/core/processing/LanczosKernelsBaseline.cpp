@@ -12,7 +12,8 @@ namespace {
 }  // namespace
 
 const LanczosKernelSet& BaselineLanczosKernels() {
-    static const LanczosKernelSet set{"baseline", HorizontalColour, HorizontalGrey, VerticalColour, VerticalGrey};
+    static const LanczosKernelSet set{"baseline", HorizontalColour, HorizontalGrey, VerticalColour,
+                                      VerticalGrey, HorizontalGreyPlane, VerticalGreyPlane};
     return set;
 }
 

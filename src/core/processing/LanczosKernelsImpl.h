@@ -26,7 +26,8 @@ inline std::uint8_t RoundClamped(float v, float lo, float hi) {
 // One block of rows turned on its side: column j of the block is
 // side[j * kLanes ...], row r's bytes at lane r (grey) or 4r .. 4r + 3.
 // Lanes of rows past the end of the block are zero.
-template <bool Grey>
+// A grey source has SourceBytes bytes a pixel (4: B, G, R, X; 1: the grey byte).
+template <bool Grey, std::size_t SourceBytes = 4>
 void TurnBlock(const std::uint8_t* source, std::size_t strideBytes, std::uint32_t width, std::size_t rows,
                std::uint8_t* __restrict side) {
     constexpr std::size_t kRows = Grey ? kLanes : kLanes / 4;
@@ -38,7 +39,7 @@ void TurnBlock(const std::uint8_t* source, std::size_t strideBytes, std::uint32_
         }
         const std::uint8_t* row = source + r * strideBytes;
         if constexpr (Grey) {
-            for (std::uint32_t j = 0; j < width; ++j) side[std::size_t(j) * kLanes + r] = row[4 * std::size_t(j)];
+            for (std::uint32_t j = 0; j < width; ++j) side[std::size_t(j) * kLanes + r] = row[SourceBytes * std::size_t(j)];
         } else {
             for (std::uint32_t j = 0; j < width; ++j) {
                 std::uint32_t word;
@@ -49,14 +50,14 @@ void TurnBlock(const std::uint8_t* source, std::size_t strideBytes, std::uint32_
     }
 }
 
-template <bool Grey>
+template <bool Grey, std::size_t SourceBytes = 4>
 void HorizontalPass(const LanczosTaps& ax, const std::uint8_t* source, std::size_t strideBytes, std::uint32_t width,
                     std::uint8_t* tmp, std::uint32_t outW, std::size_t y0, std::size_t y1, std::uint8_t* side) {
     constexpr std::size_t kRows = Grey ? kLanes : kLanes / 4;
     constexpr std::size_t kBytes = Grey ? 1 : 4;
     for (std::size_t y = y0; y < y1; y += kRows) {
         const std::size_t rows = std::min(kRows, y1 - y);
-        TurnBlock<Grey>(source + y * strideBytes, strideBytes, width, rows, side);
+        TurnBlock<Grey, SourceBytes>(source + y * strideBytes, strideBytes, width, rows, side);
         std::uint8_t* out = tmp + y * std::size_t(outW) * kBytes;
         for (std::uint32_t x = 0; x < outW; ++x) {
             const float* w = ax.Weights + std::size_t(x) * std::size_t(ax.Stride);
@@ -104,8 +105,15 @@ void HorizontalGrey(const LanczosTaps& ax, const std::uint8_t* source, std::size
     HorizontalPass<true>(ax, source, strideBytes, width, tmp, outW, y0, y1, side);
 }
 
+void HorizontalGreyPlane(const LanczosTaps& ax, const std::uint8_t* source, std::size_t strideBytes,
+                         std::uint32_t width, std::uint8_t* tmp, std::uint32_t outW, std::size_t y0, std::size_t y1,
+                         std::uint8_t* side) {
+    HorizontalPass<true, 1>(ax, source, strideBytes, width, tmp, outW, y0, y1, side);
+}
+
 // Whole rows are accumulated at once so the inner loops run over contiguous bytes.
-template <bool Grey>
+// A grey result goes out with OutBytes bytes a pixel (4: B = G = R, X 0; 1: the grey byte).
+template <bool Grey, std::size_t OutBytes = 4>
 void VerticalPass(const LanczosTaps& ax, const std::uint8_t* tmp, std::uint32_t width, std::uint8_t* dst,
                   std::size_t dstStrideBytes, std::size_t y0, std::size_t y1, float* __restrict acc,
                   std::uint8_t* __restrict lo, std::uint8_t* __restrict hi) {
@@ -127,7 +135,10 @@ void VerticalPass(const LanczosTaps& ax, const std::uint8_t* tmp, std::uint32_t 
                 hi[j] = std::max(hi[j], src[j]);
             }
         }
-        if constexpr (Grey) {
+        if constexpr (Grey && OutBytes == 1) {
+            std::uint8_t* out = dst + y * dstStrideBytes;
+            for (std::size_t j = 0; j < rowBytes; ++j) out[j] = RoundClamped(acc[j], float(lo[j]), float(hi[j]));
+        } else if constexpr (Grey) {
             std::uint32_t* out = reinterpret_cast<std::uint32_t*>(dst + y * dstStrideBytes);
             for (std::size_t j = 0; j < rowBytes; ++j)
                 out[j] = std::uint32_t(RoundClamped(acc[j], float(lo[j]), float(hi[j]))) * 0x010101u;
@@ -148,4 +159,10 @@ void VerticalGrey(const LanczosTaps& ax, const std::uint8_t* tmp, std::uint32_t 
                   std::size_t dstStrideBytes, std::size_t y0, std::size_t y1, float* acc, std::uint8_t* lo,
                   std::uint8_t* hi) {
     VerticalPass<true>(ax, tmp, width, dst, dstStrideBytes, y0, y1, acc, lo, hi);
+}
+
+void VerticalGreyPlane(const LanczosTaps& ax, const std::uint8_t* tmp, std::uint32_t width, std::uint8_t* dst,
+                       std::size_t dstStrideBytes, std::size_t y0, std::size_t y1, float* acc, std::uint8_t* lo,
+                       std::uint8_t* hi) {
+    VerticalPass<true, 1>(ax, tmp, width, dst, dstStrideBytes, y0, y1, acc, lo, hi);
 }

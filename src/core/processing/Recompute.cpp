@@ -270,16 +270,28 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
     return true;
 }
 
-bool RecomputeReduced(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch,
-                      HistogramState& hist, int step, DisplayBitmap& reduced, HistogramBitmap* stretched) {
+namespace {
+
+// The size of the picture a recompute into a reduced picture makes; false when
+// it cannot be made (see RecomputeReduced).
+bool ReducedSize(const LoadedImage& image, const HistogramState& hist, int step, int& outW, int& outH) {
     if (!HasSamples(image) || !hist.HistogramDone || step < 1 || step > 255) return false;
     const std::size_t width = image.ImageWidth, height = image.ImageHeight;
     if (DisplayPixelTotal(image) < std::uint64_t(width) * height) return false;
-    const int outW = int(width / std::size_t(step)), outH = int(height / std::size_t(step));
-    if (outW == 0 || outH == 0 || !reduced.Resize(std::uint32_t(outW), std::uint32_t(outH))) return false;
+    outW = int(width / std::size_t(step));
+    outH = int(height / std::size_t(step));
+    return outW > 0 && outH > 0;
+}
+
+// Maps and averages into `out` (outW x outH pixels of 4 bytes, or of one byte
+// with `oneByte`, for a one-plane image only).
+bool MapAndAverage(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch, HistogramState& hist,
+                   int step, int outW, int outH, std::uint8_t* out, bool oneByte, HistogramBitmap* stretched) {
+    const std::size_t width = image.ImageWidth, height = image.ImageHeight;
     EnsureSampleLevels(pool, image, hist);
     FillMapping(pool, image, stretch, hist.Levels, IsColourKind(image.DataKind));
     const bool grey = !IsColourKind(image.DataKind);
+    const std::size_t outBytes = oneByte ? 1 : 4;
     const int parts = pool.Count();
     // Each worker maps `step` whole rows at a time into its own strip, small
     // enough to stay in the cache, and averages the strip into its band of
@@ -294,11 +306,14 @@ bool RecomputeReduced(RecomputePool& pool, const LoadedImage& image, const Stret
         TVlaknoPrepoctu& w = pool[part];
         w.PrepareDisplay();
         std::uint32_t* strip = strips.get() + stripPixels * std::size_t(part);
+        std::uint16_t* sums = columns.get() + columnCount * std::size_t(part);
+        const auto* stripBytes = reinterpret_cast<const std::uint8_t*>(strip);
         const PartRange rows = SplitRange(std::size_t(outH), part, count);
         for (std::size_t y = rows.Begin; y < rows.End; ++y) {
             w.MapDisplayPixels(y * stripPixels, stripPixels, strip);
-            AverageBlockRow(reinterpret_cast<const std::uint8_t*>(strip), 4 * width, step, outW, grey,
-                            columns.get() + columnCount * std::size_t(part), reduced.Bytes() + 4 * std::size_t(outW) * y);
+            std::uint8_t* row = out + outBytes * std::size_t(outW) * y;
+            if (oneByte) AverageGreyBlockRow(stripBytes, 4 * width, step, outW, sums, row);
+            else AverageBlockRow(stripBytes, 4 * width, step, outW, grey, sums, row);
         }
         // The rows below the last whole block are in no output pixel; the
         // wide kinds still map them for their display counts.
@@ -310,8 +325,27 @@ bool RecomputeReduced(RecomputePool& pool, const LoadedImage& image, const Stret
     });
     MergeDisplay(pool, image, hist, BytesPerSample(image.DataKind) <= 2, 0);
     if (stretched) DrawHistogramBitmap(*stretched, hist.Display, hist.DisplayMax, IsColourKind(image.DataKind));
-    reduced.SetGrey(grey);
     return true;
+}
+
+}  // namespace
+
+bool RecomputeReduced(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch,
+                      HistogramState& hist, int step, DisplayBitmap& reduced, HistogramBitmap* stretched) {
+    int outW = 0, outH = 0;
+    if (!ReducedSize(image, hist, step, outW, outH) || !reduced.Resize(std::uint32_t(outW), std::uint32_t(outH)) ||
+        !MapAndAverage(pool, image, stretch, hist, step, outW, outH, reduced.Bytes(), false, stretched))
+        return false;
+    reduced.SetGrey(!IsColourKind(image.DataKind));
+    return true;
+}
+
+bool RecomputeReducedGrey(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch,
+                          HistogramState& hist, int step, GreyBitmap& reduced, HistogramBitmap* stretched) {
+    int outW = 0, outH = 0;
+    return !IsColourKind(image.DataKind) && ReducedSize(image, hist, step, outW, outH) &&
+           reduced.Resize(std::uint32_t(outW), std::uint32_t(outH)) &&
+           MapAndAverage(pool, image, stretch, hist, step, outW, outH, reduced.Bytes(), true, stretched);
 }
 
 std::unique_ptr<SourceHistogramArray> CountMosaicChannels(RecomputePool& pool, const LoadedImage& image,

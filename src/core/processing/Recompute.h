@@ -80,6 +80,12 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
 bool RecomputeReduced(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch,
                       HistogramState& hist, int step, DisplayBitmap& reduced, HistogramBitmap* stretched = nullptr);
 
+/// RecomputeReduced for a one-plane image into a grey picture of one byte a
+/// pixel: each byte is the B (= G = R) byte RecomputeReduced writes. False as
+/// RecomputeReduced, and for a colour image.
+bool RecomputeReducedGrey(RecomputePool& pool, const LoadedImage& image, const StretchState& stretch,
+                          HistogramState& hist, int step, GreyBitmap& reduced, HistogramBitmap* stretched = nullptr);
+
 /// The automatic stretch up to (not including) its recompute: the histogram
 /// pass when HistogramDone is clear, slider scale back to the full range
 /// ("Maximum"), then the positions of ComputeAutoLimits with the state's

@@ -28,8 +28,9 @@ namespace {
 // One output row in two sweeps: first the n source rows are added up per byte
 // column into `columns` (contiguous loops the compiler vectorises; 16 bits
 // hold n * 255 <= 65025), then n neighbouring column sums make a block sum,
-// which goes through the block divisor.
-template <bool GreyOnly>
+// which goes through the block divisor. A grey row is written with OutBytes
+// bytes a pixel: 4 (B, G, R, the fourth left alone) or 1 (the grey byte).
+template <bool GreyOnly, std::size_t OutBytes = 4>
 void AverageRow(const std::uint8_t* source, std::size_t stride, std::size_t n, std::int32_t outputWidth,
                 const BlockDivisor& divide, std::uint16_t* __restrict columns, std::uint8_t* out) {
     const std::size_t pixels = n * std::size_t(outputWidth);
@@ -51,9 +52,11 @@ void AverageRow(const std::uint8_t* source, std::size_t stride, std::size_t n, s
             for (std::size_t dx = 0; dx < n; ++dx) sum += c[dx];
             const std::uint8_t v = std::uint8_t(divide(sum));
             out[0] = v;
-            out[1] = v;
-            out[2] = v;
-            out += 4;
+            if constexpr (OutBytes == 4) {
+                out[1] = v;
+                out[2] = v;
+            }
+            out += OutBytes;
         }
     } else {
         const std::size_t bytes = 4 * pixels;
@@ -86,6 +89,17 @@ void AverageBlockRow(const std::uint8_t* source, std::size_t strideBytes, int n,
     const BlockDivisor divide(std::uint32_t(step * step));
     if (grey) AverageRow<true>(source, strideBytes, step, outputWidth, divide, columns, out);
     else AverageRow<false>(source, strideBytes, step, outputWidth, divide, columns, out);
+}
+
+void AverageGreyBlockRow(const std::uint8_t* source, std::size_t strideBytes, int n, int outputWidth,
+                         std::uint16_t* columns, std::uint8_t* out) {
+    const std::size_t step = n > 0 ? std::size_t(n) : 1;
+    if (step == 1) {  // blocks of one pixel: its grey byte as it is
+        for (std::size_t x = 0; x < std::size_t(outputWidth > 0 ? outputWidth : 0); ++x) out[x] = source[4 * x];
+        return;
+    }
+    const BlockDivisor divide(std::uint32_t(step * step));
+    AverageRow<true, 1>(source, strideBytes, step, outputWidth, divide, columns, out);
 }
 
 void TVlaknoPrepoctuPrumerovanim::Work() {

@@ -62,6 +62,10 @@ protected:
 /// values. The fourth byte of the output pixels is not written.
 void AverageBlockRow(const std::uint8_t* source, std::size_t strideBytes, int n, int outputWidth, bool grey,
                      std::uint16_t* columns, std::uint8_t* out);
+/// The same for a grey source, each output pixel written as one byte (the
+/// grey value AverageBlockRow writes to B, G and R).
+void AverageGreyBlockRow(const std::uint8_t* source, std::size_t strideBytes, int n, int outputWidth,
+                         std::uint16_t* columns, std::uint8_t* out);
 inline std::size_t AveragingColumns(int n, int outputWidth) {
     return 4 * std::size_t(n > 0 ? n : 1) * std::size_t(outputWidth > 0 ? outputWidth : 0);
 }

@@ -319,6 +319,32 @@ std::uint32_t ImageDocument::ShownHeight() const {
     return fullPending_ ? image_.ImageHeight : display_.Height();
 }
 
+bool ImageDocument::ReduceFromSamples(const DisplaySettings& settings, int step, DisplayBitmap* colour,
+                                      GreyBitmap* grey) {
+    const std::int64_t t0 = MonotonicUs();
+    bool ok;
+    {
+        const FlagScope busy(recomputing_);
+        ApplyDisplaySettings(settings);
+        if (!hist_.HistogramDone) ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
+        // The full-size pictures no longer match the samples' mapping.
+        display_.Clear();
+        superpixel_.Clear();
+        DropPictureState();
+        ok = grey ? RecomputeReducedGrey(recompute_, image_, stretch_, hist_, step, *grey, &stretchedHistogram_)
+                  : RecomputeReduced(recompute_, image_, stretch_, hist_, step, *colour, &stretchedHistogram_);
+    }
+    timings_.RecomputeMs = MsSince(t0);
+    return ok;
+}
+
+void ImageDocument::ReleaseSamples() {
+    Free(false);
+    rotationSpare_.Free();
+    // No next frame of this document will want the block just freed.
+    SampleBuffer::ReleaseSpare();
+}
+
 bool ImageDocument::RecomputeToWidth(const DisplaySettings& settings, std::uint32_t width, DisplayBitmap& output,
                                      ReduceTimings* timings) {
     if (loading_ || recomputing_ || image_.ImageWidth == 0 || image_.ImageHeight == 0) return false;
@@ -328,29 +354,80 @@ bool ImageDocument::RecomputeToWidth(const DisplaySettings& settings, std::uint3
     const std::uint32_t step = reduces ? AveragingStep(w, h, width, height) : 1;
     if (step < 2 || settings.Superpixel || MosaicOptions(settings.BayerPattern).MosaicPattern != 0)
         return Recompute(settings) && ReduceToWidth(width, output, timings);
-    std::int64_t t0 = MonotonicUs();
-    bool ok;
     DisplayBitmap averaged;
-    {
-        const FlagScope busy(recomputing_);
-        ApplyDisplaySettings(settings);
-        if (!hist_.HistogramDone) ComputeSourceHistogram(recompute_, image_, hist_, &originalHistogram_);
-        // The full-size pictures no longer match the samples' mapping.
+    const bool ok = ReduceFromSamples(settings, int(step), &averaged, nullptr);
+    if (timings) timings->AverageMs = 0;  // inside the recompute
+    if (!ok) return false;
+    const std::int64_t t0 = MonotonicUs();
+    const bool done = LanczosResize(recompute_, averaged, output, width, height);
+    if (timings) timings->LanczosMs = MsSince(t0);
+    return done;
+}
+
+bool ImageDocument::RenderAndRelease(const DisplaySettings& settings, std::uint32_t width, RenderedPicture& picture,
+                                     ReduceTimings* timings) {
+    picture.Grey.Clear();
+    picture.Colour.Clear();
+    if (loading_ || recomputing_ || image_.ImageWidth == 0 || image_.ImageHeight == 0) {
+        ReleaseSamples();
+        return false;
+    }
+    const std::uint32_t w = image_.ImageWidth, h = image_.ImageHeight;
+    // As ResizeToWidth: a width of 0 or the image's own is the picture itself
+    // (the superpixel picture, which is half the size, goes the other way).
+    const bool copies = width == 0 || width == w;
+    const std::uint32_t height = copies ? h : HeightAtWidth(w, h, width);
+    const std::uint32_t step = width != 0 && width < w ? AveragingStep(w, h, width, height) : 1;
+    const bool mosaic = MosaicOptions(settings.BayerPattern).MosaicPattern != 0;
+    const bool grey = !IsColourKind(image_.DataKind) && !settings.Superpixel && !mosaic;
+    if (!grey && (step < 2 || settings.Superpixel || mosaic)) {
+        // The full-size picture, then its reduction (RecomputeToWidth's way).
+        const bool shown = Recompute(settings) && !Shown().Empty();
+        ReleaseSamples();
+        bool ok = shown;
+        if (shown && width == 0) picture.Colour = std::move(superpixel_.Empty() ? display_ : superpixel_);
+        else if (shown) ok = ReduceToWidth(width, picture.Colour, timings);  // of the shown picture's size
         display_.Clear();
         superpixel_.Clear();
         DropPictureState();
-        ok = RecomputeReduced(recompute_, image_, stretch_, hist_, int(step), averaged, &stretchedHistogram_);
+        return ok;
     }
-    timings_.RecomputeMs = MsSince(t0);
+    // Straight from the samples: averaged by the step (1: mapped only), then Lanczos.
+    DisplayBitmap averaged;
+    GreyBitmap averagedGrey;
+    bool ok = ReduceFromSamples(settings, std::max<int>(1, int(step)), grey ? nullptr : &averaged,
+                                grey ? &averagedGrey : nullptr);
+    ReleaseSamples();
     if (timings) timings->AverageMs = 0;  // inside the recompute
     if (!ok) return false;
-    t0 = MonotonicUs();
-    ok = LanczosResize(recompute_, averaged, output, width, height);
+    const std::int64_t t0 = MonotonicUs();
+    if (copies) picture.Grey = std::move(averagedGrey);  // grey: a colour picture that copies has step 1
+    else if (grey) ok = LanczosResize(recompute_, averagedGrey, picture.Grey, width, height);
+    else ok = LanczosResize(recompute_, averaged, picture.Colour, width, height);
     if (timings) timings->LanczosMs = MsSince(t0);
     return ok;
 }
 
 bool ImageDocument::SmoothReduce(std::uint32_t width, std::uint32_t height, DisplayBitmap& output) const {
+    if (fullPending_ && hasPicture_ && superpixel_.Empty() && !loading_ && !recomputing_ && width > 0 && height > 0) {
+        // What SmoothResize does to the full-size picture, from its average by
+        // the step: the view's picture when that is the step, else averaged
+        // straight from the samples (see EnsureFullPicture for the const).
+        const std::uint32_t step = AveragingStep(image_.ImageWidth, image_.ImageHeight, width, height);
+        if (step >= 2) {
+            if (int(step) == viewPictureStep_ && !viewPicture_.Empty())
+                return LanczosResize(recompute_, viewPicture_, output, width, height);
+            auto& self = const_cast<ImageDocument&>(*this);
+            const FlagScope busy(self.recomputing_);
+            DisplayBitmap averaged;
+            bool ok = false;
+            try {
+                ok = RecomputeReduced(recompute_, image_, stretch_, self.hist_, int(step), averaged);
+            } catch (const std::bad_alloc&) {
+            }
+            if (ok) return LanczosResize(recompute_, averaged, output, width, height);
+        }
+    }
     return SmoothResize(recompute_, averaging_, Shown(), width, height, output);
 }
 

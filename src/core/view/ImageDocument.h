@@ -26,6 +26,7 @@
 #include "processing/Resamplers.h"
 #include "processing/Stretch.h"
 #include "view/Navigator.h"
+#include "view/PictureWriter.h"
 #include "view/Reduction.h"
 
 namespace nebulka {
@@ -41,6 +42,17 @@ struct DisplaySettings {
     bool Superpixel = false;        ///< show the half-size superpixel picture
 
     bool operator==(const DisplaySettings&) const = default;
+};
+
+/// A picture made to be written once (ImageDocument::RenderAndRelease): a
+/// grey picture of one byte a pixel when Grey is not empty, else Colour.
+struct RenderedPicture {
+    GreyBitmap Grey;
+    DisplayBitmap Colour;
+
+    PictureView View() const { return Grey.Empty() ? ViewOf(Colour) : ViewOf(Grey); }
+    std::uint32_t Width() const { return Grey.Empty() ? Colour.Width() : Grey.Width(); }
+    std::uint32_t Height() const { return Grey.Empty() ? Colour.Height() : Grey.Height(); }
 };
 
 /// Milliseconds of the stages of the last load and recompute.
@@ -184,6 +196,18 @@ public:
     /// Recompute, or when memory is short.
     bool RecomputeToWidth(const DisplaySettings& settings, std::uint32_t width, DisplayBitmap& output,
                           ReduceTimings* timings = nullptr);
+    /// The last use of the image, for a picture written once (nebulka-cli
+    /// render): the picture of RecomputeToWidth(settings, width), or of
+    /// Recompute (Shown()) for width 0, made in the least memory. A one-plane
+    /// image shown without a mosaic or the superpixel picture comes as a grey
+    /// picture of one byte a pixel (the B = G = R bytes of the other way), and
+    /// its full-size picture is never made; the samples (with the spare
+    /// blocks of frames and turns) are freed as soon as the picture that is
+    /// resized has been made. The document then holds no image and no
+    /// picture; the stretch and the histograms stay as RecomputeToWidth
+    /// leaves them. False as for RecomputeToWidth (the image is freed all the same).
+    bool RenderAndRelease(const DisplaySettings& settings, std::uint32_t width, RenderedPicture& picture,
+                          ReduceTimings* timings = nullptr);
     /// True after a successful recompute of the image held now.
     bool HasPicture() const { return hasPicture_; }
     /// The full-size display picture (32-bit pixels B, G, R, X), made now
@@ -206,7 +230,10 @@ public:
 
     // ---- reductions of the shown picture ------------------------------------------
 
-    /// Smooth (averaging, then Lanczos) reduction to width x height.
+    /// Smooth (averaging, then Lanczos) reduction to width x height. While the
+    /// full-size picture is still to be made and the averaging step is 2 or
+    /// more, it is not made: the average comes from the view's picture or
+    /// straight from the samples (the same bytes).
     bool SmoothReduce(std::uint32_t width, std::uint32_t height, DisplayBitmap& output) const;
     /// Reduction by the integer step with the redraw method's resampler.
     bool ReduceByStep(RedrawMethod method, int step, DisplayBitmap& output) const;
@@ -225,6 +252,12 @@ private:
     /// picture is a cache of the samples under the current stretch, hence const.
     void EnsureFullPicture() const;
     void DropPictureState();
+    /// The samples averaged by `step` in one pass into `colour` or (a one-plane
+    /// image) `grey`, the histograms set as by Recompute; the full-size
+    /// pictures are dropped.
+    bool ReduceFromSamples(const DisplaySettings& settings, int step, DisplayBitmap* colour, GreyBitmap* grey);
+    /// Frees the samples and the spare blocks of frames and turns, to the system.
+    void ReleaseSamples();
 
     RecomputePool& recompute_;
     AveragingPool& averaging_;

@@ -52,6 +52,7 @@ bool ResizeToWidth(RecomputePool& recompute, AveragingPool& averaging, const Dis
     if (width == 0 || width == source.Width()) {
         if (!output.Resize(source.Width(), source.Height())) return false;
         std::memcpy(output.Bytes(), source.Bytes(), source.BytesPerLine() * source.Height());
+        output.SetGrey(source.Grey());  // a copy of a grey picture is as grey (one-channel JPEG)
         return true;
     }
     const std::uint32_t height = HeightAtWidth(source.Width(), source.Height(), width);

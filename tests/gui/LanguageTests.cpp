@@ -341,6 +341,30 @@ private slots:
         QVERIFY(s.Close());
     }
 
+    void shownFileStaysInSightWhenTheListShrinks() {
+        // At 800 x 600 the list holds about five rows; the file shown must be
+        // among them at the start and after the playback strip takes room.
+        Session s("[okno]\nshora=10\nzleva=10\nsirka=800\nvyska=600\n[nastaveni]\njazyk=ENG\n");
+        test::TempDir folder;
+        for (int i = 0; i < 14; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "/f%02d.fits", i);
+            QVERIFY(test::WriteFrame(folder.Path() + name, 16, 16, 16, 2));
+        }
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(folder.Path() + "/f11.fits"));
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+        const auto inSight = [list] {
+            QListWidgetItem* item = list->currentItem();
+            return item && item->text() == "f11.fits" && list->viewport()->rect().contains(list->visualItemRect(item));
+        };
+        QTRY_VERIFY(inSight());
+        test::Find<QAction>(w, "mi_RezimPrehravani")->trigger();
+        QTRY_VERIFY(inSight());
+        test::Find<QAction>(w, "mi_RezimPrehravani")->trigger();
+        QVERIFY(s.Close());
+    }
+
     void noConfigFolderYet() {
         // A fresh account: neither ~/.config nor the settings file exists.
         Session s;

@@ -277,6 +277,16 @@ bool FileListPanel::eventFilter(QObject* watched, QEvent* event) {
                 break;
         }
     }
+    // When the list gets shorter (a smaller window, the playback strip) the
+    // shown file stays in sight; it is scrolled to once the list is laid out anew.
+    if (watched == SeznamSouboru && event->type() == QEvent::Resize) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QListWidgetItem* item = SeznamSouboru->currentItem()) SeznamSouboru->scrollToItem(item);
+            },
+            Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -141,11 +141,14 @@ private slots:
         }
         QVERIFY(column->isHidden());
 
-        // A click on the histogram panel switches the histogram shown.
+        // The window starts on the source histogram; a click on the panel
+        // switches to the stretched one and back.
         auto* histogram = test::Find<THistogramPanel>(w, "pnl_histogram");
-        const bool stretched = histogram->ShowsStretched();
+        QVERIFY(!histogram->ShowsStretched());
         QTest::mouseClick(histogram, Qt::LeftButton);
-        QCOMPARE(histogram->ShowsStretched(), !stretched);
+        QVERIFY(histogram->ShowsStretched());
+        QTest::mouseClick(histogram, Qt::LeftButton);
+        QVERIFY(!histogram->ShowsStretched());
 
         QVERIFY(s.Close());
     }

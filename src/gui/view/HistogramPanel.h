@@ -28,7 +28,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
-    bool showStretched_ = true;
+    bool showStretched_ = false;  // the source histogram first
     QString originalLabel_ = "Original";
     QString stretchedLabel_ = "Stretched";
     QImage stretched_, original_;

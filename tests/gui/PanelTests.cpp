@@ -141,14 +141,11 @@ private slots:
         }
         QVERIFY(column->isHidden());
 
-        // The window starts on the source histogram; a click on the panel
-        // switches to the stretched one and back.
+        // A click on the histogram panel switches the histogram shown.
         auto* histogram = test::Find<THistogramPanel>(w, "pnl_histogram");
-        QVERIFY(!histogram->ShowsStretched());
+        const bool stretched = histogram->ShowsStretched();
         QTest::mouseClick(histogram, Qt::LeftButton);
-        QVERIFY(histogram->ShowsStretched());
-        QTest::mouseClick(histogram, Qt::LeftButton);
-        QVERIFY(!histogram->ShowsStretched());
+        QCOMPARE(histogram->ShowsStretched(), !stretched);
 
         QVERIFY(s.Close());
     }

@@ -28,7 +28,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
-    bool showStretched_ = false;  // the source histogram first
+    // The stretched histogram first: the source histogram of a faint frame is
+    // a black panel with one thin line at its left edge.
+    bool showStretched_ = true;
     QString originalLabel_ = "Original";
     QString stretchedLabel_ = "Stretched";
     QImage stretched_, original_;

@@ -19,28 +19,25 @@ void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
     p.Scale = w.Scale;
     p.Inverted = w.Inverted != 0;
     p.Gamma = w.GammaTable;
+    p.Lower = std::int64_t(w.LowerLimit);
+    p.Upper = std::int64_t(w.UpperLimit);
+    // Channels stretched separately read the tables the recompute built once.
+    const ChannelTables& t = w.DebayerTables;
+    if (t.R == w.Lut.data() || t.G == w.Lut.data() || t.B == w.Lut.data()) BuildMosaicTable(w.Lut.data(), p, wide);
     if (wide) {
         // Full precision: each interpolated channel value goes through the
         // table of a monochrome 16-bit frame; the display bytes are counted,
         // and the source histogram stays that of the samples (histogram pass).
-        p.Lower = std::int64_t(w.LowerLimit);
-        p.Upper = std::int64_t(w.UpperLimit);
-        for (std::int64_t v = 0; v < 65536; ++v)
-            w.Lut[std::size_t(v)] = std::uint8_t(MapIntegerSample<ByteRule::Word16>(v, p));
         std::uint64_t shown[3][256] = {};
         const SuperpixelRows half{w.SuperpixelOutput, w.SuperpixelStride};
-        DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), w.DebayerTables, w.OutputPosition,
-                             shown, w.SuperpixelOutput ? &half : nullptr);
+        DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), t, w.OutputPosition, shown,
+                             w.SuperpixelOutput ? &half : nullptr);
         for (std::size_t c = 0; c < 3; ++c)
             for (std::size_t k = 0; k < 256; ++k) w.DisplayCounts[c][k] += shown[c][k];
         return;
     }
 
-    p.Lower = std::int64_t(w.LowerLimit);
-    p.Upper = std::int64_t(w.UpperLimit);
-    for (int v = 0; v < 256; ++v) w.Lut[std::size_t(v)] = std::uint8_t(MapIntegerSample<ByteRule::Byte8>(v, p));
     std::uint64_t counts[3][256] = {};
-    const ChannelTables& t = w.DebayerTables;
     DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), t, w.OutputPosition, counts);
 
     const std::uint8_t* const tables[3] = {t.R, t.G, t.B};
@@ -49,6 +46,13 @@ void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
             w.DisplayCounts[c][tables[c][v]] += counts[c][v];
             w.SourceCounts[0][v << 8] += counts[c][v];
         }
+}
+
+void BuildMosaicTable(std::uint8_t* table, const MappingParams& p, bool twoBytes) {
+    if (twoBytes)
+        for (std::int64_t v = 0; v < 65536; ++v) table[v] = std::uint8_t(MapIntegerSample<ByteRule::Word16>(v, p));
+    else
+        for (std::int64_t v = 0; v < 256; ++v) table[v] = std::uint8_t(MapIntegerSample<ByteRule::Byte8>(v, p));
 }
 
 bool UpdateSuperpixelBitmap(const DisplayBitmap& display, bool switchOn, DisplayBitmap& superpixel) {

@@ -6,7 +6,10 @@
 //                                                       orientation, image.ImageWidth, image.ImageHeight);
 //      options.Debayer = &DebayerWorkerSlice;
 //      Recompute(pool, image, stretch, hist, display, &bmpStretched, options);
+#include <cstdint>
+
 #include "processing/DisplayBitmap.h"
+#include "processing/SampleMapping.h"
 #include "processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
@@ -15,7 +18,8 @@ namespace nebulka {
 /// mosaic (kinds 0, 2, 3, 5; pattern in MosaicPattern, 1..4) on the samples'
 /// own precision and maps the three channels for display in one pass, each
 /// through its table in DebayerTables. The worker's Lut is built here from its
-/// limits, scale, gamma and inversion (where the tables point by default).
+/// limits, scale, gamma and inversion when the tables point there (as they do
+/// unless the channels are stretched separately).
 ///  - A 16-bit kind interpolates on all 16 bits and maps each channel value v
 ///    with the table of a monochrome 16-bit frame (the same limits, scale,
 ///    gamma and inversion: v is shown exactly as a sample v would be). The
@@ -32,6 +36,10 @@ namespace nebulka {
 /// so the result does not depend on the split. Counts are expected cleared
 /// (the worker does that).
 void DebayerWorkerSlice(TVlaknoPrepoctu& worker);
+
+/// The display table of a mosaic channel: 65536 entries by the rule of a
+/// monochrome 16-bit frame (`twoBytes`), else 256 by that of an 8-bit one.
+void BuildMosaicTable(std::uint8_t* table, const MappingParams& p, bool twoBytes);
 
 /// The superpixel step after a recompute from the display picture: with the
 /// switch on, `superpixel` becomes (display width / 2) x (display height / 2)

@@ -152,11 +152,7 @@ void PointDebayerTables(RecomputePool& pool, bool twoBytes) {
         p.Scale = first.ChannelScale[c];
         p.Gamma = first.ChannelGamma[c];
         p.Inverted = first.Inverted != 0;
-        std::uint8_t* table = first.ChannelLut[c].data();
-        if (twoBytes)
-            for (std::int64_t v = 0; v < 65536; ++v) table[v] = std::uint8_t(MapIntegerSample<ByteRule::Word16>(v, p));
-        else
-            for (std::int64_t v = 0; v < 256; ++v) table[v] = std::uint8_t(MapIntegerSample<ByteRule::Byte8>(v, p));
+        BuildMosaicTable(first.ChannelLut[c].data(), p, twoBytes);
     }
     const ChannelTables tables{first.ChannelLut[0].data(), first.ChannelLut[1].data(), first.ChannelLut[2].data()};
     for (int i = 0; i < pool.Count(); ++i) pool[i].DebayerTables = tables;

@@ -231,26 +231,21 @@ bool CopyPart(const DisplayBitmap& source, const TRect& rect, DisplayBitmap& out
 
 std::array<MosaicTile, 5> MosaicTiles(int W, int H, int BW, int BH) {
     const int tw = W / 3, th = H / 3;
-    const TRect destinations[5] = {
-        {0, 0, tw, th},
-        {W - tw, 0, W, th},
-        {W / 2 - tw / 2, H / 2 - th / 2, W / 2 + tw / 2, H / 2 + th / 2},
-        {0, H - th, tw, H},
-        {W - tw, H - th, W, H},
+    // The four corners and the centre of a w x h area, tiles of tw x th.
+    const auto cornersAndCentre = [tw, th](int w, int h) -> std::array<TRect, 5> {
+        return {{{0, 0, tw, th},
+                 {w - tw, 0, w, th},
+                 {w / 2 - tw / 2, h / 2 - th / 2, w / 2 + tw / 2, h / 2 + th / 2},
+                 {0, h - th, tw, h},
+                 {w - tw, h - th, w, h}}};
     };
-    const TRect sources[5] = {
-        {0, 0, tw, th},
-        {BW - tw, 0, BW, th},
-        {BW / 2 - tw / 2, BH / 2 - th / 2, BW / 2 + tw / 2, BH / 2 + th / 2},
-        {0, BH - th, tw, BH},
-        {BW - tw, BH - th, BW, BH},
-    };
+    const std::array<TRect, 5> destinations = cornersAndCentre(W, H), sources = cornersAndCentre(BW, BH);
     std::array<MosaicTile, 5> tiles{};
     for (int k = 0; k < 5; ++k) {
-        const TRect& s = sources[k];
+        const TRect& s = sources[std::size_t(k)];
         const TRect clipped{std::max(s.Left, 0), std::max(s.Top, 0), std::min(s.Right, BW), std::min(s.Bottom, BH)};
         if (clipped.Empty()) continue;
-        const TRect& d = destinations[k];
+        const TRect& d = destinations[std::size_t(k)];
         const int left = d.Left + (clipped.Left - s.Left), top = d.Top + (clipped.Top - s.Top);
         tiles[std::size_t(k)] = {{left, top, left + clipped.Width(), top + clipped.Height()}, clipped};
     }

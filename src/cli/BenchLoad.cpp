@@ -28,14 +28,11 @@
 #include <vector>
 
 #include "Commands.h"
+#include "image/CfitsioBinding.h"
 #include "image/FitsReader.h"
 #include "image/SampleBuffer.h"
 #include "image/Synth.h"
 #include "platform/System.h"
-
-#ifdef NEBULKA_HAVE_CFITSIO
-#include <fitsio.h>
-#endif
 
 namespace nebulka::cli {
 
@@ -76,12 +73,12 @@ struct Figures {
     bool Ok = true;
 };
 
-#ifdef NEBULKA_HAVE_CFITSIO
 enum class Into { Reused, Malloc, Advised };
 
 /// cfitsio's time to open the file and read the image: into `buffer`, or
 /// into a new buffer of `bytes` (plain malloc, or allocated like ours).
-double ReferenceLoad(const std::string& path, int datatype, void* buffer, long long n, std::size_t bytes, Into into) {
+double ReferenceLoad(const TCfitsioApi& c, const std::string& path, int datatype, void* buffer, long long n,
+                     std::size_t bytes, Into into) {
     // A new buffer allocated as the loader allocates its own (fresh memory, no spare block).
     SampleBuffer::ReleaseSpare();
     SampleBuffer advised;
@@ -91,17 +88,16 @@ double ReferenceLoad(const std::string& path, int datatype, void* buffer, long l
     if (into == Into::Advised && advised.Allocate(bytes)) own = advised.Data();
     fitsfile* f = nullptr;
     int status = 0, anynul = 0;
-    fits_open_diskfile(&f, path.c_str(), READONLY, &status);
-    fits_read_img(f, datatype, 1, n, nullptr, own ? own : buffer, &anynul, &status);
+    c.OpenDiskFile(&f, path.c_str(), READONLY, &status);
+    if (status == 0) c.ReadImage(f, datatype, 1, n, nullptr, own ? own : buffer, &anynul, &status);
     int closeStatus = 0;
-    if (f) fits_close_file(f, &closeStatus);
+    if (f) c.CloseFile(f, &closeStatus);
     if (into == Into::Malloc) std::free(own);
     advised.Free();
     SampleBuffer::ReleaseSpare();
     const double ms = Ms(t0);
     return status ? -1.0 : ms;
 }
-#endif
 
 /// Our reader alone into `b` (for float data without the rescaling that follows).
 bool ReadInto(const std::string& path, SampleBuffer& b, int threads) {
@@ -119,13 +115,14 @@ Figures Measure(const std::string& path, bool isFloat, std::size_t pixels, int r
     SampleBuffer warm;
     const int threads = LoadThreads();
     fig.Ok = ReadInto(path, warm, 1);
-#ifdef NEBULKA_HAVE_CFITSIO
+    const TCfitsioApi* c = Cfitsio();
     SampleBuffer ref;
-    ref.Allocate(bytes);
-    std::memset(ref.Data(), 0, bytes);
-    fig.Reference = fig.ReferenceWarm = fig.ReferenceAdvised = 1e30;
+    if (c) {
+        ref.Allocate(bytes);
+        std::memset(ref.Data(), 0, bytes);
+        fig.Reference = fig.ReferenceWarm = fig.ReferenceAdvised = 1e30;
+    }
     const int type = isFloat ? TFLOAT : TUSHORT;
-#endif
     for (int i = 0; i < repeat && fig.Ok; ++i) {
         for (const bool fresh : {true, false}) {
             std::vector<TFitHeaderLine> header;
@@ -148,23 +145,20 @@ Figures Measure(const std::string& path, bool isFloat, std::size_t pixels, int r
             fig.Ok = fig.Ok && ReadInto(path, warm, 1);
             fig.OursWarmOne = std::min(fig.OursWarmOne, Ms(t0));
         }
-#ifdef NEBULKA_HAVE_CFITSIO
+        if (!c) continue;
         const long long nn = static_cast<long long>(pixels);
-        const double t = ReferenceLoad(path, type, nullptr, nn, bytes, Into::Malloc);
-        const double ta = ReferenceLoad(path, type, nullptr, nn, bytes, Into::Advised);
-        const double tw = ReferenceLoad(path, type, ref.Data(), nn, bytes, Into::Reused);
+        const double t = ReferenceLoad(*c, path, type, nullptr, nn, bytes, Into::Malloc);
+        const double ta = ReferenceLoad(*c, path, type, nullptr, nn, bytes, Into::Advised);
+        const double tw = ReferenceLoad(*c, path, type, ref.Data(), nn, bytes, Into::Reused);
         if (t < 0 || ta < 0 || tw < 0) fig.Ok = false;
         fig.Reference = std::min(fig.Reference, t);
         fig.ReferenceAdvised = std::min(fig.ReferenceAdvised, ta);
         fig.ReferenceWarm = std::min(fig.ReferenceWarm, tw);
-#endif
     }
     if (!fig.Ok) return fig;
-#ifdef NEBULKA_HAVE_CFITSIO
     // Same samples as cfitsio's: 16-bit with BZERO 32768 holds the physical
     // value; float data is compared before our rescaling.
-    fig.Same = std::memcmp(warm.Data(), ref.Data(), bytes) == 0;
-#endif
+    if (c) fig.Same = std::memcmp(warm.Data(), ref.Data(), bytes) == 0;
     warm.Free();
 
     // Peak memory of one load over the resident size before it.
@@ -204,9 +198,7 @@ int BenchLoad(const Args& args) {
     int rc = 0;
     std::printf("FITS load, %u x %u, best of %d, from the page cache, %d threads (goal: ratio <= 0.70)\n", w, h,
                 repeat, LoadThreads());
-#ifndef NEBULKA_HAVE_CFITSIO
-    std::printf("  cfitsio is not linked into this build: no reference figures\n");
-#endif
+    if (!Cfitsio()) std::printf("  cfitsio could not be opened: no reference figures\n");
     for (const int bitpix : {16, -32}) {
         const std::string path = std::string(dir) + "/bench" + std::to_string(bitpix) + ".fits";
         if (!WriteStarFieldFits(path, field, w, h, bitpix)) {

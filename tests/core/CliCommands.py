@@ -88,6 +88,13 @@ else:
         failures.append(f"info {packed}: rc {packed_info.returncode}, {packed_info.stdout[:300]!r}")
     if run("render", packed, "-o", os.path.join(work, "fz.png")).returncode != 0:
         failures.append(f"render {packed} failed")
+    # The library that decodes it is opened only when such a file is read:
+    # without it the file is refused with a clear error and plain files read.
+    bare = dict(os.environ, NEBULKA_CFITSIO="none")
+    refused = subprocess.run([cli, "info", packed], capture_output=True, text=True, env=bare)
+    plain = subprocess.run([cli, "info", frame], capture_output=True, text=True, env=bare)
+    if refused.returncode != 1 or "Cannot read file" not in refused.stdout or plain.returncode != 0:
+        failures.append(f"without cfitsio: {refused.returncode} {refused.stdout[-200:]!r}, plain {plain.returncode}")
 
 # ---- every command answers --help and -h with its usage; nothing is created,
 # and an argument that starts with "-" is never taken for a file or folder

@@ -1,6 +1,6 @@
 #include "image/FitsUnpack.h"
 
-#include <fitsio.h>
+#include "image/CfitsioBinding.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,11 +31,12 @@ constexpr std::int64_t kBlock = 2880;
 
 /// Closes a cfitsio file on every way out.
 struct FitsHandle {
+    const TCfitsioApi& api;
     fitsfile* f = nullptr;
     ~FitsHandle() {
         if (f) {
             int status = 0;
-            fits_close_file(f, &status);
+            api.CloseFile(f, &status);
         }
     }
 };
@@ -116,17 +117,20 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
     const std::int64_t fileSize = static_cast<std::int64_t>(st.st_size);
     if (fileSize < kBlock) return leCorrupted;
 
+    const TCfitsioApi* api = Cfitsio();
+    if (!api) return leCannotRead;  // the library that decodes such files is missing
+    const TCfitsioApi& c = *api;
     try {
-        FitsHandle h;
+        FitsHandle h{c};
         int status = 0;
         // The disk-file entry: the name is taken literally, never as cfitsio's
         // extended file-name syntax.
-        if (fits_open_diskfile(&h.f, path.c_str(), READONLY, &status) != 0) {
+        if (c.OpenDiskFile(&h.f, path.c_str(), READONLY, &status) != 0) {
             h.f = nullptr;
             return leCorrupted;
         }
         int hdus = 0;
-        if (fits_get_num_hdus(h.f, &hdus, &status) != 0) return leCorrupted;
+        if (c.NumHdus(h.f, &hdus, &status) != 0) return leCorrupted;
 
         // The first image HDU that holds a two- or three-axis image.
         int found = -1, bitpix = 0, naxis = 0;
@@ -134,15 +138,15 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
         for (int i = 1; i <= hdus && found < 0; ++i) {
             int type = 0;
             status = 0;
-            if (fits_movabs_hdu(h.f, i, &type, &status) != 0) return leCorrupted;
+            if (c.MoveToHdu(h.f, i, &type, &status) != 0) return leCorrupted;
             if (type != IMAGE_HDU) continue;
             int n = 0;
-            if (fits_get_img_dim(h.f, &n, &status) != 0) return leCorrupted;
+            if (c.ImageDimensions(h.f, &n, &status) != 0) return leCorrupted;
             if (n != 2 && n != 3) continue;
             LONGLONG dims[3] = {0, 0, 1};
-            if (fits_get_img_sizell(h.f, n, dims, &status) != 0) return leCorrupted;
+            if (c.ImageSize(h.f, n, dims, &status) != 0) return leCorrupted;
             if (dims[0] <= 0 || dims[1] <= 0 || dims[2] <= 0) continue;
-            if (fits_get_img_type(h.f, &bitpix, &status) != 0) return leCorrupted;
+            if (c.ImageType(h.f, &bitpix, &status) != 0) return leCorrupted;
             found = i;
             naxis = n;
             std::copy(dims, dims + 3, naxes);
@@ -153,11 +157,11 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
         if (dataType == 0) return leCorrupted;
         if (naxes[0] > 0xFFFFFFFFll || naxes[1] > 0xFFFFFFFFll) return leCorrupted;
 
-        int compressed = fits_is_compressed_image(h.f, &status);
+        int compressed = c.IsCompressedImage(h.f, &status);
         if (status != 0) return leCorrupted;
         // The HDU's stored bytes lie inside the file.
         LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
-        if (fits_get_hduaddrll(h.f, &headStart, &dataStart, &dataEnd, &status) != 0) return leCorrupted;
+        if (c.HduAddress(h.f, &headStart, &dataStart, &dataEnd, &status) != 0) return leCorrupted;
         if (dataEnd > fileSize || dataStart > dataEnd) return leCorrupted;
 
         // The planes the plain reader converts: three for a three-plane image,
@@ -173,8 +177,8 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
         // The header as the uncompressed image has it.
         char* text = nullptr;
         int keys = 0;
-        if (fits_convert_hdr2str(h.f, 0, nullptr, 0, &text, &keys, &status) != 0) {
-            if (text) fits_free_memory(text, &status);
+        if (c.HeaderToText(h.f, 0, nullptr, 0, &text, &keys, &status) != 0) {
+            if (text) c.FreeMemory(text, &status);
             return leCorrupted;
         }
         std::vector<TFitHeaderLine> cards;
@@ -185,13 +189,13 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
             cards.push_back(std::move(line));
         }
         int freeStatus = 0;
-        fits_free_memory(text, &freeStatus);
+        c.FreeMemory(text, &freeStatus);
 
         std::string extName;
         {
             char value[FLEN_VALUE] = {0};
             int s = 0;
-            if (fits_read_key(h.f, TSTRING, "EXTNAME", value, nullptr, &s) == 0) extName = TrimBlanks(value);
+            if (c.ReadKey(h.f, TSTRING, "EXTNAME", value, nullptr, &s) == 0) extName = TrimBlanks(value);
         }
 
         // The rebuilt file: a plain primary header, then the samples as stored.
@@ -211,12 +215,12 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
         if (!WriteAll(fd, head.data(), head.size())) return leNoMemory;
 
         // Raw stored values, without BZERO/BSCALE: the plain reader applies them.
-        if (fits_set_bscale(h.f, 1.0, 0.0, &status) != 0) return leCorrupted;
+        if (c.SetScaling(h.f, 1.0, 0.0, &status) != 0) return leCorrupted;
         long tileRows = 1;
         {
             long v = 0;
             int s = 0;
-            if (compressed && fits_read_key(h.f, TLONG, "ZTILE2", &v, nullptr, &s) == 0 && v > 0) tileRows = v;
+            if (compressed && c.ReadKey(h.f, TLONG, "ZTILE2", &v, nullptr, &s) == 0 && v > 0) tileRows = v;
         }
         // Chunks of whole tile rows, about 4 M samples each.
         std::int64_t chunkRows = std::max<std::int64_t>(1, (std::int64_t(4) << 20) / width);
@@ -232,12 +236,12 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
             int anyNull = 0;
             if (dataType == TFLOAT) {
                 float nul = std::numeric_limits<float>::quiet_NaN();
-                fits_read_img(h.f, dataType, first, n, &nul, chunk.data(), &anyNull, &status);
+                c.ReadImage(h.f, dataType, first, n, &nul, chunk.data(), &anyNull, &status);
             } else if (dataType == TDOUBLE) {
                 double nul = std::numeric_limits<double>::quiet_NaN();
-                fits_read_img(h.f, dataType, first, n, &nul, chunk.data(), &anyNull, &status);
+                c.ReadImage(h.f, dataType, first, n, &nul, chunk.data(), &anyNull, &status);
             } else {
-                fits_read_img(h.f, dataType, first, n, nullptr, chunk.data(), &anyNull, &status);
+                c.ReadImage(h.f, dataType, first, n, nullptr, chunk.data(), &anyNull, &status);
             }
             if (status != 0) return status == MEMORY_ALLOCATION ? leNoMemory : leCorrupted;
             ToBigEndian(chunk.data(), static_cast<std::size_t>(n), sampleBytes);

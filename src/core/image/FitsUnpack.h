@@ -48,7 +48,8 @@ struct TUnpackedFits {
 /// Finds the first image HDU of `path` that holds a two- or three-axis image
 /// and rebuilds it into `out`. Progress (may be empty) runs 0..100 while the
 /// samples are decoded. Returns leNone, leCannotRead when the file cannot be
-/// opened, leExtendedData when the file holds no image in any HDU, and
+/// opened or the library that decodes it is missing (image/CfitsioBinding.h),
+/// leExtendedData when the file holds no image in any HDU, and
 /// leCorrupted for a damaged or hostile file (tiles that do not decode,
 /// sizes the file cannot justify), leNoMemory when memory ran out.
 TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& progress, TUnpackedFits& out);

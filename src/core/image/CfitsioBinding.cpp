@@ -4,15 +4,11 @@
 
 #include <cstdlib>
 
+#include "platform/DynamicLibrary.h"
+
 namespace nebulka {
 
 namespace {
-
-template <class F>
-bool Resolve(void* lib, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(lib, name));
-    return out != nullptr;
-}
 
 bool Bind(TCfitsioApi& a) {
     void* lib = nullptr;
@@ -20,20 +16,20 @@ bool Bind(TCfitsioApi& a) {
         if (!n.empty() && (lib = dlopen(n.c_str(), RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
     if (!lib) return false;
     bool all = true;
-    all &= Resolve(lib, "ffdkopn", a.OpenDiskFile);
-    all &= Resolve(lib, "ffclos", a.CloseFile);
-    all &= Resolve(lib, "ffthdu", a.NumHdus);
-    all &= Resolve(lib, "ffmahd", a.MoveToHdu);
-    all &= Resolve(lib, "ffgidm", a.ImageDimensions);
-    all &= Resolve(lib, "ffgiszll", a.ImageSize);
-    all &= Resolve(lib, "ffgidt", a.ImageType);
-    all &= Resolve(lib, "fits_is_compressed_image", a.IsCompressedImage);
-    all &= Resolve(lib, "ffghadll", a.HduAddress);
-    all &= Resolve(lib, "ffcnvthdr2str", a.HeaderToText);
-    all &= Resolve(lib, "fffree", a.FreeMemory);
-    all &= Resolve(lib, "ffgky", a.ReadKey);
-    all &= Resolve(lib, "ffpscl", a.SetScaling);
-    all &= Resolve(lib, "ffgpv", a.ReadImage);
+    all &= ResolveSymbol(lib, "ffdkopn", a.OpenDiskFile);
+    all &= ResolveSymbol(lib, "ffclos", a.CloseFile);
+    all &= ResolveSymbol(lib, "ffthdu", a.NumHdus);
+    all &= ResolveSymbol(lib, "ffmahd", a.MoveToHdu);
+    all &= ResolveSymbol(lib, "ffgidm", a.ImageDimensions);
+    all &= ResolveSymbol(lib, "ffgiszll", a.ImageSize);
+    all &= ResolveSymbol(lib, "ffgidt", a.ImageType);
+    all &= ResolveSymbol(lib, "fits_is_compressed_image", a.IsCompressedImage);
+    all &= ResolveSymbol(lib, "ffghadll", a.HduAddress);
+    all &= ResolveSymbol(lib, "ffcnvthdr2str", a.HeaderToText);
+    all &= ResolveSymbol(lib, "fffree", a.FreeMemory);
+    all &= ResolveSymbol(lib, "ffgky", a.ReadKey);
+    all &= ResolveSymbol(lib, "ffpscl", a.SetScaling);
+    all &= ResolveSymbol(lib, "ffgpv", a.ReadImage);
     if (!all) dlclose(lib);
     return all;
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+#include "platform/DynamicLibrary.h"
+
 namespace nebulka {
 
 namespace {
@@ -23,12 +25,6 @@ constexpr const char* kSymbols[] = {
     "libraw_get_rgb_cam", "libraw_get_color_maximum", "libraw_get_iparams", "libraw_get_lensinfo",
     "libraw_get_imgother"};
 static_assert(sizeof kSymbols / sizeof kSymbols[0] == 47);
-
-template <class F>
-bool Resolve(void* lib, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(lib, name));
-    return out != nullptr;
-}
 
 }  // namespace
 
@@ -53,24 +49,24 @@ bool TLibRawBinding::Bind(const std::vector<std::string>& names) {
         }
     TLibRawApi& a = api_;
     bool all = true;
-    all &= Resolve(handle_, "libraw_version", a.version);
-    all &= Resolve(handle_, "libraw_versionNumber", a.versionNumber);
-    all &= Resolve(handle_, "libraw_init", a.init);
-    all &= Resolve(handle_, "libraw_open_buffer", a.open_buffer);
-    all &= Resolve(handle_, "libraw_unpack", a.unpack);
-    all &= Resolve(handle_, "libraw_unpack_thumb", a.unpack_thumb);
-    all &= Resolve(handle_, "libraw_dcraw_process", a.dcraw_process);
-    all &= Resolve(handle_, "libraw_dcraw_make_mem_image", a.dcraw_make_mem_image);
-    all &= Resolve(handle_, "libraw_dcraw_make_mem_thumb", a.dcraw_make_mem_thumb);
-    all &= Resolve(handle_, "libraw_dcraw_clear_mem", a.dcraw_clear_mem);
-    all &= Resolve(handle_, "libraw_set_output_bps", a.set_output_bps);
-    all &= Resolve(handle_, "libraw_set_no_auto_bright", a.set_no_auto_bright);
-    all &= Resolve(handle_, "libraw_set_output_color", a.set_output_color);
-    all &= Resolve(handle_, "libraw_free_image", a.free_image);
-    all &= Resolve(handle_, "libraw_close", a.close);
-    Resolve(handle_, "libraw_set_output_tif", a.set_output_tif);
-    Resolve(handle_, "libraw_set_dataerror_handler", a.set_dataerror_handler);
-    Resolve(handle_, "libraw_set_progress_handler", a.set_progress_handler);
+    all &= ResolveSymbol(handle_, "libraw_version", a.version);
+    all &= ResolveSymbol(handle_, "libraw_versionNumber", a.versionNumber);
+    all &= ResolveSymbol(handle_, "libraw_init", a.init);
+    all &= ResolveSymbol(handle_, "libraw_open_buffer", a.open_buffer);
+    all &= ResolveSymbol(handle_, "libraw_unpack", a.unpack);
+    all &= ResolveSymbol(handle_, "libraw_unpack_thumb", a.unpack_thumb);
+    all &= ResolveSymbol(handle_, "libraw_dcraw_process", a.dcraw_process);
+    all &= ResolveSymbol(handle_, "libraw_dcraw_make_mem_image", a.dcraw_make_mem_image);
+    all &= ResolveSymbol(handle_, "libraw_dcraw_make_mem_thumb", a.dcraw_make_mem_thumb);
+    all &= ResolveSymbol(handle_, "libraw_dcraw_clear_mem", a.dcraw_clear_mem);
+    all &= ResolveSymbol(handle_, "libraw_set_output_bps", a.set_output_bps);
+    all &= ResolveSymbol(handle_, "libraw_set_no_auto_bright", a.set_no_auto_bright);
+    all &= ResolveSymbol(handle_, "libraw_set_output_color", a.set_output_color);
+    all &= ResolveSymbol(handle_, "libraw_free_image", a.free_image);
+    all &= ResolveSymbol(handle_, "libraw_close", a.close);
+    ResolveSymbol(handle_, "libraw_set_output_tif", a.set_output_tif);
+    ResolveSymbol(handle_, "libraw_set_dataerror_handler", a.set_dataerror_handler);
+    ResolveSymbol(handle_, "libraw_set_progress_handler", a.set_progress_handler);
     loaded_ = all;
     return loaded_;
 }

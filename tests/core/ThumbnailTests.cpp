@@ -178,6 +178,65 @@ TEST(Thumbnail, RenderCommonAndIndividual) {
     EXPECT_EQ(slot.Picture[0], 0xFFFF0080u);
 }
 
+TEST(Thumbnail, CommonLimitsOfTheOtherValueRangeGiveWayToTheThumbnailsOwn) {
+    // A faint 16-bit frame (sky 200..320) and a float stack of the same sky
+    // in one folder: the limits of either, shown in the main picture, would
+    // make the other's thumbnail all white or all black.
+    const std::uint32_t w = 40, h = 30;
+    std::vector<std::uint16_t> frame(std::size_t(w) * h);
+    std::vector<float> stack(frame.size());
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = std::uint16_t(200 + (i * 2654435761u >> 20) % 120u + (i % 53u == 7u ? 3000u : 0u));
+        stack[i] = 0.1f * float(frame[i]) - 5.0f;
+    }
+    TStrukturaSouboru sixteen, wide;
+    ASSERT_TRUE(ReduceToThumbnail(dkU16, frame.data(), w, h, sixteen));
+    ASSERT_TRUE(ReduceToThumbnail(dkF32, stack.data(), w, h, wide));
+    EXPECT_FALSE(sixteen.Wide);
+    EXPECT_TRUE(wide.Wide);
+
+    std::vector<std::uint64_t> scratch;
+    std::vector<std::uint16_t> curve(65536, 0);  // the main picture's curve: all black
+    auto render = [&](TStrukturaSouboru& slot, const ThumbnailStretch& s) {
+        RenderThumbnail(slot, s, scratch);
+        return slot.Picture;
+    };
+    auto distinct = [](const std::vector<std::uint32_t>& p) {
+        std::vector<bool> seen(256);
+        int n = 0;
+        for (std::uint32_t v : p) n += !seen[v & 0xFF] ? (seen[v & 0xFF] = true, 1) : 0;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        double lower, upper, lowerMax;  // the sliders of the picture shown
+        bool wideShown;
+    } cases[] = {
+        {"16-bit frame shown", 199.0, 320.0, 65534.0, false},
+        {"float stack shown", 65536.0 * 6000, 65536.0 * 9000, 4294967294.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThumbnailStretch common;
+        common.PercentMin = 1.0;
+        common.PercentMax = 99.0;
+        CommonThumbnailLimits(c.lower, c.upper, c.lowerMax, common);
+        common.CommonCurve = curve.data();
+        EXPECT_EQ(common.CommonWide, c.wideShown);
+        ThumbnailStretch own = common;
+        own.Individual = true;
+        own.CommonCurve = nullptr;
+        TStrukturaSouboru& same = c.wideShown ? wide : sixteen;
+        TStrukturaSouboru& other = c.wideShown ? sixteen : wide;
+        // The other side takes its own limits, without the main picture's curve.
+        const auto otherPicture = render(other, common);
+        EXPECT_EQ(otherPicture, render(other, own));
+        EXPECT_GT(distinct(otherPicture), 8);  // neither all black nor all white
+        // The same side keeps the common limits and curve.
+        for (std::uint32_t v : render(same, common)) EXPECT_EQ(v, 0xFF000000u);
+    }
+}
+
 TEST(Thumbnail, IndividualChannelsSeparately) {
     // A colour thumbnail whose sky is red: 12000 + noise in R, 7000 + noise in
     // G, 3000 + noise in B, the same noise in each, a few bright stars.

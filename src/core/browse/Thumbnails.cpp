@@ -109,6 +109,7 @@ bool ReduceToThumbnail(std::int32_t kind, const void* samples, std::uint32_t wid
     if (g.Step == 0 || samples == nullptr) return false;
     const bool colour = IsColourKind(kind);
     const int planes = colour ? 3 : 1;
+    slot.Wide = RangeClassOfKind(kind) == 2;
     switch (kind) {
         case dkI64Special: case dkF80: case dkUnknown: return false;
         default: break;
@@ -260,7 +261,8 @@ void CommonThumbnailLimits(double lowerPosition, double upperPosition, double lo
     const double lower = std::trunc(lowerPosition);
     double span;
     double full = 65535.0;
-    if (lowerMaximum > 65535.0) {  // wide range
+    s.CommonWide = lowerMaximum > 65535.0;
+    if (s.CommonWide) {  // wide range
         s.CommonLower = std::int64_t(lower) >> 16;
         span = upperPosition - lower;
         full = 4294967295.0;
@@ -283,13 +285,16 @@ void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
     const std::size_t pixels = std::size_t(slot.ThumbWidth) * slot.ThumbHeight;
     // The display byte of every possible sample, once per rendering (per
     // channel when the channels are stretched separately).
+    // Its own limits: in individual mode, and for a slot the common limits do not fit.
+    const bool ownLimits = stretch.Individual || slot.Wide != stretch.CommonWide;
+    const std::uint16_t* curve = !ownLimits && stretch.CommonCurve ? stretch.CommonCurve : stretch.Gamma;
     auto buildTable = [&](std::int64_t lower, float scale, double midtones, std::vector<std::uint8_t>& lut) {
         lut.resize(65536);
         for (std::int64_t s = 0; s < 65536; ++s) {
             const float product = scale * float(s - lower);
             std::int64_t t = product > 65535.0f ? 65535 : product < 0.0f ? 0 : std::int64_t(product);
             if (midtones != 0.5) t = std::int64_t(std::trunc(65535.0 * MidtonesTransfer(midtones, double(t) / 65535.0)));
-            lut[std::size_t(s)] = std::uint8_t(stretch.Gamma ? stretch.Gamma[t] >> 8 : t >> 8);
+            lut[std::size_t(s)] = std::uint8_t(curve ? curve[t] >> 8 : t >> 8);
         }
     };
     // Individual limits from counts: the slot's limits, scale and midtones.
@@ -306,7 +311,7 @@ void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
     };
     std::vector<std::uint8_t> lut, channelLuts[3];
     const std::uint8_t* tables[3] = {nullptr, nullptr, nullptr};
-    if (stretch.Individual && stretch.ChannelsSeparately && slot.IsColour) {
+    if (ownLimits && stretch.ChannelsSeparately && slot.IsColour) {
         for (std::size_t c = 0; c < 3; ++c) {
             histogramScratch.assign(65536, 0);
             for (std::size_t i = c; i < slot.ThumbSamples.size(); i += 3) ++histogramScratch[slot.ThumbSamples[i]];
@@ -321,7 +326,7 @@ void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
         std::int64_t lower = stretch.CommonLower;
         float scale = stretch.CommonScale;
         double midtones = 0.5;
-        if (stretch.Individual) {
+        if (ownLimits) {
             CountThumbnailHistogram(slot, histogramScratch);
             findLimits(histogramScratch.data(), false, slot.LowerLimit, slot.UpperLimit, midtones);
             lower = slot.LowerLimit;

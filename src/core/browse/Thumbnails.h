@@ -34,6 +34,9 @@ struct TStrukturaSouboru {
     std::int64_t ThumbSize = 0;
     std::uint16_t LowerLimit = 0;  ///< individual limits found at the last individual rendering
     std::uint16_t UpperLimit = 0;
+    /// The samples come from an image of the wide value range (32-bit,
+    /// 64-bit and float kinds), in units of that range shifted right by 16.
+    bool Wide = false;
     /// The rendered picture, ThumbWidth x ThumbHeight pixels of 32 bits
     /// (bytes B, G, R, 255); empty for a slot without a thumbnail.
     std::vector<std::uint32_t> Picture;
@@ -95,6 +98,14 @@ struct ThumbnailStretch {
     double PercentMin = 0.0;          ///< proMinimum
     double PercentMax = 99.9;         ///< proMaximum
     const std::uint16_t* Gamma = nullptr;  ///< 65536-entry gamma table, null when gamma is off
+    /// Common mode: the table after the common limits when it is not Gamma
+    /// (the main picture's midtones curve through the gamma curve); null: Gamma.
+    const std::uint16_t* CommonCurve = nullptr;
+    /// Common mode: the common limits are those of a wide-range image. A
+    /// thumbnail of the other side (wide or not) cannot share them: its
+    /// samples are in other units, and the limits would make it all black
+    /// or all white. It is stretched by its own limits instead.
+    bool CommonWide = false;
     /// Individual mode: each thumbnail by its own midtones stretch
     /// (processing/Midtones.h) instead of the percentiles; the curve runs
     /// before the gamma table.
@@ -109,8 +120,9 @@ struct ThumbnailStretch {
 /// upper position and the lower slider's maximum (it tells the range class).
 void CommonThumbnailLimits(double lowerPosition, double upperPosition, double lowerMaximum, ThumbnailStretch& stretch);
 
-/// RenderThumbnail: renders a built slot into its Picture (individual mode
-/// also sets LowerLimit and UpperLimit from the samples' histogram, counted
+/// RenderThumbnail: renders a built slot into its Picture (individual mode,
+/// and common mode for a slot whose Wide differs from CommonWide, also sets
+/// LowerLimit and UpperLimit from the samples' histogram, counted
 /// into `histogramScratch`: the percentiles, or the shadows and the top of
 /// the range with the midtones curve; with ChannelsSeparately each channel
 /// of a colour slot by its own histogram, the slot keeping green's limits).

@@ -326,8 +326,8 @@ void ThumbnailStrip::RunThumbnailBatch(int target) {
     // Common limits with the main picture's midtones curve: its table (the
     // curve through the gamma curve) takes the gamma table's place.
     if (!st.Individual && s.Midtones != 0.5 && s.MidtonesTable.size() == 65536) {
-        batchGamma_ = s.MidtonesTable;
-        st.Gamma = batchGamma_.data();
+        batchCurve_ = s.MidtonesTable;
+        st.CommonCurve = batchCurve_.data();
     }
     batchStretch_ = st;
     StretchKeyChanged();  // remembers the stretch of this batch

@@ -142,6 +142,7 @@ private:
     QElapsedTimer progressClock_;
     ThumbnailStretch batchStretch_;
     std::vector<std::uint16_t> batchGamma_;
+    std::vector<std::uint16_t> batchCurve_;  ///< the common midtones curve of the batch
     std::vector<std::vector<std::uint64_t>> histogramScratch_;  ///< one per worker
     std::vector<double> lastStretchKey_;
 };

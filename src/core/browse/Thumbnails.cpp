@@ -283,11 +283,11 @@ void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
         return;
     }
     const std::size_t pixels = std::size_t(slot.ThumbWidth) * slot.ThumbHeight;
-    // The display byte of every possible sample, once per rendering (per
-    // channel when the channels are stretched separately).
     // Its own limits: in individual mode, and for a slot the common limits do not fit.
     const bool ownLimits = stretch.Individual || slot.Wide != stretch.CommonWide;
     const std::uint16_t* curve = !ownLimits && stretch.CommonCurve ? stretch.CommonCurve : stretch.Gamma;
+    // The display byte of every possible sample, once per rendering (per
+    // channel when the channels are stretched separately).
     auto buildTable = [&](std::int64_t lower, float scale, double midtones, std::vector<std::uint8_t>& lut) {
         lut.resize(65536);
         for (std::int64_t s = 0; s < 65536; ++s) {

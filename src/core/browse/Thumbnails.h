@@ -106,13 +106,15 @@ struct ThumbnailStretch {
     /// samples are in other units, and the limits would make it all black
     /// or all white. It is stretched by its own limits instead.
     bool CommonWide = false;
-    /// Individual mode: each thumbnail by its own midtones stretch
+    /// Thumbnails stretched by their own limits (individual mode, and the
+    /// other side in common mode): by their own midtones stretch
     /// (processing/Midtones.h) instead of the percentiles; the curve runs
     /// before the gamma table.
     bool Midtones = false;
-    /// Individual mode: a colour thumbnail has the limits (and midtones
-    /// curve) of each channel found on its own, as the main picture's
-    /// automatic stretch does with the colour channels stretched separately.
+    /// Thumbnails stretched by their own limits: a colour one has the limits
+    /// (and midtones curve) of each channel found on its own, as the main
+    /// picture's automatic stretch does with the colour channels stretched
+    /// separately.
     bool ChannelsSeparately = false;
 };
 

@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-
 #include "platform/DynamicLibrary.h"
 
 namespace nebulka {
@@ -11,9 +9,7 @@ namespace nebulka {
 namespace {
 
 bool Bind(TCfitsioApi& a) {
-    void* lib = nullptr;
-    for (const std::string& n : CfitsioSearchNames())
-        if (!n.empty() && (lib = dlopen(n.c_str(), RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+    void* lib = OpenFirstLibrary(CfitsioSearchNames());
     if (!lib) return false;
     bool all = true;
     all &= ResolveSymbol(lib, "ffdkopn", a.OpenDiskFile);
@@ -37,11 +33,7 @@ bool Bind(TCfitsioApi& a) {
 }  // namespace
 
 std::vector<std::string> CfitsioSearchNames() {
-    if (const char* chosen = std::getenv("NEBULKA_CFITSIO"); chosen && *chosen) {
-        if (std::string(chosen) == "none") return {};
-        return {chosen};
-    }
-    return {"libcfitsio.so." + std::to_string(CFITSIO_SONAME), "libcfitsio.so"};
+    return LibraryNames("NEBULKA_CFITSIO", {"libcfitsio.so." + std::to_string(CFITSIO_SONAME), "libcfitsio.so"});
 }
 
 const TCfitsioApi* Cfitsio() {

@@ -1,7 +1,8 @@
 #include "image/LibRawBinding.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
+
+#include <utility>
 
 #include "platform/DynamicLibrary.h"
 
@@ -30,16 +31,9 @@ static_assert(sizeof kSymbols / sizeof kSymbols[0] == 47);
 
 bool TLibRawBinding::Bind(const std::vector<std::string>& names) {
     Unbind();
-    for (const std::string& n : names) {
-        if (n.empty()) continue;
-        // Never unmapped, even by dlclose: the library's worker threads
-        // (OpenMP) outlive its handles and would run into unmapped code.
-        if (void* h = dlopen(n.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
-            handle_ = h;
-            name_ = n;
-            break;
-        }
-    }
+    // Never unmapped, even by dlclose: the library's worker threads (OpenMP)
+    // outlive its handles and would run into unmapped code.
+    handle_ = OpenFirstLibrary(names, RTLD_NODELETE, &name_);
     if (!handle_) return false;
 
     for (const char* s : kSymbols)
@@ -90,10 +84,6 @@ std::string TLibRawBinding::VersionText() const {
 int TLibRawBinding::VersionNumber() const { return loaded_ ? api_.versionNumber() : 0; }
 
 std::vector<std::string> LibRawSearchNames() {
-    if (const char* chosen = std::getenv("NEBULKA_LIBRAW"); chosen && *chosen) {
-        if (std::string(chosen) == "none") return {};
-        return {chosen};
-    }
     std::vector<std::string> names;
     names.reserve(1 + 99 * 3 + 1);
     names.push_back("libraw_r.so");
@@ -101,7 +91,7 @@ std::vector<std::string> LibRawSearchNames() {
     names.push_back("libraw.so");
     for (int n = 99; n >= 1; --n) names.push_back("libraw.so." + std::to_string(n) + ".0.0");
     for (int n = 99; n >= 1; --n) names.push_back("libraw.so." + std::to_string(n));
-    return names;
+    return LibraryNames("NEBULKA_LIBRAW", std::move(names));
 }
 
 namespace {

@@ -324,7 +324,8 @@ void ThumbnailStrip::RunThumbnailBatch(int target) {
         st.Gamma = batchGamma_.data();
     }
     // Common limits with the main picture's midtones curve: its table (the
-    // curve through the gamma curve) takes the gamma table's place.
+    // curve through the gamma curve) takes the gamma table's place for the
+    // thumbnails that share the limits.
     if (!st.Individual && s.Midtones != 0.5 && s.MidtonesTable.size() == 65536) {
         batchCurve_ = s.MidtonesTable;
         st.CommonCurve = batchCurve_.data();

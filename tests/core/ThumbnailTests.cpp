@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -170,30 +171,32 @@ TEST(Thumbnail, RenderCommonAndIndividual) {
     EXPECT_FLOAT_EQ(s.CommonScale, float(65535.0 / (20.0 * 255.0 - 2550.0)));
 
     // Colour pixels keep R, G and B in their bytes.
-    const std::vector<std::uint8_t> rgb = {255, 0, 128};
-    ASSERT_TRUE(ReduceToThumbnail(dkU8Rgb, rgb.data(), 1, 1, slot));
+    const std::vector<std::uint16_t> rgb = {65535, 0, 32768};
+    ASSERT_TRUE(ReduceToThumbnail(dkU16Rgb, rgb.data(), 1, 1, slot));
     s.Individual = false;
     CommonThumbnailLimits(0.0, 65535.0, 65534.0, s);
     RenderThumbnail(slot, s, scratch);
     EXPECT_EQ(slot.Picture[0], 0xFFFF0080u);
 }
 
-TEST(Thumbnail, CommonLimitsOfTheOtherValueRangeGiveWayToTheThumbnailsOwn) {
-    // A faint 16-bit frame (sky 200..320) and a float stack of the same sky
-    // in one folder: the limits of either, shown in the main picture, would
-    // make the other's thumbnail all white or all black.
+TEST(Thumbnail, CommonLimitsOfAnotherValueRangeGiveWayToTheThumbnailsOwn) {
+    // One sky as a guide camera's 8-bit frame, a 16-bit frame (sky 200..320)
+    // and a float stack, in one folder: the limits of any of them, shown in
+    // the main picture, would make the others' thumbnails all white or all black.
     const std::uint32_t w = 40, h = 30;
     std::vector<std::uint16_t> frame(std::size_t(w) * h);
+    std::vector<std::uint8_t> guide(frame.size());
     std::vector<float> stack(frame.size());
     for (std::size_t i = 0; i < frame.size(); ++i) {
         frame[i] = std::uint16_t(200 + (i * 2654435761u >> 20) % 120u + (i % 53u == 7u ? 3000u : 0u));
+        guide[i] = std::uint8_t(std::min(255, frame[i] / 16));
         stack[i] = 0.1f * float(frame[i]) - 5.0f;
     }
-    TStrukturaSouboru sixteen, wide;
-    ASSERT_TRUE(ReduceToThumbnail(dkU16, frame.data(), w, h, sixteen));
-    ASSERT_TRUE(ReduceToThumbnail(dkF32, stack.data(), w, h, wide));
-    EXPECT_FALSE(sixteen.Wide);
-    EXPECT_TRUE(wide.Wide);
+    TStrukturaSouboru slots[3];
+    ASSERT_TRUE(ReduceToThumbnail(dkU8, guide.data(), w, h, slots[0]));
+    ASSERT_TRUE(ReduceToThumbnail(dkU16, frame.data(), w, h, slots[1]));
+    ASSERT_TRUE(ReduceToThumbnail(dkF32, stack.data(), w, h, slots[2]));
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(slots[c].RangeClass, c);
 
     std::vector<std::uint64_t> scratch;
     std::vector<std::uint16_t> curve(65536, 0);  // the main picture's curve: all black
@@ -210,10 +213,11 @@ TEST(Thumbnail, CommonLimitsOfTheOtherValueRangeGiveWayToTheThumbnailsOwn) {
     struct Case {
         const char* what;
         double lower, upper, lowerMax;  // the sliders of the picture shown
-        bool wideShown;
+        int shownClass;
     } cases[] = {
-        {"16-bit frame shown", 199.0, 320.0, 65534.0, false},
-        {"float stack shown", 65536.0 * 6000, 65536.0 * 9000, 4294967294.0, true},
+        {"8-bit frame shown", 12.0, 20.0, 254.0, 0},
+        {"16-bit frame shown", 199.0, 320.0, 65534.0, 1},
+        {"float stack shown", 65536.0 * 6000, 65536.0 * 9000, 4294967294.0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,18 +226,22 @@ TEST(Thumbnail, CommonLimitsOfTheOtherValueRangeGiveWayToTheThumbnailsOwn) {
         common.PercentMax = 99.0;
         CommonThumbnailLimits(c.lower, c.upper, c.lowerMax, common);
         common.CommonCurve = curve.data();
-        EXPECT_EQ(common.CommonWide, c.wideShown);
+        EXPECT_EQ(common.CommonRangeClass, c.shownClass);
         ThumbnailStretch own = common;
         own.Individual = true;
         own.CommonCurve = nullptr;
-        TStrukturaSouboru& same = c.wideShown ? wide : sixteen;
-        TStrukturaSouboru& other = c.wideShown ? sixteen : wide;
-        // The other side takes its own limits, without the main picture's curve.
-        const auto otherPicture = render(other, common);
-        EXPECT_EQ(otherPicture, render(other, own));
-        EXPECT_GT(distinct(otherPicture), 8);  // neither all black nor all white
-        // The same side keeps the common limits and curve.
-        for (std::uint32_t v : render(same, common)) EXPECT_EQ(v, 0xFF000000u);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE("thumbnail of class " + std::to_string(k));
+            const auto picture = render(slots[k], common);
+            if (k == c.shownClass) {
+                // The same class keeps the common limits and curve.
+                for (std::uint32_t v : picture) EXPECT_EQ(v, 0xFF000000u);
+            } else {
+                // Another class takes its own limits, without the main picture's curve.
+                EXPECT_EQ(picture, render(slots[k], own));
+                EXPECT_GT(distinct(picture), 8);  // neither all black nor all white
+            }
+        }
     }
 }
 

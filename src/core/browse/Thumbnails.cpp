@@ -109,7 +109,7 @@ bool ReduceToThumbnail(std::int32_t kind, const void* samples, std::uint32_t wid
     if (g.Step == 0 || samples == nullptr) return false;
     const bool colour = IsColourKind(kind);
     const int planes = colour ? 3 : 1;
-    slot.Wide = RangeClassOfKind(kind) == 2;
+    slot.RangeClass = std::int8_t(RangeClassOfKind(kind));
     switch (kind) {
         case dkI64Special: case dkF80: case dkUnknown: return false;
         default: break;
@@ -261,15 +261,17 @@ void CommonThumbnailLimits(double lowerPosition, double upperPosition, double lo
     const double lower = std::trunc(lowerPosition);
     double span;
     double full = 65535.0;
-    s.CommonWide = lowerMaximum > 65535.0;
-    if (s.CommonWide) {  // wide range
+    if (lowerMaximum > 65535.0) {  // wide range
+        s.CommonRangeClass = 2;
         s.CommonLower = std::int64_t(lower) >> 16;
         span = upperPosition - lower;
         full = 4294967295.0;
     } else if (lowerMaximum > 255.0) {  // 16-bit range
+        s.CommonRangeClass = 1;
         s.CommonLower = std::int64_t(lower);
         span = upperPosition - double(s.CommonLower);
     } else {  // 8-bit range
+        s.CommonRangeClass = 0;
         s.CommonLower = std::int64_t(lower) * 255;
         span = upperPosition * 255.0 - double(s.CommonLower);
     }
@@ -284,7 +286,7 @@ void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
     }
     const std::size_t pixels = std::size_t(slot.ThumbWidth) * slot.ThumbHeight;
     // Its own limits: in individual mode, and for a slot the common limits do not fit.
-    const bool ownLimits = stretch.Individual || slot.Wide != stretch.CommonWide;
+    const bool ownLimits = stretch.Individual || slot.RangeClass != stretch.CommonRangeClass;
     const std::uint16_t* curve = !ownLimits && stretch.CommonCurve ? stretch.CommonCurve : stretch.Gamma;
     // The display byte of every possible sample, once per rendering (per
     // channel when the channels are stretched separately).

@@ -34,9 +34,9 @@ struct TStrukturaSouboru {
     std::int64_t ThumbSize = 0;
     std::uint16_t LowerLimit = 0;  ///< individual limits found at the last individual rendering
     std::uint16_t UpperLimit = 0;
-    /// The samples come from an image of the wide value range (32-bit,
-    /// 64-bit and float kinds), in units of that range shifted right by 16.
-    bool Wide = false;
+    /// The value range class of the image the samples come from (0 8-bit,
+    /// 1 16-bit, 2 wide: RangeClassOfKind); -1 before a build.
+    std::int8_t RangeClass = -1;
     /// The rendered picture, ThumbWidth x ThumbHeight pixels of 32 bits
     /// (bytes B, G, R, 255); empty for a slot without a thumbnail.
     std::vector<std::uint32_t> Picture;
@@ -101,13 +101,13 @@ struct ThumbnailStretch {
     /// Common mode: the table after the common limits when it is not Gamma
     /// (the main picture's midtones curve through the gamma curve); null: Gamma.
     const std::uint16_t* CommonCurve = nullptr;
-    /// Common mode: the common limits are those of a wide-range image. A
-    /// thumbnail of the other side (wide or not) cannot share them: its
-    /// samples are in other units, and the limits would make it all black
-    /// or all white. It is stretched by its own limits instead.
-    bool CommonWide = false;
-    /// Thumbnails stretched by their own limits (individual mode, and the
-    /// other side in common mode): by their own midtones stretch
+    /// Common mode: the value range class of the picture the common limits
+    /// come from. A thumbnail of another class cannot share them: its values
+    /// mean something else, and the limits would make it all black or all
+    /// white. It is stretched by its own limits instead.
+    int CommonRangeClass = 1;
+    /// Thumbnails stretched by their own limits (individual mode, and those
+    /// of another range class in common mode): by their own midtones stretch
     /// (processing/Midtones.h) instead of the percentiles; the curve runs
     /// before the gamma table.
     bool Midtones = false;
@@ -123,7 +123,7 @@ struct ThumbnailStretch {
 void CommonThumbnailLimits(double lowerPosition, double upperPosition, double lowerMaximum, ThumbnailStretch& stretch);
 
 /// RenderThumbnail: renders a built slot into its Picture (individual mode,
-/// and common mode for a slot whose Wide differs from CommonWide, also sets
+/// and common mode for a slot whose RangeClass is not CommonRangeClass, also sets
 /// LowerLimit and UpperLimit from the samples' histogram, counted
 /// into `histogramScratch`: the percentiles, or the shadows and the top of
 /// the range with the midtones curve; with ChannelsSeparately each channel

@@ -1,5 +1,6 @@
 // nebulka-cli header: change primary-header cards of FITS files, in place or
 // into copies, through the same writer as the program's header editor.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -104,11 +105,17 @@ int RunHeader(const Args& args) {
             return 2;
         }
     }
-    if (target.Copies && !EnsureFolder(target.Folder)) {
-        std::fprintf(stderr, "header: cannot create destination folder '%s'\n", TerminalText(target.Folder).c_str());
-        return 1;
-    }
 
+    // A file larger than the process may write fails as a write error
+    // instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    struct Pending {
+        std::string Path;
+        std::string Destination;
+        THlavickaSouboru Cards;
+    };
+    std::vector<Pending> pending;
     int failures = 0;
     for (const auto& path : files) {
         THlavickaSouboru h;
@@ -133,17 +140,53 @@ int RunHeader(const Args& args) {
             std::printf("%s: nothing to change\n", TerminalText(path).c_str());
             continue;
         }
-        const std::string dest = DestinationPath(Folder(path), Name(path), target);
-        const HeaderWriteResult r = WriteHeaderFile(path, dest, h);
+        pending.push_back({path, DestinationPath(Folder(path), Name(path), target), std::move(h)});
+    }
+
+    // Copies never replace a file: every clash is named before anything is written.
+    std::vector<SaveItem> items;
+    for (const auto& p : pending) items.push_back({p.Path, p.Destination});
+    const SaveClashes clashes = FindSaveClashes(items, target.Copies);
+    if (clashes.Any()) {
+        auto list = [](const char* what, const std::vector<std::string>& names) {
+            if (names.empty()) return;
+            std::fprintf(stderr, "header: %s\n", what);
+            for (const auto& n : names) std::fprintf(stderr, "  %s\n", TerminalText(n).c_str());
+        };
+        list("copies would overwrite the original files (choose another folder, --prefix or --suffix):",
+             clashes.Originals);
+        list("several files would be written to one name:", clashes.SameTarget);
+        list("copies would replace existing files:", clashes.Existing);
+        std::fprintf(stderr, "header: nothing written\n");
+        return 1;
+    }
+
+    if (target.Copies && !pending.empty() && !EnsureFolder(target.Folder)) {
+        std::fprintf(stderr, "header: cannot create destination folder '%s'\n", TerminalText(target.Folder).c_str());
+        return 1;
+    }
+    int written = 0;
+    for (const auto& p : pending) {
+        const HeaderWriteResult r = WriteHeaderFile(p.Path, p.Destination, p.Cards);
         if (!r.Ok()) {
-            std::fprintf(stderr, "header: %s: %s\n", TerminalText(path).c_str(),
+            std::fprintf(stderr, "header: %s: %s\n", TerminalText(p.Path).c_str(),
                          TerminalText(WriteProblemText(r, kEnglish)).c_str());
             ++failures;
-        } else if (r.InPlace) {
-            std::printf("%s: updated\n", TerminalText(path).c_str());
-        } else {
-            std::printf("%s -> %s\n", TerminalText(path).c_str(), TerminalText(dest).c_str());
+            continue;
         }
+        ++written;
+        if (r.InPlace)
+            std::printf("%s: updated\n", TerminalText(p.Path).c_str());
+        else
+            std::printf("%s -> %s\n", TerminalText(p.Path).c_str(), TerminalText(p.Destination).c_str());
+        std::fflush(stdout);  // told before a signal may end the process during the next file
+    }
+    if (!pending.empty()) {
+        if (target.Copies)
+            std::printf("%d %s written to %s\n", written, written == 1 ? "copy" : "copies",
+                        TerminalText(target.Folder).c_str());
+        else
+            std::printf("%d %s updated\n", written, written == 1 ? "file" : "files");
     }
     return failures ? 1 : 0;
 }

@@ -5,7 +5,12 @@
 
 #include <fitsio.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -21,6 +26,7 @@
 #include "editor/HeaderMessages.h"
 #include "editor/HeaderWriter.h"
 #include "image/FitsReader.h"
+#include "platform/SafeFile.h"
 #include "support/FitsCfitsio.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
@@ -418,4 +424,351 @@ TEST(HeaderCards, AddingAKeywordTheFileHasSetsIt) {
         std::string report;
         EXPECT_EQ(VerifyTotals(src, &report), 0) << report;
     }
+}
+
+namespace {
+
+/// The names in a folder (hidden ones too).
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// A 16-bit frame of `width` x `height` with OBJECT = `object`; the samples
+/// are a pattern that tells any misplaced byte.
+std::string Frame16(long long width, long long height, const std::string& object) {
+    auto cards = FitsImageCards(16, width, height);
+    cards.push_back(FitsCard("OBJECT", "'" + object + "'"));
+    std::string data(std::size_t(width * height * 2), '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = char((i * 131 + i / 4093) & 0xFF);
+    return FitsHeader(cards) + FitsPadData(data);
+}
+
+/// The cards of `path` with OBJECT set to `object`.
+THlavickaSouboru WithObject(const std::string& path, const std::string& object) {
+    THlavickaSouboru h;
+    if (NactiHlavicku(path, h) != HeaderReadProblem::None) return h;
+    h.Zaznamy[std::size_t(IndexOf(h, "OBJECT"))].Hodnota = object;
+    return h;
+}
+
+/// The data of a FITS file: everything after its header.
+std::string DataOf(const std::string& path) {
+    TFitsReader r(path);
+    r.ReadHeader();
+    if (r.DataOffset <= 0) return "<no header>";
+    return ReadWholeFile(path).substr(std::size_t(r.DataOffset));
+}
+
+}  // namespace
+
+TEST(HeaderWriter, CopiesNeverReplaceFiles) {
+    TempDir dir;
+    const std::string n1 = dir.MakeFolder("n1"), n2 = dir.MakeFolder("n2"), out = dir.Path() + "out/";
+    const std::string mine = Frame16(4, 3, "M 31"), theirs = Frame16(4, 3, "someone else's");
+    dir.WriteFile("n1/m31.fits", mine);
+    dir.WriteFile("n1/x.fits", mine);
+    dir.WriteFile("n1/a_x.fits", mine);
+    dir.WriteFile("n2/m31.fits", theirs);
+    ASSERT_EQ(::symlink(n1.c_str(), (dir.Path() + "alias").c_str()), 0);
+
+    struct Row {
+        const char* Name;
+        std::vector<SaveItem> Items;
+        std::vector<std::string> Existing, SameTarget, Originals;
+    };
+    const std::vector<Row> rows = {
+        {"a free name", {{n1 + "m31.fits", out + "m31.fits"}}, {}, {}, {}},
+        {"an unrelated file of that name", {{n1 + "m31.fits", n2 + "m31.fits"}}, {n2 + "m31.fits"}, {}, {}},
+        {"two sources, one name",
+         {{n1 + "m31.fits", out + "m31.fits"}, {n2 + "m31.fits", out + "m31.fits"}}, {}, {out + "m31.fits"}, {}},
+        {"into the own folder without prefix and suffix", {{n1 + "m31.fits", n1 + "m31.fits"}}, {}, {}, {n1 + "m31.fits"}},
+        {"into the own folder through a link", {{n1 + "m31.fits", dir.Path() + "alias/m31.fits"}}, {}, {},
+         {dir.Path() + "alias/m31.fits"}},
+        {"onto another file of the save",
+         {{n1 + "x.fits", n1 + "a_x.fits"}, {n1 + "a_x.fits", n1 + "a_a_x.fits"}}, {}, {}, {n1 + "a_x.fits"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const SaveClashes c = FindSaveClashes(row.Items, true);
+        EXPECT_EQ(c.Existing, row.Existing);
+        EXPECT_EQ(c.SameTarget, row.SameTarget);
+        EXPECT_EQ(c.Originals, row.Originals);
+        EXPECT_FALSE(FindSaveClashes(row.Items, false).Any()) << "updates in place have no clashes";
+    }
+
+    // The writer itself never replaces a file with a copy, even one that
+    // appeared after the save was planned ...
+    const THlavickaSouboru h = WithObject(n1 + "m31.fits", "M 42");
+    HeaderWriteResult r = WriteHeaderFile(n1 + "m31.fits", n2 + "m31.fits", h);
+    EXPECT_EQ(r.Problem, WriteProblem::DestinationExists);
+    EXPECT_NE(WriteProblemText(r, kEnglish).find("exists"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(n2 + "m31.fits"), theirs);
+    EXPECT_EQ(ReadWholeFile(n1 + "m31.fits"), mine);
+    EXPECT_EQ(Names(n2), std::vector<std::string>{"m31.fits"}) << "nothing left behind";
+    // ... unless the user said it may.
+    HeaderWriteOptions replace;
+    replace.ReplaceExisting = true;
+    r = WriteHeaderFile(n1 + "m31.fits", n2 + "m31.fits", h, replace);
+    ASSERT_TRUE(r.Ok()) << WriteProblemText(r, kEnglish);
+    EXPECT_FALSE(r.InPlace);
+    EXPECT_EQ(CfitsioValue(n2 + "m31.fits", "OBJECT"), "M 42");
+    EXPECT_EQ(ReadWholeFile(n1 + "m31.fits"), mine);
+}
+
+TEST(HeaderWriter, RefusesASourceChangedWhileItIsWritten) {
+    // Another program acts on the file while its data is being carried over.
+    struct Row {
+        const char* Name;
+        std::function<void(const std::string& path)> Meanwhile;
+    };
+    auto keepTimes = [](const std::string& path, const std::function<void()>& change) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        change();
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    };
+    const std::vector<Row> rows = {
+        {"the file grows (a copy still running)",
+         [](const std::string& p) {
+             std::FILE* f = std::fopen(p.c_str(), "ab");
+             std::fputs("more", f);
+             std::fclose(f);
+         }},
+        {"a card is rewritten in place, size and time kept",
+         [&](const std::string& p) {
+             keepTimes(p, [&] {
+                 std::FILE* f = std::fopen(p.c_str(), "r+b");
+                 std::fseek(f, 5 * 80, SEEK_SET);
+                 const std::string card = FitsCard("OBJECT", "'theirs'");
+                 std::fwrite(card.data(), 1, card.size(), f);
+                 std::fclose(f);
+             });
+         }},
+        {"the data is rewritten in place",
+         [](const std::string& p) {
+             std::FILE* f = std::fopen(p.c_str(), "r+b");
+             std::fseek(f, 2880 + 10, SEEK_SET);
+             std::fputs("XYZ", f);
+             std::fclose(f);
+         }},
+        {"the file is replaced by another editor's save",
+         [](const std::string& p) {
+             const std::string other = p + ".other";
+             std::FILE* f = std::fopen(other.c_str(), "wb");
+             const std::string bytes = ReadWholeFile(p);
+             std::fwrite(bytes.data(), 1, bytes.size(), f);
+             std::fclose(f);
+             std::rename(other.c_str(), p.c_str());
+         }},
+    };
+    for (bool copy : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.Name) + (copy ? " (copy)" : " (update)"));
+            TempDir dir;
+            const std::string src = dir.WriteFile("m31.fits", Frame16(40, 30, "M 31"));
+            const THlavickaSouboru h = WithObject(src, "M 42");
+            std::string changed;
+            HeaderWriteOptions options;
+            options.Progress = [&](std::int64_t, std::int64_t) {
+                if (changed.empty()) {
+                    row.Meanwhile(src);
+                    changed = ReadWholeFile(src);
+                }
+                return true;
+            };
+            const std::string dest = copy ? dir.Path() + "copy.fits" : src;
+            const HeaderWriteResult r = WriteHeaderFile(src, dest, h, options);
+            EXPECT_EQ(r.Problem, WriteProblem::SourceChanged);
+            EXPECT_EQ(ReadWholeFile(src), changed) << "the other program's file stays as it made it";
+            EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"m31.fits"});
+        }
+    }
+}
+
+TEST(HeaderWriter, RefusesAFileStillBeingWrittenOrLocked) {
+    TempDir dir;
+    const std::string whole = Frame16(100, 100, "M 31");
+    // 6 KB of the 20,000 bytes the header announces.
+    const std::string part = whole.substr(0, 2880 + 6000);
+    const std::string src = dir.WriteFile("m31.fits", part);
+    THlavickaSouboru h = WithObject(src, "M 42");
+    HeaderWriteResult r = WriteHeaderFile(src, src, h);
+    EXPECT_EQ(r.Problem, WriteProblem::StillBeingWritten);
+    EXPECT_NE(WriteProblemText(r, kEnglish).find("still being written"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(src), part);
+
+    // A whole file without the padding of its last block is complete.
+    dir.WriteFile("m31.fits", whole.substr(0, 2880 + 20000));
+    h = WithObject(src, "M 42");
+    {
+        // Another process updates it (holds the lock): refused, in place and as a copy.
+        const int other = ::open(src.c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
+        EXPECT_EQ(WriteHeaderFile(src, src, h).Problem, WriteProblem::Busy);
+        EXPECT_EQ(WriteHeaderFile(src, dir.Path() + "copy.fits", h).Problem, WriteProblem::Busy);
+        ::close(other);
+    }
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"m31.fits"});
+    r = WriteHeaderFile(src, src, h);
+    ASSERT_TRUE(r.Ok()) << WriteProblemText(r, kEnglish);
+    EXPECT_EQ(CfitsioValue(src, "OBJECT"), "M 42");
+
+    struct Row {
+        std::vector<std::string> Cards;
+        std::int64_t Bytes;
+    };
+    const std::vector<Row> rows = {
+        {{FitsCard("BITPIX", "-32"), FitsCard("NAXIS", "3"), FitsCard("NAXIS1", "5"), FitsCard("NAXIS2", "4"),
+          FitsCard("NAXIS3", "3")},
+         5 * 4 * 3 * 4},
+        {{FitsCard("BITPIX", "8"), FitsCard("NAXIS", "0")}, 0},
+        {{FitsCard("BITPIX", "16"), FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "10"), FitsCard("NAXIS2", "2"),
+          FitsCard("PCOUNT", "4"), FitsCard("GCOUNT", "3")},
+         (10 * 2 + 4) * 3 * 2},
+        {{FitsCard("BITPIX", "16"), FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "10")}, -1},
+        {{FitsCard("BITPIX", "64"), FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "4000000000"),
+          FitsCard("NAXIS2", "4000000000")},
+         -1},
+    };
+    for (const auto& row : rows) {
+        TempDir d;
+        std::vector<std::string> cards = {FitsCard("SIMPLE", "T")};
+        cards.insert(cards.end(), row.Cards.begin(), row.Cards.end());
+        TFitsReader reader(d.WriteFile("a.fits", FitsHeader(cards)));
+        reader.ReadHeader();
+        EXPECT_EQ(AnnouncedDataBytes(reader.Header), row.Bytes) << row.Cards[1];
+    }
+}
+
+TEST(HeaderWriter, OnlyRegularFilesAreOpenedWithoutWaiting) {
+    TempDir dir;
+    OpenToAll(dir.Path());
+    const std::string fifo = dir.Path() + "f.fits";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    THlavickaSouboru cards;
+    PridejZaznam(cards, "OBJECT", "M 42");
+    // In a child that an alarm ends, so that a wait fails the test instead of hanging it.
+    const int rc = InChild(false, [&] {
+        ::alarm(10);
+        THlavickaSouboru h;
+        if (NactiHlavicku(fifo, h) != HeaderReadProblem::CannotOpen) return 1;
+        if (WriteHeaderFile(fifo, fifo, cards).Problem != WriteProblem::NotFits) return 2;
+        if (WriteHeaderFile(fifo, dir.Path() + "copy.fits", cards).Problem != WriteProblem::NotFits) return 3;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0) << "100 + 14: it waited for a writer";
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"f.fits"});
+}
+
+TEST(HeaderWriter, UpdateKeepsOwnerGroupModeAndSplitsHardLinks) {
+    TempDir dir;
+    const std::string source = Frame16(4, 3, "M 31");
+    const std::string src = dir.WriteFile("m31.fits", source);
+    const std::string other = dir.Path() + "linked.fits";
+    ASSERT_EQ(::link(src.c_str(), other.c_str()), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(src.c_str(), 65534, 65534), 0);
+    ::chmod(src.c_str(), 0664);
+    struct stat before {};
+    ASSERT_EQ(::stat(src.c_str(), &before), 0);
+
+    const HeaderWriteResult r = WriteHeaderFile(src, src, WithObject(src, "M 42"));
+    ASSERT_TRUE(r.Ok()) << WriteProblemText(r, kEnglish);
+    EXPECT_TRUE(r.InPlace);
+    struct stat after {};
+    ASSERT_EQ(::stat(src.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(CfitsioValue(src, "OBJECT"), "M 42");
+    // The other name of the file keeps the file as it was (the README says so).
+    EXPECT_EQ(ReadWholeFile(other), source);
+    EXPECT_EQ(DataOf(src), DataOf(other));
+    if (!root) GTEST_SKIP() << "not run as root: the owner could not be set to another user first";
+}
+
+TEST(HeaderWriter, NamesUpToTheFileSystemsLimitStayEditable) {
+    for (bool namedOnly : {false, true}) {
+        SCOPED_TRACE(namedOnly ? "named temporary file" : "unnamed temporary file");
+        SafeFileWriter::UseNamedTemporaryOnly(namedOnly);
+        TempDir dir;
+        // 250 bytes, and one of 251 with two-byte characters (U+0148) where a
+        // temporary name would cut it.
+        std::string czech = std::string(97, 'a');
+        for (int i = 0; i < 75; ++i) czech += "\xc5\x88";
+        czech += ".fit";
+        for (const std::string& n : {"m31_" + std::string(241, 'x') + ".fits", czech}) {
+            const std::string src = dir.WriteFile(n, Frame16(4, 3, "M 31"));
+            const HeaderWriteResult r = WriteHeaderFile(src, src, WithObject(src, "M 42"));
+            EXPECT_TRUE(r.Ok()) << n.size() << ": " << WriteProblemText(r, kEnglish);
+            EXPECT_EQ(CfitsioValue(src, "OBJECT"), "M 42");
+            const std::string t = TemporaryName(n, "XXXXXX");
+            EXPECT_LE(t.size(), 255u);
+            const std::size_t kept = t.size() - 11;  // "." + kept + ".tmp" + 6
+            if (kept < n.size()) EXPECT_NE(static_cast<unsigned char>(n[kept]) & 0xC0, 0x80u) << "cut between characters";
+        }
+        EXPECT_EQ(Names(dir.Path()).size(), 2u) << "no temporary file left";
+    }
+    SafeFileWriter::UseNamedTemporaryOnly(false);
+}
+
+TEST(HeaderWriter, KilledWritesLeaveTheOldOrTheNewFileAndNothingElse) {
+    TempDir dir;
+    const std::string original = Frame16(2000, 2000, "M 31");  // 8 MB of data
+    const std::string src = dir.WriteFile("m31.fits", original);
+    const std::string data = DataOf(src);
+
+    // How long one update takes here, to spread the kills over it.
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteHeaderFile(src, src, WithObject(src, "START")).Ok());
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<long> at(0, std::max<long>(1000, long(span.count() * 6 / 5)));
+    struct Row {
+        int Signal;
+        bool NamedOnly;  ///< the named temporary file of file systems without unnamed ones
+    };
+    const std::vector<Row> rows = {{SIGKILL, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, false},
+                                   {SIGTERM, true},  {SIGHUP, true},   {SIGINT, true}};
+    int finished = 0, killed = 0;
+    std::string was = "START";
+    for (const auto& row : rows) {
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE("signal " + std::to_string(row.Signal) + (row.NamedOnly ? " named" : "") + " round " +
+                         std::to_string(round));
+            const std::string next = "RUN " + std::to_string(killed + finished);
+            // Every other run grows the header by a block, so that the data moves.
+            THlavickaSouboru h = WithObject(src, next);
+            if ((killed + finished) % 2 == 0)
+                for (int i = 0; i < 40; ++i) PridejZaznam(h, "HISTORY", "padding " + std::to_string(i));
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                SafeFileWriter::UseNamedTemporaryOnly(row.NamedOnly);
+                ::_exit(WriteHeaderFile(src, src, h).Ok() ? 0 : 1);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(at(random)));
+            ::kill(pid, row.Signal);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (WIFEXITED(status)) {
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+                ++finished;
+            } else {
+                EXPECT_EQ(WTERMSIG(status), row.Signal) << "ended by the signal it was sent";
+                ++killed;
+            }
+            EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"m31.fits"}) << "no temporary file left";
+            const std::string now = CfitsioValue(src, "OBJECT");
+            EXPECT_TRUE(now == was || now == next) << now << " is neither " << was << " nor " << next;
+            EXPECT_TRUE(DataOf(src) == data) << "the data is the same";
+            was = now;
+        }
+    }
+    EXPECT_GT(killed, 0) << "every write had finished before its signal: " << span.count() << " us";
 }

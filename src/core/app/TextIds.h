@@ -211,8 +211,24 @@ enum TextId : int {
     txValuesInFileUnits = 197,              ///< "Values in the file's units" (gear menu)
     // Colour channels stretched separately
     txStretchChannelsSeparately = 198,      ///< "Stretch colour channels separately" (gear menu)
+    // Header writing that never replaces another file
+    txFileStillBeingWritten = 199,          ///< "The file is shorter than its header announces: it is still being written"
+    txFileBusy = 200,                       ///< "Another program is updating the file"
+    txDestinationExists = 201,              ///< "A file of that name exists already"
+    txWriteInterrupted = 202,               ///< "Writing was interrupted; the file is unchanged"
+    txCopiesWouldReplace = 203,             ///< "These files exist already:"
+    txReplaceSkipOrCancel = 204,            ///< "Replace them, skip them, or cancel the save?"
+    txReplace = 205,                        ///< "Replace"
+    txSkip = 206,                           ///< "Skip"
+    txCopiesShareName = 207,                ///< "Several files would be saved under one name; nothing was written:"
+    txCopiesAreOriginals = 208,             ///< "The copies would overwrite the original files; nothing was written. Choose another folder, a prefix or a suffix:"
+    txFilesUpdatedIn = 209,                 ///< "Files updated: %d in %s"
+    txCopiesWrittenTo = 210,                ///< "Copies written: %d to %s"
+    txFilesSkipped = 211,                   ///< "skipped: %d"
+    txNotEditable = 212,                    ///< "cannot be edited"
+    txInformation = 213,                    ///< "Information"
 };
 
-static_assert(txStretchChannelsSeparately + 1 == kTextCount, "every text has a name");
+static_assert(txInformation + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

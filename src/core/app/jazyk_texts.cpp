@@ -1,4 +1,4 @@
-// The program's texts in both languages, numbered 0 to 191.
+// The program's texts in both languages, numbered 0 to 213.
 #include "app/jazyk.h"
 
 namespace nebulka {
@@ -205,6 +205,21 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Ze souboru",  // 196
         "Hodnoty v jednotkách souboru",  // 197
         "Roztahovat barevné kanály zvlášť",  // 198
+        "Soubor je kratší, než udává jeho hlavička: ještě se zapisuje",  // 199
+        "Soubor právě upravuje jiný program",  // 200
+        "Soubor tohoto jména už existuje",  // 201
+        "Zápis byl přerušen; soubor zůstal beze změny",  // 202
+        "Tyto soubory už existují:",  // 203
+        "Nahradit je, přeskočit je, nebo ukládání zrušit?",  // 204
+        "Nahradit",  // 205
+        "Přeskočit",  // 206
+        "Více souborů by se uložilo pod jedním jménem; nic nebylo zapsáno:",  // 207
+        "Kopie by přepsaly původní soubory; nic nebylo zapsáno. Zvolte jiný adresář, předponu nebo příponu:",  // 208
+        "Aktualizované soubory: %d v %s",  // 209
+        "Zapsané kopie: %d do %s",  // 210
+        "přeskočeno: %d",  // 211
+        "nelze upravit",  // 212
+        "Informace",  // 213
     },
     {
         "Nebulka",  // 0
@@ -406,6 +421,21 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "From the file",  // 196
         "Values in the file's units",  // 197
         "Stretch colour channels separately",  // 198
+        "The file is shorter than its header announces: it is still being written",  // 199
+        "Another program is updating the file",  // 200
+        "A file of that name exists already",  // 201
+        "Writing was interrupted; the file is unchanged",  // 202
+        "These files exist already:",  // 203
+        "Replace them, skip them, or cancel the save?",  // 204
+        "Replace",  // 205
+        "Skip",  // 206
+        "Several files would be saved under one name; nothing was written:",  // 207
+        "The copies would overwrite the original files; nothing was written. Choose another folder, a prefix or a suffix:",  // 208
+        "Files updated: %d in %s",  // 209
+        "Copies written: %d to %s",  // 210
+        "skipped: %d",  // 211
+        "cannot be edited",  // 212
+        "Information",  // 213
     },
 };
 }  // namespace

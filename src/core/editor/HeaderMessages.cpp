@@ -65,6 +65,10 @@ std::string WriteProblemText(const HeaderWriteResult& r, int language) {
         case WriteProblem::ReadOnlyFile: return Text(language, txFileIsReadOnly);
         case WriteProblem::CannotCreate: return TextWithSystemReason(language, txCannotCreateFileIn, r.Errno);
         case WriteProblem::WriteFailed: return TextWithSystemReason(language, txWriteFailed, r.Errno);
+        case WriteProblem::StillBeingWritten: return Text(language, txFileStillBeingWritten);
+        case WriteProblem::Busy: return Text(language, txFileBusy);
+        case WriteProblem::DestinationExists: return Text(language, txDestinationExists);
+        case WriteProblem::Interrupted: return Text(language, txWriteInterrupted);
     }
     return {};
 }

@@ -100,7 +100,18 @@ bool ReadAt(int fd, void* dst, std::size_t bytes, std::int64_t offset) {
 }  // namespace
 
 TFitsReader::TFitsReader(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device named like a FITS file is refused
+    // below instead of waiting for a writer.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    Adopt();
+}
+
+TFitsReader::TFitsReader(int fd) {
+    fd_ = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    Adopt();
+}
+
+void TFitsReader::Adopt() {
     if (fd_ < 0) return;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {

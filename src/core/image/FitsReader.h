@@ -32,6 +32,10 @@ class TFitsReader {
 public:
     /// Opens `path` read-only. IsOpen() tells whether that worked.
     explicit TFitsReader(const std::string& path);
+    /// Reads the open file `fd` (a copy of the descriptor is kept, the
+    /// caller's stays the caller's): the very file the caller has open,
+    /// whatever its name points to meanwhile.
+    explicit TFitsReader(int fd);
     ~TFitsReader();
     TFitsReader(const TFitsReader&) = delete;
     TFitsReader& operator=(const TFitsReader&) = delete;
@@ -115,6 +119,7 @@ private:
                      fits::MinMax& mm, std::int64_t base);
     std::int64_t ConvertAll(void* buffer, const ProgressCallback& progress);
     void Classify();
+    void Adopt();  ///< keeps fd_ only when it is a regular file, and learns its size
 
     int fd_ = -1;
     std::int64_t fileSize_ = 0;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -35,6 +36,23 @@ enum ReloadMode { kReloadCurrent = 0, kReloadSelected = 1, kReloadAll = 2 };
 constexpr int kAnswerYes = 6, kAnswerNo = 7;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+/// The grid of cards. Typing into a card that cannot be edited does
+/// nothing: the view's search by typed letters would move to another card,
+/// and the next key would then edit that one.
+class CardGrid : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    void keyboardSearch(const QString&) override {}
+};
+
+/// At most `most` names, one a line, then how many more there are.
+QString NameList(const std::vector<std::string>& names, std::size_t most = 12) {
+    QString out;
+    for (std::size_t i = 0; i < names.size() && i < most; ++i) out += "\n" + Q(names[i]);
+    if (names.size() > most) out += "\n… (+" + QString::number(names.size() - most) + ")";
+    return out;
+}
 }  // namespace
 
 Tfrm_editor::Tfrm_editor(QWidget* parent) : QDialog(parent) {
@@ -76,7 +94,7 @@ Tfrm_editor::Tfrm_editor(QWidget* parent) : QDialog(parent) {
     ListBox1 = Named(new QListWidget(Splitter1), "ListBox1");
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setMinimumWidth(200);
-    vlParametryEditor = Named(new QTableWidget(0, 2, Splitter1), "vlParametryEditor");
+    vlParametryEditor = Named(new CardGrid(0, 2, Splitter1), "vlParametryEditor");
     vlParametryEditor->setMinimumWidth(300);
     vlParametryEditor->verticalHeader()->hide();
     vlParametryEditor->verticalHeader()->setDefaultSectionSize(vlParametryEditor->fontMetrics().height() + 8);
@@ -97,6 +115,11 @@ Tfrm_editor::Tfrm_editor(QWidget* parent) : QDialog(parent) {
     v->addWidget(Panel1);
     v->addWidget(pnl_ukazatel);
     v->addWidget(Splitter1, 1);
+    lbl_ulozeno = Named(new QLabel(this), "lbl_ulozeno");
+    lbl_ulozeno->setContentsMargins(8, 3, 8, 3);
+    lbl_ulozeno->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbl_ulozeno->hide();
+    v->addWidget(lbl_ulozeno);
 
     menu_obnovit = Named(new QMenu(this), "menu_obnovit");
     mi_obnov_aktualni = Named(menu_obnovit->addAction(QString()), "mi_obnov_aktualni");
@@ -137,9 +160,13 @@ bool Tfrm_editor::Fill(const std::string& folder, const std::vector<std::string>
     folder_ = folder;
     ListBox1->blockSignals(true);
     ListBox1->clear();
-    for (const auto& name : names)
-        if (IsFitsFile(name)) ListBox1->addItem(Q(name));
+    for (const auto& name : names) {
+        if (!IsFitsFile(name)) continue;
+        auto* item = new QListWidgetItem(Q(name), ListBox1);
+        item->setData(Qt::UserRole, Q(name));
+    }
     ListBox1->blockSignals(false);
+    lbl_ulozeno->hide();
     hlavicky_.assign(std::size_t(ListBox1->count()), {});
     shown_ = -1;
     zmeneno_ = false;
@@ -148,18 +175,21 @@ bool Tfrm_editor::Fill(const std::string& folder, const std::vector<std::string>
         vlParametryEditor->setRowCount(0);
         return false;
     }
-    std::vector<std::string> unreadable;
-    for (int i = 0; i < ListBox1->count(); ++i) NactiHlavicku(i, &unreadable);
-    int current = 0;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        if (ListBox1->item(i)->text().toStdString() == selected) {
-            current = i;
-            break;
-        }
-    ListBox1->setCurrentRow(current);  // shows its cards
-    if (shown_ != current) ZobrazHlavicku(current);
-    // Told once the window is up, over it.
-    if (!unreadable.empty()) QTimer::singleShot(0, this, [this, unreadable] { ReportUnreadable(unreadable); });
+    ListBox1->blockSignals(true);
+    for (int i = 0; i < ListBox1->count(); ++i) NactiHlavicku(i);
+    ListBox1->blockSignals(false);
+    // The shown file, or else the first that can be edited.
+    int current = -1;
+    for (int i = 0; i < ListBox1->count() && current < 0; ++i)
+        if (NameOf(i) == selected && Editable(i)) current = i;
+    for (int i = 0; i < ListBox1->count() && current < 0; ++i)
+        if (Editable(i)) current = i;
+    if (current >= 0) {
+        ListBox1->setCurrentRow(current);  // shows its cards
+        if (shown_ != current) ZobrazHlavicku(current);
+    } else {
+        ZobrazHlavicku(-1);
+    }
     return true;
 }
 
@@ -185,23 +215,40 @@ bool Tfrm_editor::OtevriEditor(const std::string& folder, const std::vector<std:
     return saved_;
 }
 
+std::string Tfrm_editor::NameOf(int index) const {
+    return ListBox1->item(index)->data(Qt::UserRole).toString().toStdString();
+}
+
+bool Tfrm_editor::Editable(int index) const {
+    const QListWidgetItem* item = index >= 0 && index < ListBox1->count() ? ListBox1->item(index) : nullptr;
+    return item && (item->flags() & Qt::ItemIsEnabled);
+}
+
 std::string Tfrm_editor::PathOf(int index) const {
-    const std::string name = ListBox1->item(index)->text().toStdString();
+    const std::string name = NameOf(index);
     if (folder_.empty()) return name;
     return folder_.back() == '/' ? folder_ + name : folder_ + "/" + name;
 }
 
-bool Tfrm_editor::NactiHlavicku(int index, std::vector<std::string>* unreadable) {
-    const HeaderReadProblem p = nebulka::NactiHlavicku(PathOf(index), hlavicky_[std::size_t(index)]);
-    if (p != HeaderReadProblem::None && unreadable)
-        unreadable->push_back(ListBox1->item(index)->text().toStdString() + ": " + ReadProblemText(p, language_));
-    return p == HeaderReadProblem::None;
-}
-
-void Tfrm_editor::ReportUnreadable(const std::vector<std::string>& names) {
-    QString text = UiText(language_, txCannotReadHeaders);
-    for (const auto& n : names) text += "\n" + Q(n);
-    Message(text, txError);
+bool Tfrm_editor::NactiHlavicku(int index) {
+    THlavickaSouboru& cards = hlavicky_[std::size_t(index)];
+    const HeaderReadProblem p = nebulka::NactiHlavicku(PathOf(index), cards);
+    // A file that cannot be edited says so once, in its row of the list,
+    // greyed out; the other files are edited and saved as usual.
+    QListWidgetItem* item = ListBox1->item(index);
+    const QString name = Q(NameOf(index));
+    if (p == HeaderReadProblem::None) {
+        item->setText(name);
+        item->setToolTip(QString());
+        item->setFlags(item->flags() | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        return true;
+    }
+    cards.Zaznamy.clear();
+    item->setText(name + " (" + UiText(language_, txNotEditable) + ")");
+    item->setToolTip(Q(ReadProblemText(p, language_)));
+    item->setSelected(false);
+    item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+    return false;
 }
 
 int Tfrm_editor::CurrentIndex() const { return ListBox1->currentRow(); }
@@ -209,12 +256,13 @@ int Tfrm_editor::CurrentIndex() const { return ListBox1->currentRow(); }
 std::vector<int> Tfrm_editor::SelectedIndexes() const {
     std::vector<int> rows;
     for (int i = 0; i < ListBox1->count(); ++i)
-        if (ListBox1->item(i)->isSelected()) rows.push_back(i);
-    if (rows.empty() && CurrentIndex() >= 0) rows.push_back(CurrentIndex());
+        if (ListBox1->item(i)->isSelected() && Editable(i)) rows.push_back(i);
+    if (rows.empty() && Editable(CurrentIndex())) rows.push_back(CurrentIndex());
     return rows;
 }
 
 void Tfrm_editor::ZobrazHlavicku(int index) {
+    if (!Editable(index)) index = -1;
     filling_ = true;
     shown_ = index;
     const auto* cards = index >= 0 && std::size_t(index) < hlavicky_.size() ? &hlavicky_[std::size_t(index)] : nullptr;
@@ -373,6 +421,7 @@ void Tfrm_editor::ProvedEditaci(int mode, const QString& keyText, bool keyEditab
         Message(Q(CardProblemText(p, key, language_)), txError);  // and the dialog again, to mend it
     }
     const int current = CurrentIndex();
+    if (!Editable(current)) return;
     // Adding a keyword the file already has sets that card: readers take the
     // first card of a keyword, so a second one would be lost.
     if (mode == kAddCurrent) {
@@ -412,19 +461,23 @@ void Tfrm_editor::mi_obnov_Click(int tag) {
     } else {
         for (int i = 0; i < ListBox1->count(); ++i) which.push_back(i);
     }
-    std::vector<std::string> unreadable;
+    ListBox1->blockSignals(true);
     for (int i : which) {
+        // Left out of the last save: their changes stay until they are saved.
+        if (tag == kReloadAll && std::find(skipped_.begin(), skipped_.end(), i) != skipped_.end()) continue;
         hlavicky_[std::size_t(i)].Zaznamy.clear();
-        NactiHlavicku(i, &unreadable);
+        NactiHlavicku(i);
     }
+    ListBox1->blockSignals(false);
+    skipped_.clear();
     ZobrazHlavicku(CurrentIndex());
     // Files that were not reloaded keep their changes, and the flag with them.
     zmeneno_ = std::any_of(hlavicky_.begin(), hlavicky_.end(), [](const THlavickaSouboru& h) { return h.Changed(); });
-    if (!unreadable.empty()) ReportUnreadable(unreadable);
 }
 
 void Tfrm_editor::tl_ulozClick() {
     if (UlozZmeny()) mi_obnov_Click(kReloadAll);
+    skipped_.clear();
 }
 
 void Tfrm_editor::SetBusy(bool busy) {
@@ -441,9 +494,10 @@ void Tfrm_editor::SetBusy(bool busy) {
 
 bool Tfrm_editor::UlozZmeny() {
     if (saving_) return false;
+    skipped_.clear();
     std::vector<int> changed;
     for (std::size_t i = 0; i < hlavicky_.size(); ++i)
-        if (hlavicky_[i].Changed()) changed.push_back(int(i));
+        if (Editable(int(i)) && hlavicky_[i].Changed()) changed.push_back(int(i));
     if (changed.empty() || !options_) return false;
     if (options_->OtevriNastaveni(Q(folder_)) != QDialog::Accepted) return false;
     if (!options_->KontrolaAdresare()) return false;
@@ -455,7 +509,42 @@ bool Tfrm_editor::UlozZmeny() {
         const HeaderWriteResult r = BuildHeaderBlock(hlavicky_[std::size_t(i)], block);
         if (!r.Ok()) {
             ListBox1->setCurrentRow(i);
-            Message(ListBox1->item(i)->text() + ": " + Q(WriteProblemText(r, language_)), txError);
+            Message(Q(NameOf(i)) + ": " + Q(WriteProblemText(r, language_)), txError);
+            return false;
+        }
+    }
+
+    // Copies never replace a file without a word, and never the originals.
+    std::vector<SaveItem> items;
+    for (int i : changed) items.push_back({PathOf(i), DestinationPath(folder_, NameOf(i), target)});
+    const SaveClashes clashes = FindSaveClashes(items, target.Copies);
+    if (!clashes.Originals.empty()) {
+        Message(UiText(language_, txCopiesAreOriginals) + NameList(clashes.Originals), txError);
+        return false;
+    }
+    if (!clashes.SameTarget.empty()) {
+        Message(UiText(language_, txCopiesShareName) + NameList(clashes.SameTarget), txError);
+        return false;
+    }
+    HeaderWriteOptions writeOptions;
+    if (!clashes.Existing.empty()) {
+        const int answer = dialog_ ? dialog_->AskWithAnswers(UiText(language_, txCopiesWouldReplace) +
+                                                                 NameList(clashes.Existing) + "\n\n" +
+                                                                 UiText(language_, txReplaceSkipOrCancel),
+                                                             UiText(language_, txCaution), UiText(language_, txReplace),
+                                                             UiText(language_, txSkip), AskIcon::Warning)
+                                   : 2;
+        if (answer == kAnswerYes) {
+            writeOptions.ReplaceExisting = true;
+        } else if (answer == kAnswerNo) {
+            std::vector<int> kept;
+            for (std::size_t k = 0; k < changed.size(); ++k) {
+                const bool exists = std::find(clashes.Existing.begin(), clashes.Existing.end(), items[k].Destination) !=
+                                    clashes.Existing.end();
+                (exists ? skipped_ : kept).push_back(changed[k]);
+            }
+            changed = std::move(kept);
+        } else {
             return false;
         }
     }
@@ -465,10 +554,17 @@ bool Tfrm_editor::UlozZmeny() {
     int written = 0;
     HeaderWriteResult failure;
     int failed = -1;
+    const int count = std::max<int>(1, int(changed.size()));
     for (int i : changed) {
-        const std::string name = ListBox1->item(i)->text().toStdString();
+        // The bar moves within a large file too, and the window repaints.
+        writeOptions.Progress = [this, written, count](std::int64_t done, std::int64_t total) {
+            const double part = total > 0 ? double(done) / double(total) : 1.0;
+            Prubeh->SetPosition(int((written + part) * 100.0 / count));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return true;
+        };
         const HeaderWriteResult r =
-            WriteHeaderFile(PathOf(i), DestinationPath(folder_, name, target), hlavicky_[std::size_t(i)]);
+            WriteHeaderFile(PathOf(i), DestinationPath(folder_, NameOf(i), target), hlavicky_[std::size_t(i)], writeOptions);
         if (!r.Ok()) {
             failure = r;
             failed = i;
@@ -477,12 +573,23 @@ bool Tfrm_editor::UlozZmeny() {
         saved_ = true;
         if (r.InPlace) writtenInPlace.push_back(i);
         ++written;
-        Prubeh->SetPosition(written * 100 / int(changed.size()));
+        Prubeh->SetPosition(written * 100 / count);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     SetBusy(false);
+
+    // What was written, and where, after every save.
+    const QString where = Q(target.Copies ? target.Folder : folder_);
+    QString said = UiText(language_, target.Copies ? txCopiesWrittenTo : txFilesUpdatedIn)
+                       .replace("%d", QString::number(written))
+                       .replace("%s", where);
+    if (!skipped_.empty()) said += "; " + UiText(language_, txFilesSkipped).replace("%d", QString::number(skipped_.size()));
+    lbl_ulozeno->setText(said);
+    lbl_ulozeno->show();
+
     if (failed < 0) {
-        zmeneno_ = false;
+        // Files left out keep their changes, and the flag with them.
+        zmeneno_ = !skipped_.empty();
         return true;
     }
     // The files written so far hold their changes now: read them again, so a
@@ -491,6 +598,7 @@ bool Tfrm_editor::UlozZmeny() {
         hlavicky_[std::size_t(i)].Zaznamy.clear();
         NactiHlavicku(i);
     }
+    skipped_.clear();
     ZobrazHlavicku(CurrentIndex());
     zmeneno_ = true;
     const QString what = Q(PathOf(failed)) + "\n" + Q(WriteProblemText(failure, language_));

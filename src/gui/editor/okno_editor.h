@@ -9,6 +9,7 @@
 
 #include "editor/HeaderCards.h"
 
+class QLabel;
 class QListWidget;
 class QMenu;
 class QAction;
@@ -56,7 +57,11 @@ private:
     bool FormCloseQuery();
     void ZobrazHlavicku(int index);
     void PaintRow(int row);
-    bool NactiHlavicku(int index, std::vector<std::string>* unreadable = nullptr);
+    /// Reads the cards of entry `index`; an entry that cannot be edited (no
+    /// readable header, or its image in an extension) says why in the list.
+    bool NactiHlavicku(int index);
+    bool Editable(int index) const;
+    std::string NameOf(int index) const;
     void ProvedEditaci(int mode, const QString& key, bool keyEditable, const QString& value);
     void tl_ulozClick();
     void tl_pridatClick();
@@ -71,7 +76,6 @@ private:
     int CurrentIndex() const;
     std::string PathOf(int index) const;
     void Message(const QString& text, int captionId);
-    void ReportUnreadable(const std::vector<std::string>& names);
     void SetBusy(bool busy);
 
     Tfrm_editace* editace_ = nullptr;
@@ -90,6 +94,7 @@ private:
     TUkazatelPrubehu* Prubeh;
     QListWidget* ListBox1;
     QTableWidget* vlParametryEditor;
+    QLabel* lbl_ulozeno;  ///< what the last save wrote, and where
     QMenu* menu_obnovit;
     QAction* mi_obnov_aktualni;
     QAction* mi_obnov_vybrane;
@@ -105,6 +110,7 @@ private:
     bool filling_ = false;
     bool saving_ = false;
     bool saved_ = false;
+    std::vector<int> skipped_;  ///< entries the last save left out (their changes stay)
 };
 
 }  // namespace nebulka

@@ -4,13 +4,22 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 
 #include "WindowSession.h"
+#include "app/TextIds.h"
+#include "app/UiText.h"
+#include "app/okno_dialog.h"
+#include "editor/okno_editor.h"
+#include "editor/okno_nastaveni_ukladani.h"
+#include "image/FitsWriter.h"
 #include "platform/System.h"
 #include "view/HistogramPanel.h"
 #include "view/ImageView.h"
@@ -70,6 +79,64 @@ int main(int argc, char** argv) {
                     test::Find<QAbstractButton>(*editor, "Button3")->click();
                 });
                 trigger("mi_Upravit_vlastni");
+            }
+        }
+        return 0;
+    }
+    if (wanted.contains("editor")) {
+        // The header editor: files that cannot be edited in the list, the
+        // question about copies that exist, the line after a save and an
+        // error message, in both languages, at 899 x 577 and 800 x 600.
+        const std::string folder = out.toStdString() + "editor-files/", copies = folder + "copies/";
+        std::filesystem::create_directories(copies);
+        const std::vector<std::uint16_t> samples(64 * 48, 1000);
+        for (const char* name : {"m31_L_001.fits", "m31_L_002.fits", "m31_R_001.fits"})
+            WriteFits(folder + name, 16, 64, 48, 1, samples.data(), {{"OBJECT", "'M 31'", "the object"}});
+        WriteFits(folder + "m33.fits.fz", 16, 64, 48, 1, samples.data(), {});
+        for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
+            trigger(language);
+            const QString tag = language[8] == 'A' ? "en" : "cs";
+            for (const QSize size : {QSize(899, 577), QSize(800, 600)}) {
+                const QString suffix = QString("-%1-%2.png").arg(tag).arg(size.width());
+                std::filesystem::remove_all(copies);
+                std::filesystem::create_directories(copies);
+                WriteFits(copies + "m31_L_001.fits", 16, 64, 48, 1, samples.data(), {});
+                Tfrm_editor& ed = *frm_editor;
+                ed.Fill(folder, {"m31_L_001.fits", "m31_L_002.fits", "m31_R_001.fits", "m33.fits.fz"}, "m31_L_001.fits");
+                ed.resize(size);
+                ed.show();
+                QTest::qWaitForWindowExposed(&ed);
+                auto* list = test::Find<QListWidget>(ed, "ListBox1");
+                auto* grid = test::Find<QTableWidget>(ed, "vlParametryEditor");
+                for (int i = 0; i < 2; ++i) {
+                    list->setCurrentRow(i);
+                    for (int r = 0; r < grid->rowCount(); ++r)
+                        if (grid->item(r, 0)->text() == "OBJECT") grid->item(r, 1)->setText("M 31 / Andromeda");
+                }
+                QTest::qWait(100);
+                ed.grab().save(out + "editor-list" + suffix);
+                test::WhenShown(frm_nastaveni_ukladani, [copies] {
+                    test::Find<QAbstractButton>(*frm_nastaveni_ukladani, "rb_VytvorKopie")->setChecked(true);
+                    test::Find<QLineEdit>(*frm_nastaveni_ukladani, "le_adresar")->setText(QString::fromStdString(copies));
+                    test::Find<QAbstractButton>(*frm_nastaveni_ukladani, "tl_ulozit")->click();
+                });
+                test::WhenShown(frm_dialog, [out, suffix] {
+                    QTest::qWait(100);
+                    frm_dialog->grab().save(out + "editor-question" + suffix);
+                    test::Find<QAbstractButton>(*frm_dialog, "tl_NE")->click();
+                });
+                test::Find<QAbstractButton>(ed, "tl_uloz")->click();
+                QTest::qWait(100);
+                ed.grab().save(out + "editor-saved" + suffix);
+                test::WhenShown(frm_dialog, [out, suffix] {
+                    QTest::qWait(100);
+                    frm_dialog->grab().save(out + "editor-error" + suffix);
+                    test::Find<QAbstractButton>(*frm_dialog, "tl_OK")->click();
+                });
+                frm_dialog->Ask(QString::fromStdString(folder) + "m31_L_002.fits\n" + UiText(tag == "en" ? 1 : 0, txFileChangedSinceRead) +
+                                    "\n\n" + UiText(tag == "en" ? 1 : 0, txFilesSavedBefore).replace("%d", "1"),
+                                UiText(tag == "en" ? 1 : 0, txError), 0);
+                ed.hide();
             }
         }
         return 0;

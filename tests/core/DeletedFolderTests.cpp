@@ -47,7 +47,10 @@ TEST(DeletedFolder, CompanionsAreTheSameFramesFiles) {
         bool companion;
     } cases[] = {
         {"m31.txt", "m31.fit", true},       {"m31.fit.bak", "m31.fit", true}, {"m31.xmp", "m31.fit", true},
-        {"m31.fits", "m31.fit", true},      {"m31b.fit", "m31.fit", false},   {"m31.fit", "m31.fit", false},
+        {"m31.fits", "m31.fit", false},     {"m31b.fit", "m31.fit", false},   {"m31.fit", "m31.fit", false},
+        // Files the list shows as frames are frames of their own, never notes of another.
+        {"m31.FIT", "m31.fit", false},      {"m31.cr2", "m31.fit", false},    {"m31.ser", "m31.fit", false},
+        {"m31.fits.fz", "m31.fit", false},  {"m31.fit.jpg", "m31.fit", true}, {"m31.fz.bak", "m31.fit", true},
         {"light_10.fit", "light_1.fit", false}, {"light_1.txt", "light_1.fit", true},
         {"m31", "m31.fit", false},          {"m31.", "m31.fit", false},       {"a.b.c", "a.b.fit", true},
         {"README.md", "README", true},
@@ -202,4 +205,109 @@ TEST(DeletedFolder, NeverCopiedToAnotherFileSystem) {
     EXPECT_EQ(Entries(dir.Path()), (Names{"m31.fit", "m31.txt"}));
     EXPECT_EQ(Entries(other), Names{});
     std::filesystem::remove_all(other);
+}
+
+TEST(DeletedFolder, AFrameThatCameLaterIsNeverTakenAlong) {
+    // m31.fit was listed; m31.fits, m31.cr2 and m31.fits.fz were copied in afterwards.
+    test::TempDir dir;
+    for (const char* n : {"m31.fit", "m31.fits", "m31.cr2", "m31.fits.fz", "m31.txt"}) dir.WriteFile(n, n);
+    ASSERT_TRUE(EnsureDeletedFolder(dir.Path()));
+    const TMoveResult r = MoveToDeleted(dir.Path(), "m31.fit");
+    ASSERT_TRUE(r.Moved);
+    EXPECT_EQ(r.Companions, Names{"m31.txt"});
+    EXPECT_EQ(Entries(dir.Path()), (Names{"m31.cr2", "m31.fits", "m31.fits.fz"}));
+    EXPECT_EQ(Entries(dir.Path() + kDeletedFolderName), (Names{"m31.fit", "m31.txt"}));
+}
+
+namespace {
+
+// Moves `names` as one Delete does and returns the record.
+TMoveRecord MoveAll(const std::string& folder, const Names& names) {
+    EnsureDeletedFolder(folder);
+    TMoveRecord record;
+    record.Folder = folder;
+    for (const std::string& n : names) record.Add(MoveToDeleted(folder, n));
+    return record;
+}
+
+}  // namespace
+
+TEST(DeletedFolder, UndoPutsFramesAndCompanionsBackUnderTheirNames) {
+    test::TempDir dir;
+    const std::string deleted = dir.MakeFolder(kDeletedFolderName);
+    dir.WriteFile(std::string(kDeletedFolderName) + "/m31.fit", "an older frame");
+    for (const char* n : {"m31.fit", "m31.txt", "m31.fit.bak", "m33.fit", "m33.xmp", "m42.fit"}) dir.WriteFile(n, n);
+    const auto before = Contents(dir.Path());
+    TMoveRecord record = MoveAll(dir.Path(), {"m31.fit", "m33.fit"});
+    ASSERT_EQ(Entries(deleted), (Names{"m31 (2).fit", "m31 (2).fit.bak", "m31 (2).txt", "m31.fit", "m33.fit", "m33.xmp"}));
+    ASSERT_TRUE(CheckMoveRecord(record));
+
+    const TUndoResult u = UndoMove(record);
+    EXPECT_EQ(u.Frames, (Names{"m31.fit", "m33.fit"}));
+    EXPECT_EQ(u.Restored.size(), 5u);
+    EXPECT_TRUE(u.Kept.empty() && u.Missing.empty() && u.Failed.empty());
+    EXPECT_EQ(Entries(dir.Path()), (Names{"m31.fit", "m31.fit.bak", "m31.txt", "m33.fit", "m33.xmp", "m42.fit"}));
+    EXPECT_EQ(Entries(deleted), Names{"m31.fit"});
+    EXPECT_EQ(test::ReadWholeFile(deleted + "m31.fit"), "an older frame");
+    EXPECT_EQ(test::ReadWholeFile(dir.Path() + "m31.fit"), "m31.fit");
+    EXPECT_EQ(Contents(dir.Path()), before);
+    // Taken back once: nothing more to take back.
+    EXPECT_TRUE(record.Empty());
+    EXPECT_FALSE(CheckMoveRecord(record));
+}
+
+TEST(DeletedFolder, UndoNeverReplacesAFileThatTookTheName) {
+    const struct {
+        const char* newcomer;     // written into the folder after the move
+        Names folderAfter;        // the folder after the undo
+        Names keptInDeleted;      // what stays in "_smazano_"
+    } cases[] = {
+        // The frame's name is taken: the frame and its companion stay together.
+        {"m31.fit", {"m31.fit", "m42.fit"}, {"m31.fit", "m31.txt"}},
+        // Only the companion's name is taken: the frame comes back, the companion stays.
+        {"m31.txt", {"m31.fit", "m31.txt", "m42.fit"}, {"m31.txt"}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        for (const char* n : {"m31.fit", "m31.txt", "m42.fit"}) dir.WriteFile(n, n);
+        TMoveRecord record = MoveAll(dir.Path(), {"m31.fit"});
+        dir.WriteFile(c.newcomer, "a newcomer");
+        ASSERT_TRUE(CheckMoveRecord(record));
+        const TUndoResult u = UndoMove(record);
+        EXPECT_EQ(Entries(dir.Path()), c.folderAfter) << c.newcomer;
+        EXPECT_EQ(Entries(dir.Path() + kDeletedFolderName), c.keptInDeleted) << c.newcomer;
+        EXPECT_EQ(test::ReadWholeFile(dir.Path() + c.newcomer), "a newcomer");
+        Names kept;
+        for (const TMovedEntry& e : u.Kept) kept.push_back(e.From);
+        EXPECT_EQ(kept, c.keptInDeleted) << c.newcomer;
+        for (const std::string& k : c.keptInDeleted)
+            EXPECT_EQ(test::ReadWholeFile(dir.Path() + kDeletedFolderName + "/" + k), k);
+    }
+}
+
+TEST(DeletedFolder, TheRecordHoldsOnlyWhileItsFilesAreWhereTheMovePutThem) {
+    test::TempDir dir;
+    for (const char* n : {"a.fit", "b.fit", "b.txt"}) dir.WriteFile(n, n);
+    TMoveRecord record = MoveAll(dir.Path(), {"a.fit", "b.fit"});
+    const std::string deleted = dir.Path() + kDeletedFolderName + "/";
+
+    // a.fit taken out by hand, and another file put in under its name: never moved back.
+    ASSERT_EQ(std::rename((deleted + "a.fit").c_str(), (dir.Path() + "kept_a.fit").c_str()), 0);
+    dir.WriteFile(std::string(kDeletedFolderName) + "/a.fit", "another file of that name");
+    ASSERT_TRUE(CheckMoveRecord(record));  // b.fit and b.txt are still there
+    TUndoResult u = UndoMove(record);
+    EXPECT_EQ(u.Frames, Names{"b.fit"});
+    EXPECT_EQ(u.Missing, Names{"a.fit"});
+    EXPECT_EQ(Entries(dir.Path()), (Names{"b.fit", "b.txt", "kept_a.fit"}));
+    EXPECT_EQ(test::ReadWholeFile(deleted + "a.fit"), "another file of that name");
+
+    // Once nothing is where the move put it, the record is gone.
+    record = MoveAll(dir.Path(), {"b.fit"});
+    ASSERT_TRUE(CheckMoveRecord(record));
+    std::filesystem::remove(deleted + "b.fit");
+    std::filesystem::remove(deleted + "b.txt");
+    EXPECT_FALSE(CheckMoveRecord(record));
+    EXPECT_TRUE(record.Empty());
+    u = UndoMove(record);
+    EXPECT_TRUE(u.Restored.empty() && u.Missing.empty());
 }

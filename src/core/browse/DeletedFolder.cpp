@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "image/Extensions.h"
+
 namespace nebulka {
 
 namespace {
@@ -42,6 +44,22 @@ int RenameNoReplace(int fromDir, const std::string& from, int toDir, const std::
     if (e != EPERM && e != EOPNOTSUPP && e != ENOSYS) return e;
     if (Exists(toDir, to)) return EEXIST;
     return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
+}
+
+// The entry's device and inode (the entry itself, a link not followed).
+bool Identify(int dir, const std::string& name, TMovedEntry& e) {
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    e.Device = std::uint64_t(st.st_dev);
+    e.Inode = std::uint64_t(st.st_ino);
+    return true;
+}
+
+// True when the deleted folder holds the very file the move put there.
+bool StillThere(int deletedDir, const TMovedEntry& e) {
+    struct stat st {};
+    return ::fstatat(deletedDir, e.To.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && std::uint64_t(st.st_dev) == e.Device &&
+           std::uint64_t(st.st_ino) == e.Inode;
 }
 
 bool IsFolderEntry(int dir, const dirent* d) {
@@ -98,7 +116,8 @@ private:
 
 bool IsCompanionName(const std::string& entry, const std::string& fileName) {
     const std::string prefix = Stem(fileName) + ".";
-    return entry != fileName && entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0;
+    return entry != fileName && entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0 &&
+           SupportedExtensionIndex(entry) < 0;
 }
 
 std::string NumberedName(const std::string& entry, const std::string& fileName, int k) {
@@ -131,6 +150,10 @@ TMoveResult MoveToDeleted(const std::string& folder, const std::string& name,
 
     // The file: under its own name when it and its companions are free
     // there, otherwise under the first free number.
+    TMovedEntry frame;
+    frame.From = name;
+    frame.Frame = true;
+    Identify(dir.get(), name, frame);
     int k = FreeNumber(deleted.get(), name, companions, 1);
     for (int attempt = 0;; ++attempt) {
         const int e = RenameNoReplace(dir.get(), name, deleted.get(), NumberedName(name, name, k));
@@ -143,19 +166,81 @@ TMoveResult MoveToDeleted(const std::string& folder, const std::string& name,
     }
     r.Moved = true;
     r.NewName = NumberedName(name, name, k);
+    frame.To = r.NewName;
+    r.Entries.push_back(frame);
 
     // Its companions as they are now (the list may have changed meanwhile).
     companions = CompanionsOf(dir.get(), name, keep);
     for (const std::string& c : companions) {
+        TMovedEntry moved;
+        moved.From = c;
+        Identify(dir.get(), c, moved);
         int e = 0;
         for (int ck = k, attempt = 0; attempt < 1000; ++attempt) {
-            e = RenameNoReplace(dir.get(), c, deleted.get(), NumberedName(c, name, ck));
+            moved.To = NumberedName(c, name, ck);
+            e = RenameNoReplace(dir.get(), c, deleted.get(), moved.To);
             if (e != EEXIST) break;
             ck = FreeNumber(deleted.get(), name, {c}, ck + 1);
         }
         (e == 0 ? r.Companions : r.CompanionsLeft).push_back(c);
+        if (e == 0) r.Entries.push_back(moved);
     }
     return r;
+}
+
+void TMoveRecord::Add(const TMoveResult& r) {
+    if (r.Moved && !r.Entries.empty()) Frames.push_back(r.Entries);
+}
+
+bool CheckMoveRecord(TMoveRecord& record) {
+    if (record.Empty()) return false;
+    const Fd dir(::open(record.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Fd deleted(dir.get() < 0 ? -1 : ::openat(dir.get(), kDeletedFolderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (deleted.get() >= 0)
+        for (const auto& frame : record.Frames)
+            for (const TMovedEntry& e : frame)
+                if (StillThere(deleted.get(), e)) return true;
+    record.Clear();
+    return false;
+}
+
+TUndoResult UndoMove(TMoveRecord& record) {
+    TUndoResult u;
+    const Fd dir(::open(record.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Fd deleted(dir.get() < 0 ? -1 : ::openat(dir.get(), kDeletedFolderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const auto& frame : record.Frames) {
+        // Only what is still there, the very file the move put there.
+        std::vector<TMovedEntry> here;
+        for (const TMovedEntry& e : frame) {
+            if (deleted.get() >= 0 && StillThere(deleted.get(), e)) {
+                here.push_back(e);
+            } else {
+                u.Missing.push_back(e.From);
+            }
+        }
+        // A frame whose name was taken meanwhile stays, and its companions with it.
+        bool frameKept = false;
+        for (const TMovedEntry& e : here) {
+            const bool taken = e.Frame && Exists(dir.get(), e.From);
+            int error = taken ? EEXIST : 0;
+            if (frameKept) {
+                error = EEXIST;
+            } else if (!taken) {
+                error = RenameNoReplace(deleted.get(), e.To, dir.get(), e.From);
+            }
+            if (error == 0) {
+                u.Restored.push_back(e.From);
+                if (e.Frame) u.Frames.push_back(e.From);
+            } else if (error == EEXIST) {
+                u.Kept.push_back(e);
+                if (e.Frame) frameKept = true;
+            } else {
+                u.Failed.push_back(e);
+            }
+        }
+    }
+    record.Clear();
+    return u;
 }
 
 }  // namespace nebulka

@@ -60,6 +60,37 @@ TEST(BatchMove, ReportLines) {
     EXPECT_EQ(BatchReportLine("b.fit", Grey(94.9), "out of range"), "b.fit:    94.9       out of range");
 }
 
+TEST(BatchMove, TheFiguresThatPutAFileOutOfRange) {
+    TMedianStats ref = Grey(300);
+    ref.IsColour = ref.HasG = ref.HasB = 1;
+    ref.MedianG = 400;
+    ref.MedianB = 40;
+    const TMedianLimits colour = LimitsFromTolerance(ref, 10);  // 270..330, 360..440, 36..44
+    const TMedianLimits grey = LimitsFromTolerance(Grey(300), 10);
+    TMedianStats hot = ref, cold = ref;
+    hot.MedianR = 340.25;
+    cold.MedianG = 350;
+    cold.MedianB = 12;
+    const struct {
+        TMedianStats stats;
+        const TMedianLimits* limits;
+        const char* figures;
+    } cases[] = {
+        {Grey(309), &grey, ""},
+        {Grey(331), &grey, "331.0 > 330.0"},
+        {Grey(0), &grey, "0.0 < 270.0"},
+        {ref, &colour, ""},
+        {hot, &colour, "R = 340.2 > 330.0"},
+        {cold, &colour, "G = 350.0 < 360.0, B = 12.0 < 36.0"},
+        // A grey file against a colour reference: its missing channels are the figures.
+        {Grey(300), &colour, "G = 0.0 < 360.0, B = 0.0 < 36.0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OutOfRangeFigures(c.stats, *c.limits), c.figures);
+        EXPECT_EQ(OutOfRange(c.stats, *c.limits), *c.figures != 0) << c.figures;
+    }
+}
+
 TEST(BatchMove, MeasuresLoadsSkipsAndReports) {
     test::TempDir dir;
     dir.WriteFile("a.fit", FlatFrame(100));

@@ -121,6 +121,32 @@ TEST(KeyboardTable, DeleteLeavesTheNumberFieldsTheirKey) {
     EXPECT_EQ(DecideKey(vkDelete, false, List(0, -1)).Command, KeyCommand::None);
 }
 
+TEST(KeyboardTable, CtrlZTakesTheLastMoveBack) {
+    const struct {
+        const char* what;
+        KeyboardState state;
+        bool ctrl;
+        KeyCommand command;
+    } cases[] = {
+        {"Ctrl+Z", List(3, 1), true, KeyCommand::UndoMove},
+        {"Ctrl+Z with every file moved away", List(0, -1), true, KeyCommand::UndoMove},
+        {"Z alone", List(3, 1), false, KeyCommand::None},
+    };
+    for (const auto& c : cases) {
+        const KeyDecision d = DecideKey(vkZ, c.ctrl, c.state);
+        EXPECT_EQ(d.Command, c.command) << c.what;
+        EXPECT_EQ(d.Consumed, c.command != KeyCommand::None) << c.what;
+    }
+    KeyboardState s = List(3, 1);
+    s.NoInputFocused = false;  // the file list focused
+    EXPECT_EQ(DecideKey(vkZ, true, s).Command, KeyCommand::UndoMove);
+    s.NumberFieldFocused = true;  // the field's own undo
+    EXPECT_EQ(DecideKey(vkZ, true, s).Command, KeyCommand::None);
+    s = List(3, 1);
+    s.SerPlaying = true;
+    EXPECT_EQ(DecideKey(vkZ, true, s).Command, KeyCommand::None);
+}
+
 TEST(KeyboardTable, LettersAndFunctionKeys) {
     const KeyboardState s = List(3, 1);
     const struct {

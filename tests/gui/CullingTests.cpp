@@ -1,7 +1,11 @@
 // Culling in the window: the median strip, the Delete key and the batch move.
 #include <QAction>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,6 +13,8 @@
 #include <filesystem>
 
 #include "WindowSession.h"
+#include "app/okna.h"
+#include "app/okno_dialog.h"
 #include "batch/okno_hromadne_mazani.h"
 #include "browse/DeletedFolder.h"
 #include "browse/MedianStore.h"
@@ -34,6 +40,41 @@ std::string ByteFrame(const std::vector<std::uint8_t>& v, std::uint32_t w, std::
 QStringList Files(const std::string& folder) {
     return QDir(QString::fromStdString(folder)).entryList(QDir::Files, QDir::Name);
 }
+
+// The rows of the confirmation list: "name | figures | ticked".
+QStringList ConfirmationRows(QWidget& confirm) {
+    auto* list = test::Find<QTreeWidget>(confirm, "lv_snimky");
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        rows << item->text(0) + " | " + item->text(1) + " | " + (item->checkState(0) == Qt::Checked ? "x" : "-");
+    }
+    return rows;
+}
+
+// Answers every confirmation of a batch move with `act` (from its own event
+// loop) and counts them; the dialogs are answered as long as this lives.
+class ConfirmationWatch {
+public:
+    explicit ConfirmationWatch(std::function<void(QWidget&)> act) : act_(std::move(act)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != "frm_PotvrzeniPresunu" || modal == answered_) return;
+            answered_ = modal;
+            ++count_;
+            act_(*modal);
+        });
+        timer_.start();
+    }
+    int Count() const { return count_; }
+
+private:
+    std::function<void(QWidget&)> act_;
+    QTimer timer_;
+    QPointer<QWidget> answered_;
+    int count_ = 0;
+};
 
 }  // namespace
 
@@ -129,26 +170,42 @@ private slots:
                                                          {"f200.fit", 200}};
         for (const auto& [name, value] : frames) dir.WriteFile(name, FlatFrame(value));
         dir.WriteFile("f200.txt", "notes of the spoiled frame");
+        dir.WriteFile("f200.fits", FlatFrame(100));  // copied in after the folder was listed
         dir.WriteFile("video.ser", "not a video at all");
         dir.WriteFile("broken.fit", "SIMPLE  =                    T");
         const std::vector<std::string> names = {"broken.fit", "f094_9.fit", "f095.fit", "f100.fit", "f105.fit",
                                                 "f105_1.fit", "f200.fit",   "ref.fit",  "video.ser"};
         MedianStore store;
+        TMoveRecord record;
         Tfrm_HromadneMazani dlg;
         dlg.Retranslate(1);
-        dlg.Prepare({dir.Path(), names, 7, &store});
+        dlg.Prepare({dir.Path(), names, 7, &store, &record});
         dlg.show();
         auto* run = test::Find<QPushButton>(dlg, "BitBtn1");
         QTRY_VERIFY(run->isEnabled());
         QCOMPARE(test::Find<QLabel>(dlg, "lbl_vysledek")->text(), QString("Ready"));
         QVERIFY(dlg.Limits().MinR < 95 && dlg.Limits().MaxR > 105);
+        // Nothing moves before the list of what would move is confirmed; an
+        // unticked frame stays.
+        QStringList shown;
+        const ConfirmationWatch watch([&shown](QWidget& confirm) {
+            shown = ConfirmationRows(confirm);
+            test::Find<QTreeWidget>(confirm, "lv_snimky")->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+            auto* move = test::Find<QPushButton>(confirm, "tl_presunout");
+            if (move->text() == "Move (2)") move->click();
+        });
         QTest::keyClick(&dlg, Qt::Key_Return);  // Enter runs
         QTRY_VERIFY(dlg.RunIdle() && test::Find<QLabel>(dlg, "lbl_vysledek")->text().startsWith("Moved"));
-        QCOMPARE(test::Find<QLabel>(dlg, "lbl_vysledek")->text(), QString("Moved: 3"));
-        QCOMPARE(dlg.MovedCount(), 3);
-        QCOMPARE(Files(dir.Path() + kDeletedFolderName), QStringList({"f094_9.fit", "f105_1.fit", "f200.fit", "f200.txt"}));
-        QCOMPARE(Files(dir.Path()),
-                 QStringList({"broken.fit", "f095.fit", "f100.fit", "f105.fit", "ref.fit", "video.ser"}));
+        QCOMPARE(watch.Count(), 1);
+        QCOMPARE(shown, QStringList({"f094_9.fit | 94.9 < 95.0 | x", "f105_1.fit | 105.1 > 105.0 | x",
+                                     "f200.fit | 200.0 > 105.0 | x"}));
+        QCOMPARE(test::Find<QLabel>(dlg, "lbl_vysledek")->text(), QString("Moved: 2"));
+        QCOMPARE(dlg.MovedCount(), 2);
+        QCOMPARE(Files(dir.Path() + kDeletedFolderName), QStringList({"f094_9.fit", "f200.fit", "f200.txt"}));
+        QCOMPARE(Files(dir.Path()), QStringList({"broken.fit", "f095.fit", "f100.fit", "f105.fit", "f105_1.fit",
+                                                 "f200.fits", "ref.fit", "video.ser"}));
+        QCOMPARE(record.Frames.size(), 2u);  // the run can be taken back
+        QCOMPARE(record.Folder, dir.Path());
         auto* report = test::Find<QListWidget>(dlg, "ListBox1");
         QStringList lines;
         for (int i = 0; i < report->count(); ++i) lines << report->item(i)->text();
@@ -163,6 +220,154 @@ private slots:
         QCOMPARE(test::Find<QPushButton>(dlg, "BitBtn2")->text(), QString("Close"));
         QCOMPARE(test::Find<QProgressBar>(dlg, "TotalProgress")->value(),
                  test::Find<QProgressBar>(dlg, "TotalProgress")->maximum());
+    }
+
+    void reopenedInValuesModeTheRangeHasWidth() {
+        // Three good frames; the reference's median is 300.
+        test::TempDir dir;
+        const std::pair<const char*, double> frames[] = {{"a300.fit", 300}, {"b304.fit", 304}, {"c309.fit", 309}};
+        for (const auto& [name, value] : frames) dir.WriteFile(name, FlatFrame(value));
+        const std::vector<std::string> names = {"a300.fit", "b304.fit", "c309.fit"};
+        const ConfirmationWatch watch([](QWidget& confirm) { test::Find<QPushButton>(confirm, "tl_nepresouvat")->click(); });
+        Tfrm_HromadneMazani dlg;
+        dlg.Retranslate(1);
+        auto* run = test::Find<QPushButton>(dlg, "BitBtn1");
+        auto* minR = test::Find<QDoubleSpinBox>(dlg, "SE_med_min_R");
+        auto* maxR = test::Find<QDoubleSpinBox>(dlg, "SE_med_max_R");
+        dlg.Prepare({dir.Path(), names, 0, nullptr});
+        dlg.show();
+        QTRY_VERIFY(run->isEnabled());
+        test::Find<QRadioButton>(dlg, "rb_hodnoty")->click();
+        test::Find<QPushButton>(dlg, "BitBtn2")->click();  // Cancel
+        QVERIFY(!dlg.isVisible());
+        // Open again: still "Values", and the boxes hold the tolerance's range, not 300..300.
+        dlg.Prepare({dir.Path(), names, 0, nullptr});
+        dlg.show();
+        QTRY_VERIFY(run->isEnabled());
+        QVERIFY(test::Find<QRadioButton>(dlg, "rb_hodnoty")->isChecked());
+        QCOMPARE(minR->value(), 285.0);
+        QCOMPARE(maxR->value(), 315.0);
+        QVERIFY(dlg.Limits().MinR < dlg.Limits().MaxR);
+        // "Reload" gives the same range.
+        minR->setValue(299);
+        test::Find<QPushButton>(dlg, "tl_vychozi")->click();
+        QCOMPARE(minR->value(), 285.0);
+        QTest::keyClick(&dlg, Qt::Key_Return);
+        QTRY_VERIFY(dlg.RunIdle() && test::Find<QLabel>(dlg, "lbl_vysledek")->text().startsWith("Moved"));
+        QCOMPARE(test::Find<QLabel>(dlg, "lbl_vysledek")->text(), QString("Moved: 0"));
+        QCOMPARE(watch.Count(), 0);
+        QCOMPARE(Files(dir.Path()), QStringList({"a300.fit", "b304.fit", "c309.fit"}));
+    }
+
+    void typedValuesAreCorrectedOnlyWhenLeftOrConfirmed() {
+        test::TempDir dir;
+        const std::pair<const char*, double> frames[] = {{"a300.fit", 300}, {"b295.fit", 295}, {"c320.fit", 320}};
+        for (const auto& [name, value] : frames) dir.WriteFile(name, FlatFrame(value));
+        const std::vector<std::string> names = {"a300.fit", "b295.fit", "c320.fit"};
+        QStringList shown;
+        const ConfirmationWatch watch([&shown](QWidget& confirm) {
+            shown = ConfirmationRows(confirm);
+            test::Find<QPushButton>(confirm, "tl_nepresouvat")->click();  // declined: nothing moves
+        });
+        Tfrm_HromadneMazani dlg;
+        dlg.Retranslate(1);
+        dlg.Prepare({dir.Path(), names, 0, nullptr});
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTRY_VERIFY(test::Find<QPushButton>(dlg, "BitBtn1")->isEnabled());
+        test::Find<QRadioButton>(dlg, "rb_hodnoty")->click();
+        auto* minR = test::Find<QDoubleSpinBox>(dlg, "SE_med_min_R");
+        auto* maxR = test::Find<QDoubleSpinBox>(dlg, "SE_med_max_R");
+        const auto type = [](QDoubleSpinBox* box, const char* text) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+        };
+        type(minR, "290");
+        type(maxR, "330");  // each keystroke alone lies below the minimum
+        QCOMPARE(maxR->text(), QString("330"));
+        QCOMPARE(minR->value(), 290.0);
+        minR->setFocus();  // leaving the box
+        QCOMPARE(maxR->value(), 330.0);
+        QCOMPARE(dlg.Limits().MaxR, 330.0);
+        // A maximum below the minimum is raised to it when the box is left ...
+        type(maxR, "200");
+        QCOMPARE(maxR->text(), QString("200"));
+        minR->setFocus();
+        QCOMPARE(maxR->value(), 290.0);
+        // ... and when it is confirmed with Enter, which also runs.
+        type(maxR, "250");
+        QTest::keyClick(maxR, Qt::Key_Return);
+        QCOMPARE(maxR->value(), 290.0);
+        QTRY_VERIFY(dlg.RunIdle() && !test::Find<QLabel>(dlg, "lbl_vysledek")->text().startsWith("Calculating"));
+        QCOMPARE(dlg.Limits().MaxR, 290.0);
+        QCOMPARE(watch.Count(), 1);
+        QCOMPARE(shown, QStringList({"b295.fit | 295.0 > 290.0 | x", "c320.fit | 320.0 > 290.0 | x"}));
+        QCOMPARE(test::Find<QLabel>(dlg, "lbl_vysledek")->text(), QString("Nothing was moved"));
+        QVERIFY(test::Find<QPushButton>(dlg, "BitBtn1")->isEnabled());  // other ranges may be tried
+        QCOMPARE(Files(dir.Path()), QStringList({"a300.fit", "b295.fit", "c320.fit"}));
+    }
+
+    void ctrlZTakesTheLastMoveBack() {
+        test::TempDir dir;
+        for (const char* n : {"a.fit", "b.fit", "c.fit"}) dir.WriteFile(n, FlatFrame(n[0]));
+        dir.WriteFile("b.txt", "notes of b");
+        test::WindowSession s(2);
+        frm_dialog->Retranslate(1);
+        QVERIFY(s.Open(dir.Path() + "b.fit"));
+        QTRY_VERIFY(s.Document().HasPicture());
+        Tfrm_hlavni& w = s.Window();
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+        QAction* undo = test::Find<QAction>(w, "mi_VratitPresun");
+        QVERIFY(test::Find<QMenu>(w, "kont_vystup")->actions().contains(undo));  // in the image's menu
+        QVERIFY(!undo->isEnabled());  // nothing moved yet
+        list->item(2)->setSelected(true);  // b.fit and c.fit
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(Files(dir.Path()), QStringList({"a.fit"}));
+        QVERIFY(undo->isEnabled());
+        // Another c.fit takes the name meanwhile: it is never replaced, and the moved one stays aside.
+        dir.WriteFile("c.fit", "a newcomer");
+        QString told;
+        test::WhenShown(frm_dialog, [&told] {
+            told = test::Find<QLabel>(*frm_dialog, "Label1")->text();
+            test::Find<QPushButton>(*frm_dialog, "tl_OK")->click();
+        });
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(!told.isEmpty());
+        QVERIFY(told.contains(kDeletedFolderName));
+        QVERIFY(told.contains("c.fit"));
+        QCOMPARE(Files(dir.Path()), QStringList({"a.fit", "b.fit", "b.txt", "c.fit"}));
+        QCOMPARE(test::ReadWholeFile(dir.Path() + "c.fit"), std::string("a newcomer"));
+        QCOMPARE(Files(dir.Path() + kDeletedFolderName), QStringList({"c.fit"}));
+        // b.fit is listed again and shown.
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->currentItem()->text(), QString("b.fit"));
+        QTRY_VERIFY(w.StatusText(1).contains('3'));
+        // Taken back once: the item is off and Ctrl+Z does nothing more.
+        QVERIFY(!undo->isEnabled());
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Files(dir.Path() + kDeletedFolderName), QStringList({"c.fit"}));
+
+        // Every file moved away, then back: the window shows them again.
+        list->selectAll();
+        test::Find<QAction>(w, "mi_Smazat")->trigger();
+        QCOMPARE(list->count(), 0);
+        QVERIFY(undo->isEnabled());
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(Files(dir.Path()), QStringList({"a.fit", "b.fit", "b.txt", "c.fit"}));
+        QCOMPARE(list->currentItem()->text(), QString("a.fit"));  // the first of those moved
+        QTRY_VERIFY(s.Document().HasPicture());
+
+        // A record that no longer holds is dropped when the menu opens.
+        list->setCurrentRow(0);
+        test::Find<QAction>(w, "mi_Smazat")->trigger();
+        QVERIFY(undo->isEnabled());
+        QFile::remove(QString::fromStdString(dir.Path() + kDeletedFolderName + "/a.fit"));
+        auto* menu = test::Find<QMenu>(w, "kont_vystup");
+        emit menu->aboutToShow();
+        QVERIFY(!undo->isEnabled());
     }
 
     void cancelMovesNothingAndClosingWaitsForTheRun() {

@@ -1,14 +1,23 @@
 // Takes pictures of the main window in typical states, for looking at what
 // the program shows: nebulka_screenshots FOLDER-OF-IMAGES OUTPUT-FOLDER
+// (SHOTS=moves works in a folder of its own making and ignores FOLDER: the
+// batch move's windows, the undo item and what an undo tells.)
 #include <QApplication>
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +25,9 @@
 #include "WindowSession.h"
 #include "app/TextIds.h"
 #include "app/UiText.h"
+#include "app/okna.h"
 #include "app/okno_dialog.h"
+#include "batch/okno_hromadne_mazani.h"
 #include "editor/okno_editor.h"
 #include "editor/okno_nastaveni_ukladani.h"
 #include "image/FitsWriter.h"
@@ -27,17 +38,122 @@
 
 using namespace nebulka;
 
+namespace {
+
+// Runs `act` on the modal window named `name` once it is up (from its own event loop).
+void WhenModal(const char* name, std::function<void(QWidget&)> act) {
+    auto* t = new QTimer;
+    t->setInterval(20);
+    QObject::connect(t, &QTimer::timeout, [t, name, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String(name)) return;
+        t->stop();
+        t->deleteLater();
+        act(*modal);
+    });
+    t->start();
+}
+
+void WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(20);
+}
+
+// The batch move in Values mode, its confirmation list (declined: nothing
+// moves), the image's menu with the undo item after a Delete, and the message
+// of an undo whose frame's name was taken meanwhile, as the window and the
+// whole screen show them.
+void ShootMoves(Tfrm_hlavni& w, const std::string& folder, const QString& out) {
+    const auto save = [&out](QWidget& widget, const QString& name) {
+        QTest::qWait(150);
+        widget.grab().save(out + name + ".png");
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(out + name + "-screen.png");
+    };
+    auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+    for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
+        test::Find<QAction>(w, language)->trigger();
+        const QString tag = language[8] == 'A' ? "en" : "cs";
+        for (const QSize size : {QSize(1000, 650), QSize(800, 600)}) {
+            w.resize(size);
+            const QString suffix = QString("-%1-%2").arg(tag).arg(size.width());
+            list->setCurrentRow(0);
+            QTest::qWait(300);
+            WhenModal("frm_HromadneMazani", [&](QWidget& batch) {
+                auto* run = test::Find<QPushButton>(batch, "BitBtn1");
+                WaitFor([run] { return run->isEnabled(); });
+                test::Find<QRadioButton>(batch, "rb_hodnoty")->click();
+                save(batch, "batch-values" + suffix);
+                WhenModal("frm_PotvrzeniPresunu", [&](QWidget& confirm) {
+                    save(confirm, "batch-confirm" + suffix);
+                    test::Find<QPushButton>(confirm, "tl_nepresouvat")->click();
+                });
+                run->click();
+                WaitFor([&] { return static_cast<Tfrm_HromadneMazani&>(batch).RunIdle() && run->isEnabled(); });
+                save(batch, "batch-declined" + suffix);
+                test::Find<QPushButton>(batch, "BitBtn2")->click();
+            });
+            test::Find<QAction>(w, "mi_HromadneMazani")->trigger();
+
+            // Delete the current frame, look at the menu, let a newcomer take
+            // the name and take the move back.
+            list->setCurrentRow(1);
+            QTest::qWait(300);
+            const std::string name = list->currentItem()->text().toStdString();
+            test::Find<QAction>(w, "mi_Smazat")->trigger();
+            QTest::qWait(300);
+            auto* menu = test::Find<QMenu>(w, "kont_vystup");
+            QWidget* image = test::Find<QWidget>(w, "HlavniScrollBox");
+            menu->popup(image->mapToGlobal(image->rect().center()));
+            save(*menu, "menu-undo" + suffix);
+            menu->hide();
+            QFile::copy(QString::fromStdString(folder + list->item(0)->text().toStdString()),
+                        QString::fromStdString(folder + name));
+            WhenModal("frm_dialog", [&](QWidget& message) {
+                save(message, "undo-told" + suffix);
+                test::Find<QPushButton>(message, "tl_OK")->click();
+            });
+            test::Find<QAction>(w, "mi_VratitPresun")->trigger();
+            QTest::qWait(300);
+        }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return 2;
     const QString out = QString(argv[2]) + "/";
     test::WindowSession session(ConfiguredProcessorCount());
     Tfrm_hlavni& w = session.Window();
-    w.SetStartPath(argv[1]);
+    const QStringList wanted = qEnvironmentVariable("SHOTS", "all").split(',');
+    QTemporaryDir own;
+    const bool moves = wanted.contains("moves");
+    if (moves) {
+        // Six frames of one night, one under clouds and one at dawn; the
+        // shown frame's notes beside it.
+        const float skies[] = {6000, 6050, 7600, 5980, 9100, 6020};
+        for (int i = 0; i < 6; ++i) {
+            StarFieldOptions o;
+            o.Width = 320;
+            o.Height = 240;
+            o.Seed = std::uint32_t(i + 1);
+            o.Sky = skies[i];
+            const std::string path = own.path().toStdString() + "/light_00" + std::to_string(i + 1) + ".fit";
+            WriteStarFieldFits(path, GenerateStarField(o), o.Width, o.Height, 16);
+        }
+        QFile notes(own.path() + "/light_002.txt");
+        if (notes.open(QIODevice::WriteOnly)) notes.write("guiding lost at the end\n");
+    }
+    w.SetStartPath(moves ? own.path() : QString(argv[1]));
     w.PrvotniSpusteni();
-    w.resize(1400, 860);
+    w.resize(moves ? QSize(1000, 650) : QSize(1400, 860));
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) return 1;
+    if (moves) {
+        ShootMoves(w, own.path().toStdString() + "/", out);
+        return 0;
+    }
     auto click = [&](const char* name) { test::Find<QAbstractButton>(w, name)->click(); };
     auto trigger = [&](const char* name) { test::Find<QAction>(w, name)->trigger(); };
     auto check = [&](const char* name, bool on) { test::Find<QAbstractButton>(w, name)->setChecked(on); };
@@ -46,7 +162,6 @@ int main(int argc, char** argv) {
         QTest::qWait(150);
         w.grab().save(out + name);
     };
-    const QStringList wanted = qEnvironmentVariable("SHOTS", "all").split(',');
     auto want = [&](const char* s) { return wanted.contains("all") || wanted.contains(s); };
     if (wanted.contains("timing")) {
         // The program's own timing line after slider changes, at 100 % and scaled to the window.

@@ -60,6 +60,10 @@ KeyDecision DecideKey(std::uint16_t key, bool ctrl, const KeyboardState& s) {
         case vkS: return Act(KeyCommand::ScaleToWindow);
         case vkF1: return Act(KeyCommand::About);
         case vkF5: return s.SerPlaying ? KeyDecision{} : Act(KeyCommand::Reload);
+        case vkZ:
+            // Also with an empty list (every file moved); a number field keeps its own undo.
+            if (!ctrl || s.SerPlaying || s.NumberFieldFocused) return {};
+            return Act(KeyCommand::UndoMove, true);
         default: return {};
     }
 }

@@ -29,6 +29,7 @@ enum VirtualKey : std::uint16_t {
     vkP = 80,
     vkQ = 81,
     vkS = 83,
+    vkZ = 90,
     vkF1 = 112,
     vkF5 = 116,
 };
@@ -50,6 +51,7 @@ enum class KeyCommand : std::uint8_t {
     CloseWindow,      ///< close the main window (ends the program)
     About,            ///< the About window
     Reload,           ///< list the folder again
+    UndoMove,         ///< take the last move into the deleted folder back
 };
 
 /// What the table reads of the window when a key arrives.
@@ -73,7 +75,7 @@ struct KeyDecision {
 
 /// The decision for `key` (a VirtualKey code; any other code decides
 /// nothing) with Ctrl held or not. Modifiers other than Ctrl are ignored,
-/// and Ctrl matters only for Q.
+/// and Ctrl matters only for Q and Z.
 KeyDecision DecideKey(std::uint16_t key, bool ctrl, const KeyboardState& state);
 
 }  // namespace nebulka

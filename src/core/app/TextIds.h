@@ -227,8 +227,21 @@ enum TextId : int {
     txFilesSkipped = 211,                   ///< "skipped: %d"
     txNotEditable = 212,                    ///< "cannot be edited"
     txInformation = 213,                    ///< "Information"
+    // Taking a move back; the batch move's confirmation
+    txUndoMove = 214,              ///< "Undo the last move into deleted (Ctrl+Z)"
+    txConfirmMove = 215,           ///< "Confirm the move"
+    txFramesToMove = 216,          ///< "These frames are out of range and will be moved, with their companion files, into the folder _smazano_. Untick those that should stay."
+    txMoveTicked = 217,            ///< "Move (%d)"
+    txFile = 218,                  ///< "File"
+    txMedianOutOfRange = 219,      ///< "Median out of range"
+    txNothingMoved = 220,          ///< "Nothing was moved"
+    txUndoKept = 221,              ///< "These files stay in the folder _smazano_ because another file has taken their name (or their frame's name) meanwhile:"
+    txUndoMissing = 222,           ///< "These files are no longer in the folder _smazano_:"
+    txUndoFailed = 223,            ///< "These files could not be moved back:"
+    txNothingToUndo = 224,         ///< "Nothing to undo: the moved files are no longer in the folder _smazano_."
+    txAndMore = 225,               ///< "… and %d more"
 };
 
-static_assert(txInformation + 1 == kTextCount, "every text has a name");
+static_assert(txAndMore + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

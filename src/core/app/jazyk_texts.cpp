@@ -220,6 +220,18 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "přeskočeno: %d",  // 211
         "nelze upravit",  // 212
         "Informace",  // 213
+        "Vrátit poslední přesun do smazaných (Ctrl+Z)",  // 214
+        "Potvrzení přesunu",  // 215
+        "Tyto snímky jsou mimo rozsah a přesunou se i s doprovodnými soubory do složky _smazano_. Odškrtněte ty, které mají zůstat.",  // 216
+        "Přesunout (%d)",  // 217
+        "Soubor",  // 218
+        "Medián mimo rozsah",  // 219
+        "Nic nebylo přesunuto",  // 220
+        "Tyto soubory zůstávají ve složce _smazano_, protože jejich jméno (nebo jméno jejich snímku) mezitím dostal jiný soubor:",  // 221
+        "Tyto soubory už ve složce _smazano_ nejsou:",  // 222
+        "Tyto soubory se nepodařilo vrátit:",  // 223
+        "Není co vrátit: přesunuté soubory už ve složce _smazano_ nejsou.",  // 224
+        "… a dalších %d",  // 225
     },
     {
         "Nebulka",  // 0
@@ -436,6 +448,18 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "skipped: %d",  // 211
         "cannot be edited",  // 212
         "Information",  // 213
+        "Undo the last move into deleted (Ctrl+Z)",  // 214
+        "Confirm the move",  // 215
+        "These frames are out of range and will be moved, with their companion files, into the folder _smazano_. Untick those that should stay.",  // 216
+        "Move (%d)",  // 217
+        "File",  // 218
+        "Median out of range",  // 219
+        "Nothing was moved",  // 220
+        "These files stay in the folder _smazano_ because another file has taken their name (or their frame's name) meanwhile:",  // 221
+        "These files are no longer in the folder _smazano_:",  // 222
+        "These files could not be moved back:",  // 223
+        "Nothing to undo: the moved files are no longer in the folder _smazano_.",  // 224
+        "… and %d more",  // 225
     },
 };
 }  // namespace

@@ -27,6 +27,28 @@ bool OutOfRange(const TMedianStats& s, const TMedianLimits& l) {
            s.MedianB < l.MinB || s.MedianB > l.MaxB;
 }
 
+std::string OutOfRangeFigures(const TMedianStats& s, const TMedianLimits& l) {
+    const struct {
+        const char* channel;
+        double median, min, max;
+    } channels[] = {{"R", s.MedianR, l.MinR, l.MaxR}, {"G", s.MedianG, l.MinG, l.MaxG}, {"B", s.MedianB, l.MinB, l.MaxB}};
+    std::string out;
+    int found = 0;
+    bool onlyR = true;
+    for (const auto& c : channels) {
+        if (c.median >= c.min && c.median <= c.max) continue;
+        char buf[128];
+        const bool below = c.median < c.min;
+        std::snprintf(buf, sizeof buf, "%s = %.1f %s %.1f", c.channel, c.median, below ? "<" : ">", below ? c.min : c.max);
+        if (found++) out += ", ";
+        out += buf;
+        onlyR = onlyR && c.channel[0] == 'R';
+    }
+    // A grey file's one median needs no channel name.
+    if (found == 1 && onlyR && !(s.HasG && s.HasB)) out.erase(0, 4);
+    return out;
+}
+
 std::string BatchReportLine(const std::string& name, const TMedianStats& s, const std::string& status) {
     char buf[256];
     if (s.HasG && s.HasB) {

@@ -29,6 +29,11 @@ TMedianLimits LimitsFromTolerance(const TMedianStats& reference, double toleranc
 /// are tested).
 bool OutOfRange(const TMedianStats& stats, const TMedianLimits& limits);
 
+/// The figures that put a file out of range: each median outside its range
+/// with the limit it passes: "309.0 > 305.0" for a grey file, channel by
+/// channel otherwise ("R = 309.0 > 305.0, B = 12.0 < 40.0"). Empty when in range.
+std::string OutOfRangeFigures(const TMedianStats& stats, const TMedianLimits& limits);
+
 /// The report line of one file: for a colour file
 /// "NAME:    R = 1.0,      G = 2.0,      B = 3.0       STATUS", for a grey one
 /// "NAME:    1.0       STATUS".

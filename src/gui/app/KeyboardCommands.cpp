@@ -60,6 +60,7 @@ std::uint16_t KeyboardCommands::VirtualKeyOf(int qtKey) {
         case Qt::Key_P: return vkP;
         case Qt::Key_Q: return vkQ;
         case Qt::Key_S: return vkS;
+        case Qt::Key_Z: return vkZ;
         case Qt::Key_F1: return vkF1;
         case Qt::Key_F5: return vkF5;
         default: return vkNone;
@@ -129,6 +130,7 @@ void KeyboardCommands::Perform(const KeyDecision& d) {
         case KeyCommand::CloseWindow: window_.close(); break;
         case KeyCommand::About: trigger("mi_oprogramu"); break;
         case KeyCommand::Reload: click("tl_znovu_nacti"); break;
+        case KeyCommand::UndoMove: trigger("mi_VratitPresun"); break;
     }
 }
 

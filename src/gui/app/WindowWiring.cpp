@@ -194,6 +194,8 @@ void Tfrm_hlavni::Wire() {
         if (remaining == 0) ShowNoFile();
     });
     connect(mi_HromadneMazani, &QAction::triggered, this, &Tfrm_hlavni::mi_HromadneMazaniClick);
+    connect(view_->ContextMenu(), &QMenu::aboutToShow, files_, &FileListPanel::RefreshUndo);
+    connect(files_, &FileListPanel::MoveTakenBack, this, &Tfrm_hlavni::TellUndoResult);
     connect(this, &Tfrm_hlavni::LanguageChanged, median_, &MedianStrip::Retranslate);
     // The header editor: a double click on the cards, or the view's menu.
     connect(info_, &InfoPanel::EditorRequested, this, &Tfrm_hlavni::OtevriEditorHlavicky);

@@ -158,6 +158,7 @@ void Tfrm_hlavni::BuildLayout() {
     addAction(files_->DeleteAction());
     mi_HromadneMazani = Named(view_->ContextMenu()->addAction(QString()), "mi_HromadneMazani");
     mi_HromadneMazani->setEnabled(false);
+    view_->ContextMenu()->addAction(files_->UndoAction());
     // JPEG export: the view's menu and the settings menu.
     export_ = new JpegExportMenu(this);
     view_->ContextMenu()->addSeparator();

@@ -43,6 +43,7 @@ class Tfrm_razeni;
 class Tfrm_oprogramu;
 class Tfrm_barevna_schemata;
 class RawModePanel;
+struct TUndoResult;
 
 /// The program's other windows, handed to the main window once they exist.
 struct OtherWindows {
@@ -125,6 +126,7 @@ private:
     // file's own units or as held, for the image shown.
     void ShowFileUnits();
     void mi_HromadneMazaniClick();
+    void TellUndoResult(const TUndoResult& result);
     // The magnifier's clicks into the coordinates file of the folder.
     void SaveCoordinates(float x, float y);
     // JPEG export: 0 the actual view, 1 the whole image, 2 the corners and centre.

@@ -1,5 +1,6 @@
 #include "batch/okno_hromadne_mazani.h"
 #include "app/TextIds.h"
+#include "batch/okno_potvrzeni_presunu.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -13,8 +14,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/StatusTexts.h"
 #include "app/UiText.h"
@@ -37,6 +40,9 @@ QDoubleSpinBox* ValueBox(const char* name, QWidget* parent) {
     auto* b = Named(new QDoubleSpinBox(parent), name);
     b->setDecimals(1);
     b->setRange(-1e15, 1e15);  // no limit of its own
+    // The value counts once typed: min <= max is kept when the box is left
+    // or confirmed, never halfway through a number.
+    b->setKeyboardTracking(false);
     b->setMinimumWidth(110);
     return b;
 }
@@ -202,6 +208,11 @@ void Tfrm_HromadneMazani::Retranslate(int language) {
 
 std::int64_t Tfrm_HromadneMazani::ShowBatchMove(const BatchMoveInput& input) {
     Prepare(input);
+    // Whole on a small screen (800 x 600) with the window's frame: the report list gives way.
+    if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+        const QRect free = screen->availableGeometry();
+        resize(std::min(632, free.width() - 16), std::min(576, free.height() - 48));
+    }
     exec();
     return movedCount_;
 }
@@ -275,7 +286,7 @@ void Tfrm_HromadneMazani::ReferenceMeasured() {
         return;
     }
     referenceStats_ = m.Stats;
-    SetBoxesToReference();
+    SetBoxesToToleranceRange();
     settingLimits_ = false;
     ZmenaRezimu();
     FileProgress->setValue(0);
@@ -284,13 +295,17 @@ void Tfrm_HromadneMazani::ReferenceMeasured() {
     BitBtn2->setEnabled(true);
 }
 
-void Tfrm_HromadneMazani::SetBoxesToReference() {
-    SE_med_min_R->setValue(referenceStats_.MedianR);
-    SE_med_max_R->setValue(referenceStats_.MedianR);
-    SE_med_min_G->setValue(referenceStats_.MedianG);
-    SE_med_max_G->setValue(referenceStats_.MedianG);
-    SE_med_min_B->setValue(referenceStats_.MedianB);
-    SE_med_max_B->setValue(referenceStats_.MedianB);
+// The value boxes start from the tolerance's range around the reference, never
+// from the medians alone: a range of no width would take every frame whose
+// median differs in the least.
+void Tfrm_HromadneMazani::SetBoxesToToleranceRange() {
+    const TMedianLimits l = LimitsFromTolerance(referenceStats_, FloatSpinEditEx1->value());
+    SE_med_min_R->setValue(l.MinR);
+    SE_med_max_R->setValue(l.MaxR);
+    SE_med_min_G->setValue(l.MinG);
+    SE_med_max_G->setValue(l.MaxG);
+    SE_med_min_B->setValue(l.MinB);
+    SE_med_max_B->setValue(l.MaxB);
 }
 
 QString Tfrm_HromadneMazani::ErrorLine(const std::string& name, std::uint8_t code) const {
@@ -356,7 +371,7 @@ void Tfrm_HromadneMazani::BoxChanged(QDoubleSpinBox* changed, bool isMinimum) {
 
 void Tfrm_HromadneMazani::tl_vychoziClick() {
     settingLimits_ = true;
-    SetBoxesToReference();
+    SetBoxesToToleranceRange();
     settingLimits_ = false;
     ReadLimitsFromBoxes();
 }
@@ -380,6 +395,10 @@ void Tfrm_HromadneMazani::SetRunControlsEnabled(bool on) {
 
 void Tfrm_HromadneMazani::BitBtn1Click() {
     if (!BitBtn1->isEnabled() || running_ || measuringReference_) return;
+    // A number still being typed counts as confirmed.
+    for (QDoubleSpinBox* b : {FloatSpinEditEx1, SE_med_min_R, SE_med_max_R, SE_med_min_G, SE_med_max_G, SE_med_min_B,
+                              SE_med_max_B})
+        b->interpretText();
     cancelRequested_ = false;
     runIdle_ = false;
     running_ = true;
@@ -395,6 +414,7 @@ void Tfrm_HromadneMazani::BitBtn1Click() {
     ListBox1->clear();
     movedCount_ = 0;
     outOfRange_.clear();
+    outFigures_.clear();
     runIndex_.clear();
     std::vector<TBatchFile> files;
     for (int i = 0; i < count; ++i) {
@@ -446,7 +466,10 @@ void Tfrm_HromadneMazani::Poll() {
         }
         if (!m.Stats.HasR) continue;  // no samples to measure
         const bool out = OutOfRange(m.Stats, limits_);
-        if (out) outOfRange_.push_back(index);
+        if (out) {
+            outOfRange_.push_back(index);
+            outFigures_.push_back(OutOfRangeFigures(m.Stats, limits_));
+        }
         ListBox1->addItem(QString::fromStdString(BatchReportLine(name, m.Stats, status[out].toStdString())));
         ListBox1->scrollToBottom();
     }
@@ -467,24 +490,12 @@ void Tfrm_HromadneMazani::Poll() {
 void Tfrm_HromadneMazani::FinishRun() {
     run_.reset();
     running_ = false;
-    if (!cancelRequested_) {
-        // The moves, on this thread: renames within the folder.
-        if (!outOfRange_.empty()) EnsureDeletedFolder(input_.Folder);
-        const auto listed = [this](const std::string& entry) {
-            for (const std::string& n : input_.Names)
-                if (n == entry) return true;
-            return false;
-        };
-        for (const int index : outOfRange_) {
-            const std::string& name = input_.Names[std::size_t(index)];
-            if (MoveToDeleted(input_.Folder, name, listed).Moved) {
-                ++movedCount_;
-            } else {
-                ListBox1->addItem("\"" + QString::fromStdString(name) + "\": " + T(txFailedToMoveFile));
-            }
-        }
+    QApplication::restoreOverrideCursor();  // the confirmation waits for the user
+    bool declined = false;
+    if (!cancelRequested_ && !outOfRange_.empty()) {
+        ConfirmAndMove();
+        declined = movedCount_ == 0;
     }
-    QApplication::restoreOverrideCursor();
     runIdle_ = true;
     if (cancelRequested_) {
         FileProgress->setValue(0);
@@ -494,7 +505,13 @@ void Tfrm_HromadneMazani::FinishRun() {
     } else {
         TotalProgress->setValue(TotalProgress->maximum());
         FileProgress->setValue(FileProgress->maximum());
-        lbl_vysledek->setText(T(txMoved) + ": " + QString::number(movedCount_));
+        if (declined) {
+            // Nothing moved: other ranges may be tried at once.
+            lbl_vysledek->setText(T(txNothingMoved));
+            BitBtn1->setEnabled(true);
+        } else {
+            lbl_vysledek->setText(T(txMoved) + ": " + QString::number(movedCount_));
+        }
     }
     closeCaption_ = true;
     BitBtn2->setText(T(txClose));
@@ -502,6 +519,41 @@ void Tfrm_HromadneMazani::FinishRun() {
     SetRunControlsEnabled(true);
     ZmenaRezimu();
     cancelRequested_ = false;
+}
+
+// The frames out of range are listed with their figures; only those the user
+// leaves ticked and confirms move, on this thread: renames within the folder.
+void Tfrm_HromadneMazani::ConfirmAndMove() {
+    std::vector<MoveCandidate> candidates;
+    for (std::size_t k = 0; k < outOfRange_.size(); ++k)
+        candidates.push_back({QString::fromStdString(input_.Names[std::size_t(outOfRange_[k])]),
+                              QString::fromStdString(outFigures_[k])});
+    Tfrm_PotvrzeniPresunu confirm(this);
+    confirm.Retranslate(language_);
+    confirm.Fill(candidates);
+    if (confirm.exec() != QDialog::Accepted) return;
+    const std::vector<bool> ticked = confirm.Ticked();
+
+    EnsureDeletedFolder(input_.Folder);
+    const auto listed = [this](const std::string& entry) {
+        for (const std::string& n : input_.Names)
+            if (n == entry) return true;
+        return false;
+    };
+    TMoveRecord record;
+    record.Folder = input_.Folder;
+    for (std::size_t k = 0; k < outOfRange_.size(); ++k) {
+        if (!ticked[k]) continue;
+        const std::string& name = input_.Names[std::size_t(outOfRange_[k])];
+        const TMoveResult r = MoveToDeleted(input_.Folder, name, listed);
+        if (r.Moved) {
+            ++movedCount_;
+            record.Add(r);
+        } else {
+            ListBox1->addItem("\"" + QString::fromStdString(name) + "\": " + T(txFailedToMoveFile));
+        }
+    }
+    if (input_.Record && !record.Empty()) *input_.Record = std::move(record);
 }
 
 // ---- keys and closing -----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/BatchMove.h"
+#include "browse/DeletedFolder.h"
 
 class QDoubleSpinBox;
 class QLabel;
@@ -31,6 +32,7 @@ struct BatchMoveInput {
     std::vector<std::string> Names;     ///< the listed files, in list order
     int Reference = -1;                 ///< index of the reference file in Names
     const MedianStore* Store = nullptr; ///< medians already known (may be null)
+    TMoveRecord* Record = nullptr;      ///< receives the moves of a run that moved files (may be null)
 };
 
 class Tfrm_HromadneMazani : public QDialog {
@@ -75,7 +77,8 @@ private:
     void BitBtn2Click();
     void Poll();
     void FinishRun();
-    void SetBoxesToReference();
+    void SetBoxesToToleranceRange();
+    void ConfirmAndMove();
     void SetRunControlsEnabled(bool on);
     QString ErrorLine(const std::string& name, std::uint8_t code) const;
     QString T(int index) const;
@@ -106,6 +109,7 @@ private:
     std::vector<int> runIndex_;      ///< list index of each file of the run
     std::size_t nextReport_ = 0;     ///< the next file of the run to report
     std::vector<int> outOfRange_;    ///< list indexes of the files to move
+    std::vector<std::string> outFigures_;  ///< for each of them, the medians that put it there
     bool measuringReference_ = false;
     bool settingLimits_ = false;
     bool referenceDirty_ = false;

@@ -51,6 +51,11 @@ FileListPanel::FileListPanel(std::atomic<bool>& closing, QWidget* parent) : QWid
     mi_Smazat->setObjectName("mi_Smazat");
     // The Delete key is the window's (it leaves the number fields their key).
     connect(mi_Smazat, &QAction::triggered, this, &FileListPanel::MoveSelectedToDeleted);
+    mi_VratitPresun = new QAction(this);
+    mi_VratitPresun->setObjectName("mi_VratitPresun");
+    mi_VratitPresun->setEnabled(false);
+    // Ctrl+Z is the window's key (the number fields keep their own undo).
+    connect(mi_VratitPresun, &QAction::triggered, this, &FileListPanel::UndoLastMove);
 
     UpdateSortArrow();
     connect(SeznamSouboru, &QListWidget::itemSelectionChanged, this, &FileListPanel::SeznamSouboruClick);
@@ -79,6 +84,7 @@ void FileListPanel::ScanFolder(const std::string& folder, const std::string& nam
         SeznamSouboru->clear();
     }
     files_ = ScanFolderEntries(currentFolder_);
+    UpdateUndoAction();
     emit FolderOpened(int(files_.size()));
     FillFileList(nameToSelect);
 }
@@ -153,6 +159,8 @@ void FileListPanel::MoveSelectedToDeleted() {
     };
     std::vector<bool> gone(files_.size(), false);
     int lowest = -1;
+    TMoveRecord record;
+    record.Folder = currentFolder_;
     for (int i = int(files_.size()) - 1; i >= 0; --i) {
         if (!selected[std::size_t(i)]) continue;
         const std::string& name = files_[std::size_t(i)].Name;
@@ -165,8 +173,12 @@ void FileListPanel::MoveSelectedToDeleted() {
         }
         gone[std::size_t(i)] = true;
         lowest = i;
+        record.Add(r);
     }
     if (lowest < 0) return;  // nothing moved: the shown file stays
+    std::reverse(record.Frames.begin(), record.Frames.end());  // in list order: an undo shows the first
+    lastMove_ = std::move(record);
+    UpdateUndoAction();
 
     QStringList names;
     std::vector<TSoubor> left;
@@ -194,6 +206,27 @@ void FileListPanel::MoveSelectedToDeleted() {
         SeznamSouboru->setCurrentRow(std::min(lowest, int(files_.size()) - 1), QItemSelectionModel::ClearAndSelect);
     }
     SeznamSouboruClick();
+}
+
+void FileListPanel::UpdateUndoAction() {
+    mi_VratitPresun->setEnabled(!lastMove_.Empty() && lastMove_.Folder == currentFolder_);
+}
+
+void FileListPanel::RefreshUndo() {
+    CheckMoveRecord(lastMove_);
+    UpdateUndoAction();
+}
+
+void FileListPanel::UndoLastMove() {
+    if (lastMove_.Empty() || lastMove_.Folder != currentFolder_) return;
+    CheckMoveRecord(lastMove_);  // a record that no longer holds takes nothing back
+    const TUndoResult result = UndoMove(lastMove_);
+    if (!result.Restored.empty()) {
+        // The first frame that came back is shown; otherwise the shown one stays.
+        ScanFolder(currentFolder_, result.Frames.empty() ? CurrentRowName() : result.Frames.front());
+    }
+    UpdateUndoAction();
+    emit MoveTakenBack(result);
 }
 
 void FileListPanel::EmitSelection() {
@@ -262,6 +295,7 @@ void FileListPanel::Retranslate(int language) {
     rbCas->setText(UiText(language, txByTime));
     tl_Razeni->setToolTip(UiText(language, txSortDirection));
     mi_Smazat->setText(UiText(language, txMoveSelectedToDeleted));
+    mi_VratitPresun->setText(UiText(language, txUndoMove));
 }
 
 bool FileListPanel::eventFilter(QObject* watched, QEvent* event) {

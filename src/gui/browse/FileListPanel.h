@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "browse/DeletedFolder.h"
 #include "browse/FileList.h"
 #include "browse/MedianStore.h"
 
@@ -67,6 +68,19 @@ public:
     /// be moved stays, deselected, and MoveFailed is sent for it.
     void MoveSelectedToDeleted();
 
+    /// The last move of this program into a "_smazano_" (Delete or a batch
+    /// run), which the undo item takes back.
+    TMoveRecord& LastMove() { return lastMove_; }
+    /// mi_VratitPresun: "Undo the last move into deleted (Ctrl+Z)".
+    QAction* UndoAction() const { return mi_VratitPresun; }
+    /// The undo item is offered while the last move was made in the listed
+    /// folder and its files are still where it put them.
+    void RefreshUndo();
+    /// Takes the last move back (files whose names were taken meanwhile stay
+    /// in "_smazano_"), lists the folder again showing the first frame that
+    /// came back, and sends MoveTakenBack.
+    void UndoLastMove();
+
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
     void Retranslate(int language);
@@ -80,6 +94,8 @@ signals:
     void MoveFailed(const QString& name);
     /// Files were moved away and left the list; `remaining` files are listed.
     void FilesRemoved(const QStringList& names, int remaining);
+    /// The last move was taken back (or found to hold nothing any more).
+    void MoveTakenBack(const nebulka::TUndoResult& result);
     /// The list was filled again (after a scan or a re-sort): Files() changed.
     void ListFilled();
     /// The selected rows or the current row changed.
@@ -93,6 +109,7 @@ private:
     void SeznamSouboruClick();
     void UpdateSortArrow();
     void EmitSelection();
+    void UpdateUndoAction();
 
     std::atomic<bool>& closing_;
     QListWidget* SeznamSouboru;
@@ -100,7 +117,9 @@ private:
     QRadioButton* rbCas;
     QToolButton* tl_Razeni;
     QAction* mi_Smazat;
+    QAction* mi_VratitPresun;
     MedianStore medians_;
+    TMoveRecord lastMove_;
 
     std::string currentFolder_;
     std::vector<TSoubor> files_;

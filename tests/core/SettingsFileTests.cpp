@@ -208,8 +208,8 @@ TEST(SettingsFile, ALinkIsWrittenThroughAndTheFileStaysPrivate) {
     };
     const Case cases[] = {
         {"readable by all: made private", 0644, false, 0600},
-        {"stricter than 0600: kept", 0400, true, 0400},
-        {"dangling link: created private", 0, true, 0600},
+        {"stricter than 0600: kept", 0600 & ~0040u, true, 0600},
+        {"dangling link into an existing folder: created private", 0, true, 0600},
     };
     for (const Case& c : cases) {
         const std::string target = elsewhere.Path() + "real.ini";
@@ -299,4 +299,131 @@ TEST(SettingsFile, AMissingHomeIsNotCreated) {
     // An existing home gets the folders below it.
     EXPECT_TRUE(SaveSettings(SettingsFilePath(base.Path()), Settings{}));
     EXPECT_TRUE(S_ISDIR(ModeOf(base.Path() + ".config/nebulka")));
+}
+
+namespace {
+const std::string kClean = "[nastaveni]\ngamma=3\n";
+}  // namespace
+
+TEST(SettingsFile, AFileMadeReadOnlyIsNeverRewritten) {
+    test::TempDir home, elsewhere;
+    ASSERT_TRUE(CreateFolderPath(SettingsFolder(home.Path())));
+    const std::string path = SettingsFilePath(home.Path());
+    Settings s;
+    s.gamma = 1.0;
+    // The file itself, and a file a link names: owner read-only, and
+    // read-only to all.
+    const std::string target = elsewhere.Path() + "real.ini";
+    for (const bool viaLink : {false, true}) {
+        for (const unsigned mode : {0400u, 0444u, 0500u}) {
+            std::remove(path.c_str());
+            std::remove(target.c_str());
+            const std::string& file = viaLink ? target : path;
+            if (viaLink) {
+                elsewhere.WriteFile("real.ini", kClean);
+                ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            } else {
+                home.WriteFile(".config/nebulka/nastaveni.ini", kClean);
+            }
+            ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+            EXPECT_FALSE(SaveSettings(path, s)) << mode << viaLink;
+            EXPECT_FALSE(SaveSortList(path, "EXPTIME")) << mode << viaLink;
+            EXPECT_EQ(test::ReadWholeFile(file), kClean) << mode << viaLink;
+            EXPECT_EQ(ModeOf(file) & 07777, mode) << viaLink;
+            EXPECT_EQ(LoadSettings(path, "").gamma, 3.0) << "still read";
+            ::chmod(file.c_str(), 0600);
+        }
+    }
+    // Given write permission back, the next save writes it.
+    EXPECT_TRUE(SaveSettings(path, s));
+    EXPECT_EQ(LoadSettings(path, "").gamma, 1.0);
+}
+
+TEST(SettingsFile, AFileThatCannotBeParsedIsKeptBeforeItIsRewritten) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"binary", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(3, '\0') + "\n[nastaveni]\ngamma=3\n", true},
+        {"keys without a section", "gamma=3\nbayer=2\n", true},
+        {"a line without '='", "[nastaveni]\ngamma 3\n", true},
+        {"a broken section header", "[nastaveni\ngamma=3\n", true},
+        {"a comment above the first section", "; mine\n[nastaveni]\ngamma=3\n", true},
+        {"clean, with comments and unknown keys", "[nastaveni]\n; mine\ngamma=3\nbudouci=1\n\n[jine]\nx=y\n", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        test::TempDir home;
+        ASSERT_TRUE(CreateFolderPath(SettingsFolder(home.Path())));
+        const std::string path = SettingsFilePath(home.Path());
+        home.WriteFile(".config/nebulka/nastaveni.ini", c.text);
+        Settings s = LoadSettings(path, "");
+        s.gamma = 1.25;
+        ASSERT_TRUE(SaveSettings(path, s)) << c.name;
+        EXPECT_EQ(LoadSettings(path, ""), s) << c.name;
+        EXPECT_EQ(std::filesystem::exists(path + ".bak"), c.kept) << c.name;
+        if (!c.kept) continue;
+        EXPECT_EQ(test::ReadWholeFile(path + ".bak"), c.text) << c.name;
+        EXPECT_EQ(ModeOf(path + ".bak") & 07777, 0600u) << c.name;
+        // The rewritten file is clean: the next save keeps nothing more.
+        ASSERT_TRUE(SaveSortList(path, "EXPTIME")) << c.name;
+        int files = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(SettingsFolder(home.Path()))) ++files;
+        EXPECT_EQ(files, 2) << c.name;
+    }
+
+    // An older copy is not replaced: the next one gets a number; the same
+    // bytes are not kept twice.
+    test::TempDir home;
+    ASSERT_TRUE(CreateFolderPath(SettingsFolder(home.Path())));
+    const std::string path = SettingsFilePath(home.Path());
+    home.WriteFile(".config/nebulka/nastaveni.ini.bak", "older copy");
+    home.WriteFile(".config/nebulka/nastaveni.ini", "junk\n");
+    ASSERT_TRUE(SaveSettings(path, Settings{}));
+    EXPECT_EQ(test::ReadWholeFile(path + ".bak"), "older copy");
+    EXPECT_EQ(test::ReadWholeFile(path + ".bak.2"), "junk\n");
+    home.WriteFile(".config/nebulka/nastaveni.ini", "junk\n");
+    ASSERT_TRUE(SaveSettings(path, Settings{}));
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak.3"));
+
+    // A copy that cannot be made leaves the file as it is.
+    test::TempDir locked;
+    ASSERT_TRUE(CreateFolderPath(SettingsFolder(locked.Path())));
+    const std::string lockedPath = SettingsFilePath(locked.Path());
+    locked.WriteFile(".config/nebulka/nastaveni.ini", "junk\n");
+    {
+        FileSizeLimit full(2);
+        ASSERT_TRUE(full.ok());
+        EXPECT_FALSE(SaveSettings(lockedPath, Settings{}));
+    }
+    EXPECT_EQ(test::ReadWholeFile(lockedPath), "junk\n");
+    EXPECT_FALSE(std::filesystem::exists(lockedPath + ".bak"));
+}
+
+TEST(SettingsFile, ADanglingLinkMakesNoFolders) {
+    test::TempDir home, elsewhere;
+    ASSERT_TRUE(CreateFolderPath(SettingsFolder(home.Path())));
+    const std::string path = SettingsFilePath(home.Path());
+    // The settings file a link into folders that do not exist (also one
+    // that looks like another home's settings folder).
+    for (const char* missing : {"sub/real.ini", ".config/nebulka/nastaveni.ini", "a/b/c/real.ini"}) {
+        std::remove(path.c_str());
+        ASSERT_EQ(::symlink((elsewhere.Path() + missing).c_str(), path.c_str()), 0);
+        EXPECT_FALSE(SaveSettings(path, Settings{})) << missing;
+        EXPECT_FALSE(SaveSortList(path, "EXPTIME")) << missing;
+        EXPECT_TRUE(S_ISLNK(ModeOf(path))) << missing;
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path())) << missing;
+        EXPECT_EQ(LoadSettings(path, "en_US.UTF-8"), Settings{}) << missing;
+    }
+    // The settings folder, or ~/.config, a link to nowhere.
+    std::remove(path.c_str());
+    for (const char* link : {".config/nebulka", ".config"}) {
+        test::TempDir other;
+        if (std::string(link) == ".config/nebulka") ASSERT_TRUE(CreateFolderPath(other.Path() + ".config"));
+        ASSERT_EQ(::symlink((elsewhere.Path() + "gone").c_str(), (other.Path() + link).c_str()), 0);
+        EXPECT_FALSE(SaveSettings(SettingsFilePath(other.Path()), Settings{})) << link;
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path())) << link;
+    }
 }

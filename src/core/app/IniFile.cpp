@@ -123,6 +123,7 @@ std::string FormatDouble(double value) {
 bool IniFile::Load(const std::string& path) {
     sections_.clear();
     readWhole_ = false;
+    droppedLines_ = false;
     // Opened without waiting: a FIFO (or a link to one) in the file's place
     // would otherwise block here until some other program writes to it.
     // Only a regular file is read.
@@ -160,6 +161,7 @@ bool IniFile::Load(const std::string& path) {
 
 void IniFile::Parse(std::string_view text) {
     sections_.clear();
+    droppedLines_ = false;
     if (text.size() > kMaxFileSize) text = text.substr(0, kMaxFileSize);
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Section* current = nullptr;
@@ -173,6 +175,7 @@ void IniFile::Parse(std::string_view text) {
             // the keys under it belong to a section without a usable name
             // and are dropped with it.
             if (Trim(line).substr(0, 1) == "[") current = nullptr;
+            droppedLines_ = true;
             continue;
         }
         line = Trim(line);
@@ -182,23 +185,30 @@ void IniFile::Parse(std::string_view text) {
             // header are dropped with it: their section is unknown.
             current = nullptr;
             const auto close = line.find(']');
-            if (close == std::string_view::npos) continue;
-            const std::string_view rest = Trim(line.substr(close + 1));
-            const std::string_view name = Trim(line.substr(1, close - 1));
-            if ((!rest.empty() && !IsComment(rest)) || !IsValidSectionName(name)) continue;
+            const std::string_view rest = close == std::string_view::npos ? line : Trim(line.substr(close + 1));
+            const std::string_view name = close == std::string_view::npos ? line : Trim(line.substr(1, close - 1));
+            if (close == std::string_view::npos || (!rest.empty() && !IsComment(rest)) || !IsValidSectionName(name)) {
+                droppedLines_ = true;
+                continue;
+            }
             current = FindSection(name);
             if (!current) current = &sections_.emplace_back(Section{std::string(name), {}});
             continue;
         }
-        if (!current) continue;
+        if (!current) {
+            droppedLines_ = true;
+            continue;
+        }
         if (IsComment(line)) {
             current->lines.push_back(Line{std::string(), std::string(line)});
             continue;
         }
         const auto equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, equals));
-        if (!IsValidKey(key)) continue;
+        const std::string_view key = equals == std::string_view::npos ? line : Trim(line.substr(0, equals));
+        if (equals == std::string_view::npos || !IsValidKey(key)) {
+            droppedLines_ = true;
+            continue;
+        }
         current->lines.push_back(Line{std::string(key), std::string(Trim(line.substr(equals + 1)))});
     }
 }

@@ -40,6 +40,10 @@ public:
     /// failed Load, and when the file is larger than kMaxFileSize): only
     /// then can saving the object over the file lose nothing.
     bool ReadWhole() const { return readWhole_; }
+    /// True when the last Load or Parse dropped a line that was not blank
+    /// (text that is not a clean "[section]", "key=value" or comment line in
+    /// a section): writing the object back would lose that text.
+    bool DroppedLines() const { return droppedLines_; }
     /// Replaces the contents with the parsed text.
     void Parse(std::string_view text);
     /// The file's text ('\n' line ends, a blank line between sections).
@@ -104,6 +108,7 @@ private:
 
     std::vector<Section> sections_;
     bool readWhole_ = false;
+    bool droppedLines_ = false;
 };
 
 /// Shortest decimal text that reads back as exactly `value` ("2.2", "65535",

@@ -1,10 +1,12 @@
 #include "app/SettingsFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/IniFile.h"
+#include "platform/SafeFile.h"
 
 namespace nebulka {
 namespace {
@@ -47,14 +49,58 @@ std::string HomeOf(std::string folder) {
     return FolderOf(folder);
 }
 
+/// The whole file at `path` (a regular file of at most the size an INI file
+/// is read to); false when it cannot be read so.
+bool ReadBytes(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) <= IniFile::kMaxFileSize;
+    bytes.clear();
+    char buffer[16384];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        bytes.append(buffer, std::size_t(n));
+        ok = bytes.size() <= IniFile::kMaxFileSize;
+    }
+    ::close(fd);
+    return ok;
+}
+
+/// Keeps the file at `path` as "<path>.bak" (or "<path>.bak.2", ".bak.3" ...
+/// when that name is taken by another copy: no existing file is replaced).
+/// True when the copy is on the disk, or an identical copy already was.
+bool KeepBackup(const std::string& path) {
+    std::string bytes;
+    if (!ReadBytes(path, bytes)) return false;
+    SafeFileWriter writer(path + ".bak");
+    writer.SetPermissions(0600);
+    if (!writer.Open() || !writer.Write(bytes.data(), bytes.size())) return false;
+    for (int n = 1; n <= 100; ++n) {
+        const std::string name = path + ".bak" + (n == 1 ? std::string() : "." + std::to_string(n));
+        if (writer.CommitAsNew(name)) return true;
+        if (writer.Errno() != EEXIST) return false;
+        std::string old;
+        if (ReadBytes(name, old) && old == bytes) return true;  // kept before
+    }
+    return false;
+}
+
 /// Reads the file (an empty object when it does not exist yet), lets `change`
 /// edit it and writes it back safely. A link is written through: the file it
 /// names is replaced, beside it. Nothing is written when saving could lose or
-/// break something: a file that is not a regular file (a device, a FIFO), one
-/// that could not be read whole (its unread part would be lost; the settings
-/// then live in memory for this run), or a home folder that does not exist
-/// (the settings folder is made only inside an existing home). The file is
-/// private: 0600, or the old file's permissions when they are stricter.
+/// break something, or would go against the user: a file that is not a
+/// regular file (a device, a FIFO), one the user made read-only (no write
+/// permission for its owner, or none for this process), one that could not be
+/// read whole (its unread part would be lost; the settings then live in
+/// memory for this run), a link whose target folder does not exist (no
+/// folder is ever made where a link points), or a home folder that does not
+/// exist (the settings folder is made only inside an existing home). A file
+/// holding text the INI reading had to drop is first kept as
+/// "nastaveni.ini.bak" beside it. The file is private: 0600, or the old
+/// file's permissions when they are stricter.
 template <typename Change>
 bool UpdateFile(const std::string& path, Change change) {
     if (path.empty()) return false;
@@ -62,6 +108,7 @@ bool UpdateFile(const std::string& path, Change change) {
     if (target.empty()) return false;
     const std::string folder = FolderOf(target);
     if (!folder.empty() && !IsFolder(folder)) {
+        if (target != path) return false;  // a dangling link into a missing folder
         const std::string home = HomeOf(folder);
         if (home.empty() || !IsFolder(home) || !CreateFolderPath(folder)) return false;
     }
@@ -70,7 +117,9 @@ bool UpdateFile(const std::string& path, Change change) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return false;
+        if ((st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) return false;
         if (!ini.Load(target) || !ini.ReadWhole()) return false;
+        if (ini.DroppedLines() && !KeepBackup(target)) return false;
         mode = st.st_mode & 0600;
     } else if (errno != ENOENT) {
         return false;

@@ -22,10 +22,13 @@ Settings LoadSettings(const std::string& path, const std::string& langEnvironmen
 /// Stores the settings: reads the file as it is now (so keys of other
 /// versions and the sort list written meanwhile stay), replaces the settings'
 /// keys, creates the settings folder when missing (only inside an existing
-/// home) and replaces the file safely, through a symbolic link, as a private
-/// file (0600 or stricter). False when nothing was written: the file could
-/// not be written, is not a regular file, or could not be read whole (a
-/// rewrite would lose its unread part); the old file is then intact.
+/// home, never where a link points) and replaces the file safely, through a
+/// symbolic link, as a private file (0600 or stricter). A file holding text
+/// that is not part of a clean INI file is first kept as "nastaveni.ini.bak"
+/// (".bak.2" ... when that name is taken). False when nothing was written:
+/// the file could not be written, is not a regular file, was made read-only
+/// by the user, could not be read whole (a rewrite would lose its unread
+/// part) or could not be kept; the old file is then intact.
 bool SaveSettings(const std::string& path, const Settings& settings);
 
 /// The sort list stored in the file ("" when none), and storing a new one

@@ -30,7 +30,7 @@ Settings NonDefault() {
     s.limitsRangeClass = 2;
     s.gamma = 0.1;
     s.gammaCorrection = true;
-    s.rememberMode = 3;
+    s.rememberMode = 1;
     s.percentileMin = 0.3;
     s.percentileMax = 99.95;
     s.scaleToWindow = true;
@@ -74,7 +74,7 @@ TEST(Settings, DefaultsWithoutAFile) {
     EXPECT_EQ(s.limitsRangeClass, 1);
     EXPECT_EQ(s.gamma, 2.2);
     EXPECT_FALSE(s.gammaCorrection);
-    EXPECT_EQ(s.rememberMode, 2);
+    EXPECT_EQ(s.rememberMode, 3);  // a new user's first frame is stretched
     EXPECT_EQ(s.percentileMin, 1.0);
     EXPECT_EQ(s.percentileMax, 99.0);
     EXPECT_FALSE(s.scaleToWindow);
@@ -143,6 +143,12 @@ TEST(Settings, ValuesThatCannotBeUsedFallBackToTheDefault) {
         {"gamma=0,5", [](const Settings& s) { return s.gamma == 0.5; }},
         {"pamatovat=7", [](const Settings& s) { return s.rememberMode == 2; }},
         {"pamatovat=0", [](const Settings& s) { return s.rememberMode == 2; }},
+        {"pamatovat=", [](const Settings& s) { return s.rememberMode == 2; }},
+        // A file of an earlier run keeps the mode it stores; one that never
+        // stored a mode is as new.
+        {"pamatovat=2", [](const Settings& s) { return s.rememberMode == 2; }},
+        {"pamatovat=1", [](const Settings& s) { return s.rememberMode == 1; }},
+        {"gamma_korekce=1", [](const Settings& s) { return s.rememberMode == 3; }},
         {"kvalita_kom=7", [](const Settings& s) { return s.jpegQuality == 4; }},
         {"interpolace=-1", [](const Settings& s) { return s.interpolation == 1; }},
         {"metoda_prekresleni=3", [](const Settings& s) { return s.redrawMethod == 2; }},

@@ -27,6 +27,7 @@
 #include "image/Synth.h"
 #include "support/TempDir.h"
 #include "browse/FileListPanel.h"
+#include "browse/ThumbnailStrip.h"
 #include "view/pbVystup.h"
 
 using namespace nebulka;
@@ -290,6 +291,51 @@ private slots:
         }
     }
 
+    void aNewUsersFirstFrameAndGridAreStretched() {
+        // Without a settings file the limits are found automatically, so the
+        // faint background of a 16-bit frame is not black (with "remember"
+        // and 0 ... 65535 it was, in the view and in every thumbnail). A
+        // stored mode stays.
+        test::TempDir dir;
+        QVERIFY(test::WriteFrame(dir.Path() + "a16.fits", 160, 120, 16, 5));
+        QVERIFY(test::WriteFrame(dir.Path() + "b16.fits", 160, 120, 16, 5));
+        const auto meanBrightness = [](const QImage& picture, const QRect& area) {
+            double sum = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) sum += qGray(picture.pixel(x, y));
+            return sum / double(area.width() * area.height());
+        };
+        for (const char* stored : {"", "[nastaveni]\npamatovat=2\n"}) {
+            Session s(stored);
+            Tfrm_hlavni& w = s.Window();
+            QVERIFY(s.Open(dir.Path() + "a16.fits"));
+            const bool fresh = std::string(stored).empty();
+            QCOMPARE(test::Find<QRadioButton>(w, "rbAutomaticky")->isChecked(), fresh);
+            const LimitState& limits = s.windows->Document().Stretch().Limits;
+            QTRY_VERIFY(s.windows->Document().HasPicture());
+            if (!fresh) {
+                QCOMPARE(limits.Upper, 65535.0);
+                QVERIFY(s.Close());
+                continue;
+            }
+            QVERIFY2(limits.Upper < 20000, qPrintable(QString::number(limits.Upper)));
+            auto* view = test::Find<QWidget>(w, "pbVystup");
+            const QImage shown = view->grab().toImage();
+            QVERIFY2(meanBrightness(shown, shown.rect()) > 30, "the frame is black");
+            auto* strip = test::Find<ThumbnailStrip>(w, "PanelNahledu");
+            test::Find<QPushButton>(w, "tl_Nahledy")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+            QTest::qWait(50);
+            const QImage grid = strip->Canvas()->grab().toImage();
+            for (int row = 0; row < 2; ++row) {
+                const QRect panel = strip->PanelRect(row).adjusted(8, 8, -8, -8);
+                QVERIFY2(meanBrightness(grid, panel) > 30, qPrintable(QString("thumbnail %1 is black").arg(row)));
+            }
+            QVERIFY(s.Close());
+            QCOMPARE(LoadSettings(s.SettingsFile(), "").rememberMode, 3);
+        }
+    }
+
     void limitsStoredFromAWideFrameSuitTheNextStart() {
         // Closed while a float frame was shown; started on a 16-bit frame: the
         // limits are taken into its units, not clipped to 65534 and 65535.
@@ -370,7 +416,7 @@ private slots:
         Session s;
         Tfrm_hlavni& w = s.Window();
         w.PrvotniSpusteni();
-        QVERIFY(test::Find<QRadioButton>(w, "rbPamatovat")->isChecked());
+        QVERIFY(test::Find<QRadioButton>(w, "rbAutomaticky")->isChecked());
         QVERIFY(test::Find<QAction>(w, "MenuItem15")->isChecked());
         QVERIFY(test::Find<QAction>(w, "mi_IntKlik")->isChecked());
         QCOMPARE(test::Find<QDoubleSpinBox>(w, "fseGamma")->value(), 2.2);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QRadioButton>
 #include <QtTest>
 #include <cstring>
 
@@ -165,6 +166,7 @@ private slots:
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path() + "a16.fits"));
         const ImageDocument& doc = s.Document();
+        test::Find<QRadioButton>(w, "rbPamatovat")->click();  // the limits go on to the next image
         test::Find<TRozsahSlider>(w, "HorniHranice")->SetPosition(9000);
         const double upper16 = doc.Stretch().Limits.Upper;
         QCOMPARE(upper16, 9000.0);

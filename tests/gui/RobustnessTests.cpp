@@ -53,6 +53,10 @@ private slots:
             else
                 QVERIFY(WriteStarFieldFits(dir.Path() + name, field, o.Width, o.Height, b));
         }
+        // The limits remembered from image to image (not the automatic
+        // stretch a new settings file starts with).
+        home_.MakeFolder(".config/nebulka");
+        home_.WriteFile(".config/nebulka/nastaveni.ini", "[nastaveni]\npamatovat=2\n");
         test::WindowSession s(2);
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path() + "f0000.fits"));

@@ -75,7 +75,8 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
     s.gamma = ReadFloatIn(ini, "gamma", d.gamma, 0.1, 9.9);
     s.gammaCorrection = ini.ReadBool(kNast, "gamma_korekce", d.gammaCorrection);
 
-    s.rememberMode = ReadIntIn(ini, kNast, "pamatovat", d.rememberMode, 1, 3);
+    if (ini.HasKey(kNast, "pamatovat"))
+        s.rememberMode = ReadIntIn(ini, kNast, "pamatovat", kRememberModeUnreadable, 1, 3);
     s.percentileMin = ReadFloatIn(ini, "proMinimum", d.percentileMin, 0.0, 99.9);
     s.percentileMax = ReadFloatIn(ini, "proMaximum", d.percentileMax, 0.1, 100.0);
 

@@ -16,6 +16,10 @@ inline constexpr char kSectionSettings[] = "nastaveni";
 inline constexpr char kSectionSort[] = "RAZENI";
 inline constexpr char kKeySortList[] = "seznam";
 
+/// The limit mode a stored "pamatovat" that is not 1, 2 or 3 leaves: the
+/// window's own first choice, "remember".
+inline constexpr int kRememberModeUnreadable = 2;
+
 /// The largest slider maximum: the full scale of 32-bit samples.
 inline constexpr std::int64_t kLargestLimit = 4294967295;
 
@@ -49,7 +53,10 @@ struct Settings {
     int limitsRangeClass = 1;
     double gamma = 2.2;              ///< "gamma": 0.1 ... 9.9, stored rounded to two decimals
     bool gammaCorrection = false;    ///< "gamma_korekce"
-    int rememberMode = 2;            ///< "pamatovat": 1 do not remember, 2 remember, 3 automatic
+    /// "pamatovat": 1 do not remember, 2 remember, 3 automatic. A new settings
+    /// file starts automatic, so that a first frame is stretched; a stored
+    /// value outside 1...3 gives kRememberModeUnreadable.
+    int rememberMode = 3;
     double percentileMin = 1.0;      ///< "proMinimum": lower percentile of the automatic stretch
     double percentileMax = 99.0;     ///< "proMaximum": upper percentile
     bool scaleToWindow = false;      ///< "skalovat"

@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -33,9 +34,11 @@ void Press(Tfrm_hlavni& w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModif
 
 /// The window on `count` small FITS files img00.fits ... with the image area focused.
 struct Folder {
-    explicit Folder(int count, const char* select = "img04.fits") : session(1) {
+    explicit Folder(int count, const char* select = "img04.fits", std::uint32_t width = 12, std::uint32_t height = 8)
+        : session(1) {
         for (int i = 0; i < count; ++i)
-            ok = test::WriteFrame(dir.Path() + QString::asprintf("img%02d.fits", i).toStdString(), 12, 8, 16, 3) && ok;
+            ok = test::WriteFrame(dir.Path() + QString::asprintf("img%02d.fits", i).toStdString(), width, height, 16, 3) &&
+                 ok;
         ok = ok && session.Open(dir.Path() + select);
         list = test::Find<QListWidget>(session.Window(), "SeznamSouboru");
         FocusImage();
@@ -205,6 +208,77 @@ private slots:
         QCOMPARE(zoom->text(), QString("100 %"));
         Press(w, Qt::Key_S);
         QVERIFY(scale->isChecked());
+    }
+
+    // F, I, Q and S act exactly once whatever has the focus: a control that
+    // ignores a letter passes it to its parent, and the window must not act
+    // again there (a toggle would cancel itself out; S after a zoom change
+    // went from 200 % to 100 % instead of scaling).
+    void lettersActOnceWhateverHasTheFocus() {
+        Folder f(3, "img01.fits", 160, 120);  // shown at 100 % unscaled
+        QVERIFY(f.ok);
+        Tfrm_hlavni& w = f.session.Window();
+        auto* zoom = test::Find<QPushButton>(w, "tl_Priblizeni");
+        auto* zoomMenu = test::Find<QMenu>(w, "kont_priblizeni");
+        auto* scale = test::Find<QCheckBox>(w, "cbSkalovani");
+        const auto focusOn = [&w](const char* name) {
+            return [&w, name] {
+                QWidget* target = test::Find<QWidget>(w, name);
+                if (auto* spin = qobject_cast<QAbstractSpinBox*>(target)) target = spin->findChild<QLineEdit*>();
+                target->setFocus();
+            };
+        };
+        const struct {
+            const char* control;
+            std::function<void()> focus;
+        } controls[] = {
+            {"button", focusOn("tl_AutoHist")},
+            {"check box", focusOn("cbGammaKorekce")},
+            {"slider", focusOn("HorniHranice")},
+            {"list", focusOn("SeznamSouboru")},
+            {"spin field", focusOn("fseGamma")},
+            {"image view", focusOn("HlavniScrollBox")},
+            {"menu just closed",
+             [&] {
+                 // 200 % chosen from the zoom button's menu, which then closes.
+                 scale->setChecked(false);
+                 zoom->setFocus();
+                 zoom->click();
+                 QTRY_VERIFY(zoomMenu->isVisible());
+                 zoomMenu->setActiveAction(test::Find<QAction>(w, "mi_Priblizeni200"));
+                 QTest::keyClick(zoomMenu, Qt::Key_Return);
+                 QTRY_VERIFY(!zoomMenu->isVisible());
+                 QCOMPARE(zoom->text(), QString("200 %"));
+             }},
+        };
+        auto* information = test::Find<QWidget>(w, "pnl_Informace");
+        auto* informationButton = test::Find<QAbstractButton>(w, "tl_Informace");
+        const auto checked = [&w](const char* name) {
+            return [&w, name] { return test::Find<QAbstractButton>(w, name)->isChecked(); };
+        };
+        const struct {
+            Qt::Key key;
+            std::function<bool()> state;
+        } letters[] = {{Qt::Key_F, [&] { return !information->isHidden(); }},
+                       {Qt::Key_I, checked("cbInverze")},
+                       {Qt::Key_Q, checked("cbSuperpixel")},
+                       {Qt::Key_S, checked("cbSkalovani")}};
+        QCOMPARE(informationButton->isChecked(), !information->isHidden());
+        for (const auto& c : controls) {
+            for (const auto& l : letters) {
+                c.focus();
+                QWidget* focused = QApplication::focusWidget();
+                QVERIFY2(focused && focused->window() == &w, c.control);
+                const bool before = l.state();
+                f.Press(l.key);
+                QVERIFY2(l.state() != before, qPrintable(QString("%1 with the focus on the %2")
+                                                             .arg(QKeySequence(l.key).toString(), c.control)));
+                QCOMPARE(informationButton->isChecked(), !information->isHidden());
+                // Scaling turned off goes back to 100 %.
+                if (l.key == Qt::Key_S && before) QCOMPARE(zoom->text(), QString("100 %"));
+            }
+        }
+        QCOMPARE(f.Row(), 1);  // no letter walked or searched the list
     }
 
     void spaceChoosesFolderPlaybackOverSerPlayback() {

@@ -1,11 +1,15 @@
 #include "app/KeyboardCommands.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 
 namespace nebulka {
 
@@ -30,6 +34,12 @@ bool FocusIn(const QWidget* focus, const char* const (&names)[N]) {
         if (w->isWindow()) break;
     }
     return false;
+}
+/// A field the user types text into (not the edit field of a number box).
+bool IsTextField(const QWidget* w) {
+    if (qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)) return true;
+    const auto* edit = qobject_cast<const QLineEdit*>(w);
+    return edit && !edit->isReadOnly() && !qobject_cast<const QAbstractSpinBox*>(edit->parentWidget());
 }
 }  // namespace
 
@@ -141,18 +151,27 @@ bool KeyboardCommands::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const std::uint16_t code = VirtualKeyOf(key->key());
     if (code == vkNone) return false;
+    // Letters typed into a text field are text.
+    if (code >= vkA && code <= vkS && !key->modifiers().testFlag(Qt::ControlModifier) &&
+        IsTextField(QApplication::focusWidget()))
+        return false;
     const KeyDecision d = FormKeyDown(code, key->modifiers().testFlag(Qt::ControlModifier));
     if (d.Consumed) return true;
     if (d.Command == KeyCommand::None) return false;  // untouched: delivered (and seen again) as usual
-    // Performed and not consumed: the control gets the key now, once, past this filter.
+    // Performed and not consumed: the control gets the key now, once, past
+    // this filter, and with it every parent the control passes it on to.
+    // The key itself goes no further: a control that ignores it (a button
+    // ignores letters) would otherwise pass it to its parent, which this
+    // filter sees as a new key and performs again, so that a toggle
+    // cancelled itself.
     if (receiver) {
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
         forwarding_ = true;
         QApplication::sendEvent(receiver, &copy);
         forwarding_ = false;
-        key->setAccepted(copy.isAccepted());
     }
+    key->accept();
     return true;
 }
 

@@ -81,6 +81,7 @@ void Tfrm_hlavni::ReadSettings() {
 
     // The panel widths are stored in units of UiScale.
     info_->setVisible(s.showInformation);
+    tl_Informace->setChecked(s.showInformation);
     view_->SetInformationShown(s.showInformation);
     ApplyPanelWidths(ScaledWidth(s.panelWidth, uiScale_), ScaledWidth(s.informationWidth, uiScale_));
 

@@ -248,6 +248,53 @@ private slots:
         QCOMPARE(LoadSortList(ini), std::string("EXPTIME;;NAXIS;FILTER"));
     }
 
+    // After a change, the question comes once however the dialog is closed,
+    // and its answer holds.
+    void customOrderDialogAsksOnce() {
+        const struct {
+            const char* how;
+            const char* answer;  // the question's button
+            const char* stored;  // the list in the file afterwards
+        } cases[] = {
+            {"Close", "tl_ANO", "EXPTIME;NAXIS"}, {"Close", "tl_NE", "EXPTIME"},
+            {"close box", "tl_ANO", "EXPTIME;NAXIS"}, {"Escape", "tl_ANO", "EXPTIME;NAXIS"},
+            {"Escape", "tl_NE", "EXPTIME"},
+        };
+        for (const auto& c : cases) {
+            test::TempDir home;
+            const std::string ini = home.Path() + "nastaveni.ini";
+            QVERIFY(SaveSortList(ini, "EXPTIME"));
+            Tfrm_dialog question;
+            Tfrm_razeni dialog;
+            dialog.SetQuestionDialog(&question);
+            int asked = 0;
+            QTimer answerer;
+            answerer.setInterval(5);
+            connect(&answerer, &QTimer::timeout, [&] {
+                if (!question.isVisible()) return;
+                ++asked;
+                question.findChild<QPushButton*>(c.answer)->click();
+            });
+            answerer.start();
+            QTimer::singleShot(0, &dialog, [&] {
+                dialog.findChild<QListWidget*>("lbDostupne")->setCurrentRow(1);  // NAXIS
+                dialog.findChild<QPushButton*>("tl_pridat")->click();
+                if (std::string(c.how) == "Close")
+                    dialog.findChild<QPushButton*>("tl_zavrit")->click();
+                else if (std::string(c.how) == "close box")
+                    dialog.close();
+                else
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                // Left open by a second question: ends the test's wait.
+                QTimer::singleShot(200, &dialog, [&] { dialog.done(QDialog::Rejected); });
+            });
+            std::vector<std::string> keys;
+            dialog.Edit(ini, {"SIMPLE", "NAXIS"}, keys);
+            QVERIFY2(asked == 1, qPrintable(QString("%1, %2: asked %3 times").arg(c.how, c.answer).arg(asked)));
+            QCOMPARE(LoadSortList(ini), std::string(c.stored));
+        }
+    }
+
 private:
     test::TempDir home_;
     test::TempDir dir_;

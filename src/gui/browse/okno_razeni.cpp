@@ -204,8 +204,9 @@ bool Tfrm_razeni::FormCloseQuery() {
 
 void Tfrm_razeni::closeEvent(QCloseEvent* e) {
     if (FormCloseQuery()) {
+        // Closed as answered: not through reject(), which would ask again.
         e->accept();
-        QDialog::closeEvent(e);
+        QDialog::reject();
     } else {
         saveRequested_ = false;
         e->ignore();

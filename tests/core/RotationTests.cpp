@@ -318,3 +318,33 @@ TEST(Orientation, EveryExifValueShowsThePictureUpright) {
     EXPECT_EQ(ExifOrientationPlan(0).Count, 0);
     EXPECT_EQ(ExifOrientationPlan(9).Count, 0);
 }
+
+// The EXIF item switched while a picture is shown, after any turns of the
+// user's: the samples end as a new load would show them, for every value.
+TEST(Orientation, ExifSwitchGivesWhatALoadShows) {
+    for (int v = 1; v <= 8; ++v) {
+        const auto exif = static_cast<std::uint8_t>(v);
+        for (const bool applyExif : {true, false}) {
+            for (int code = 0; code < 1 + 5 + 25; ++code) {  // no turn, one, two
+                const int len = code == 0 ? 0 : code <= 5 ? 1 : 2;
+                LoadedImage shown = MakeImage(dkU8, 3, 2);  // as the file stores it
+                if (!applyExif) {
+                    ASSERT_TRUE(ApplyPlan(shown, ExifOrientationPlan(exif)));  // loaded upright
+                }
+                TOrientation manual;
+                std::string names = "exif " + std::to_string(v) + (applyExif ? " on:" : " off:");
+                for (int i = 0, c = code <= 5 ? code - 1 : code - 6; i < len; ++i, c /= 5) {
+                    ASSERT_TRUE(OrientImage(shown, manual, kAllSteps[c % 5]));
+                    names += std::string(" ") + Name(kAllSteps[c % 5]);
+                }
+                ASSERT_TRUE(ApplyPlan(shown, ExifSwitchPlan(manual, exif, applyExif)));
+                LoadedImage loaded = MakeImage(dkU8, 3, 2);
+                if (applyExif) {
+                    ASSERT_TRUE(ApplyPlan(loaded, ExifOrientationPlan(exif)));
+                }
+                EXPECT_EQ(shown.ImageWidth, loaded.ImageWidth) << names;
+                EXPECT_EQ(Bytes(shown), Bytes(loaded)) << names;
+            }
+        }
+    }
+}

@@ -1,6 +1,9 @@
 // Camera raw files in the window: the raw-mode radio buttons, the EXIF rows
 // and orientation, and the About window on F1, with and without LibRaw.
 #include <QAction>
+#include <QToolButton>
+#include <algorithm>
+#include <vector>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -106,8 +109,9 @@ private slots:
     }
 
     // Unchecking "Ignore rotation from EXIF" turns a preview with
-    // orientation 6 to the right on the next load, and is stored as
-    // exif_rotace=true.
+    // orientation 6 to the right at once (and on every load), and is stored
+    // as exif_rotace=true; checking it again turns it back at once, also
+    // after a turn of the user's.
     void exifOrientationWhenNotIgnored() {
         RawSession raw;
         QVERIFY(raw.Open());
@@ -115,7 +119,18 @@ private slots:
         const SynthDng& f = raw.file;
         Tfrm_hlavni& w = session.Window();
         QTRY_COMPARE(session.Document().Width(), f.PreviewWidth);
-        Find<QAction>(w, "mi_ignoruj_otaceni_z_exifu")->trigger();
+        auto* ignore = Find<QAction>(w, "mi_ignoruj_otaceni_z_exifu");
+        ignore->trigger();
+        QCOMPARE(session.Document().Width(), f.PreviewHeight);
+        QCOMPARE(session.Document().Height(), f.PreviewWidth);
+        const std::vector<std::uint8_t> turned(session.Document().Image().Samples.Data(),
+                                               session.Document().Image().Samples.Data() + f.PreviewWidth * f.PreviewHeight * 3);
+        Find<QAction>(w, "mi_otoc_180")->trigger();
+        ignore->trigger();
+        QCOMPARE(session.Document().Width(), f.PreviewWidth);
+        QCOMPARE(session.Document().Height(), f.PreviewHeight);
+        ignore->trigger();
+        QVERIFY(std::equal(turned.begin(), turned.end(), session.Document().Image().Samples.Data()));
         Find<QToolButton>(w, "tl_znovu_nacti")->click();
         QTRY_COMPARE(session.Document().Width(), f.PreviewHeight);
         QCOMPARE(session.Document().Height(), f.PreviewWidth);

@@ -102,6 +102,33 @@ TOrientationPlan ExifOrientationPlan(std::uint8_t value) {
     return p;
 }
 
+namespace {
+TOrientationStep Inverse(TOrientationStep step) {
+    switch (step) {
+        case TOrientationStep::RotateLeft: return TOrientationStep::RotateRight;
+        case TOrientationStep::RotateRight: return TOrientationStep::RotateLeft;
+        default: return step;  // a half turn and the mirrors undo themselves
+    }
+}
+
+/// Records the steps that undo `plan`: its inverses in reverse order.
+void RecordUndo(TOrientation& o, const TOrientationPlan& plan) {
+    for (int i = plan.Count - 1; i >= 0; --i) RecordStep(o, Inverse(plan.Steps[std::size_t(i)]));
+}
+}  // namespace
+
+TOrientationPlan ExifSwitchPlan(const TOrientation& manual, std::uint8_t exifOrientation, bool applyExif) {
+    TOrientation net;
+    RecordUndo(net, PlanFor(manual));
+    const TOrientationPlan exif = ExifOrientationPlan(exifOrientation);
+    if (applyExif) {
+        for (int i = 0; i < exif.Count; ++i) RecordStep(net, exif.Steps[std::size_t(i)]);
+    } else {
+        RecordUndo(net, exif);
+    }
+    return PlanFor(net);
+}
+
 TOrientationPlan OrientationOnLoad(TOrientation& remembered, bool applyToAll, bool isSer, bool applyExif,
                                    std::uint8_t exifOrientation) {
     if (applyToAll && !isSer) return PlanFor(remembered);

@@ -77,6 +77,13 @@ TOrientationPlan OrientationOnLoad(TOrientation& remembered, bool applyToAll, bo
 /// value none.
 TOrientationPlan ExifOrientationPlan(std::uint8_t value);
 
+/// When the EXIF item changes while a picture is shown: the operations that
+/// take the shown samples (the file's samples brought upright by the EXIF
+/// turn when it was applied, i.e. when `applyExif` is now false, then turned
+/// by the user as `manual` records) to what a new load shows now (the file's
+/// samples, upright when `applyExif`, with no turn of the user's).
+TOrientationPlan ExifSwitchPlan(const TOrientation& manual, std::uint8_t exifOrientation, bool applyExif);
+
 /// Whether the item "Ignore rotation from EXIF" is enabled: exactly when
 /// "Apply to all images" is not checked.
 inline bool ExifItemEnabled(bool applyToAllChecked) { return !applyToAllChecked; }

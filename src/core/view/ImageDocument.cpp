@@ -127,6 +127,17 @@ bool ImageDocument::OrientAfterLoad(bool applyToAll, bool applyExif, std::uint8_
     return !outOfMemory_;
 }
 
+bool ImageDocument::SwitchExifOrientation(bool applyExif, std::uint8_t exifOrientation) {
+    outOfMemory_ = false;
+    if (!HasImage() || loading_ || image_.SourceKind == skSer) return false;
+    const TOrientationPlan plan = ExifSwitchPlan(orientation_, exifOrientation, applyExif);
+    orientation_ = TOrientation{};
+    if (plan.Count == 0) return false;
+    if (!ApplyPlan(image_, plan, &rotationSpare_)) outOfMemory_ = true;
+    if (fullPending_) DropPictureState();  // its samples are gone
+    return !outOfMemory_;
+}
+
 bool ImageDocument::Orient(TOrientationStep step) {
     outOfMemory_ = false;
     if (!HasImage() || loading_) return false;

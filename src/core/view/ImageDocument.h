@@ -114,6 +114,13 @@ public:
     /// not for SER videos) or reset, then the EXIF turn when asked for
     /// (see OrientationOnLoad). True when the samples were rearranged.
     bool OrientAfterLoad(bool applyToAll, bool applyExif, std::uint8_t exifOrientation);
+    /// The EXIF item changed while this picture is shown: the samples are
+    /// brought to what a new load with `applyExif` shows (see
+    /// ExifSwitchPlan; the user's turns are dropped, as a load drops them).
+    /// True when the samples were rearranged; false without an image, while
+    /// loading, for a SER video, or when memory for a quarter turn is
+    /// missing (OutOfMemory(); the samples are then to be loaded again).
+    bool SwitchExifOrientation(bool applyExif, std::uint8_t exifOrientation);
     /// Turns or flips the samples and records it. False (nothing done) without
     /// an image, while loading, or when the memory for a quarter turn is missing.
     bool Orient(TOrientationStep step);

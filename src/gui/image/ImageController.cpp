@@ -163,8 +163,19 @@ void ImageController::SetMosaic(int pattern, bool superpixel) {
 }
 
 void ImageController::SetOrientationOnLoad(bool applyToAll, bool applyExif) {
+    const bool exifChanged = applyExif != applyExif_;
     applyToAll_ = applyToAll;
     applyExif_ = applyExif;
+    // The picture shown follows the EXIF item at once, as a load would show it.
+    if (!exifChanged || applyToAll || loading_ || !doc_.HasImage()) return;
+    const std::uint8_t exif = doc_.Image().Exif.Orientation;
+    if (exif < 2 || exif > 8) return;
+    if (doc_.SwitchExifOrientation(applyExif, exif)) {
+        emit SizeChanged();
+        Recompute();
+    } else if (doc_.OutOfMemory() && !lastPath_.empty()) {
+        LoadAndShow(lastPath_);  // half turned: read again
+    }
 }
 
 void ImageController::SetRawPreview(bool preview) {

@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,7 +13,10 @@
 
 #include "WindowSession.h"
 #include "app/StatusBar.h"
+#include "app/Version.h"
+#include "app/jazyk.h"
 #include "app/okno_dialog.h"
+#include "app/okno_oprogramu.h"
 #include "image/Synth.h"
 #include "support/TempDir.h"
 #include "view/pbVystup.h"
@@ -73,7 +78,9 @@ private slots:
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(0)->text(), QString("a.fit"));
         QCOMPARE(list->currentItem()->text(), QString("b.fits"));
-        QCOMPARE(w.StatusText(0), QString("v.20240404"));
+        // One version: the one About and --version show.
+        QCOMPARE(w.StatusText(0), QString("v" NEBULKA_VERSION));
+        QVERIFY(test::Find<Tfrm_oprogramu>(w, "frm_oprogramu")->InfoText(kEnglish).contains("Nebulka " NEBULKA_VERSION));
         QCOMPARE(w.StatusText(1), QString("Number of files: 3"));
         QVERIFY(w.windowTitle().endsWith(QString::fromStdString(dir.Path())));
 
@@ -149,37 +156,68 @@ private slots:
         QVERIFY(s.Close());
     }
 
-    void fileDialogFollowsTheLanguage() {
-        test::TempDir dir;
+    // "Open folder" chooses a folder (no file needs picking), in the
+    // program's language, and opens it.
+    void openFolderChoosesAFolderInTheProgramsLanguage() {
+        test::TempDir dir, other;
+        QVERIFY(test::WriteFrame(other.Path() + "m31.fits", 12, 8));
+        QVERIFY(test::WriteFrame(other.Path() + "m33.fits", 12, 8));
         test::WindowSession s(1);
         Tfrm_hlavni& w = s.Window();
         QVERIFY(s.Open(dir.Path()));
         struct Seen {
+            QFileDialog::FileMode mode = QFileDialog::AnyFile;
+            QString title, lookIn, accept;
             QStringList filters;
-            QString lookIn;
         };
-        auto openDialog = [&] {
+        auto openDialog = [&](const std::string& choose) {
             Seen seen;
             QTimer::singleShot(100, &w, [&] {
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 if (!dialog) return;
+                seen.mode = dialog->fileMode();
+                seen.title = dialog->windowTitle();
                 seen.filters = dialog->nameFilters();
                 if (auto* label = dialog->findChild<QLabel*>("lookInLabel")) seen.lookIn = label->text();
-                dialog->reject();
+                if (auto* box = dialog->findChild<QDialogButtonBox*>())
+                    seen.accept = box->button(QDialogButtonBox::Open) ? box->button(QDialogButtonBox::Open)->text() : "";
+                if (choose.empty()) {
+                    dialog->reject();
+                } else {
+                    // The folder typed into the name field and chosen, as the user does.
+                    dialog->setDirectory(QString::fromStdString(choose + "/.."));
+                    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                    if (name) name->setText(QString::fromStdString(choose));
+                    if (auto* box = dialog->findChild<QDialogButtonBox*>())
+                        if (QPushButton* ok = box->button(QDialogButtonBox::Open)) ok->click();
+                }
             });
             test::Find<QPushButton>(w, "tl_Otevri")->click();
             return seen;
         };
-        Seen english = openDialog();
+        Seen english = openDialog("");
+        QCOMPARE(english.mode, QFileDialog::Directory);
+        QCOMPARE(english.title, QString("Select directory"));
+        QCOMPARE(english.lookIn, QString("Look in:"));
+        QCOMPARE(english.accept, QString("&Choose"));
         QVERIFY2(english.filters.size() == 4, qPrintable(english.filters.join(" | ")));
         QVERIFY(english.filters.last().startsWith("Supported ("));
-        QCOMPARE(english.lookIn, QString("Look in:"));
         test::Find<QAction>(w, "mi_JazykCesky")->trigger();
-        Seen czech = openDialog();
-        QVERIFY(czech.filters.last().startsWith(QString::fromUtf8("Podporované (")));
+        Seen czech = openDialog("");
+        QCOMPARE(czech.mode, QFileDialog::Directory);
+        QCOMPARE(czech.title, QString::fromUtf8("Vybrat adresář"));
         QCOMPARE(czech.lookIn, QString::fromUtf8("Hledat v:"));
+        QVERIFY2(!czech.accept.isEmpty() && czech.accept != "&Choose", qPrintable(czech.accept));
+        QVERIFY(czech.filters.last().startsWith(QString::fromUtf8("Podporované (")));
         test::Find<QAction>(w, "mi_JazykAnglicky")->trigger();
-        QCOMPARE(openDialog().lookIn, QString("Look in:"));
+        QCOMPARE(openDialog("").lookIn, QString("Look in:"));
+
+        // Choosing the folder opens it.
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+        QCOMPARE(list->count(), 0);
+        openDialog(other.Path().substr(0, other.Path().size() - 1));
+        QCOMPARE(list->count(), 2);
+        QVERIFY(w.windowTitle().endsWith(QString::fromStdString(other.Path())));
         QVERIFY(s.Close());
     }
 

@@ -22,6 +22,7 @@
 #include "app/KeyboardCommands.h"
 #include "app/ColourSchemes.h"
 #include "app/Named.h"
+#include "app/Version.h"
 #include "app/Resources.h"
 #include "app/StatusBar.h"
 #include "app/StatusTexts.h"
@@ -57,14 +58,8 @@
 namespace nebulka {
 
 namespace {
-constexpr const char* kBuildDate = "2024/04/04";
-
-QString VersionText() {
-    QString digits;
-    for (const char* c = kBuildDate; *c; ++c)
-        if (*c >= '0' && *c <= '9') digits += QChar(*c);
-    return "v." + digits;
-}
+/// The program's version, the one About and --version show.
+QString VersionText() { return QStringLiteral("v" NEBULKA_VERSION); }
 
 QWidget* BlackPanel(const char* name, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -288,17 +283,23 @@ void Tfrm_hlavni::FormShow() {
 }
 
 void Tfrm_hlavni::tl_OtevriClick() {
-    // The open dialog's filter: FITS, RAW, SER and all supported files (selected).
+    // A folder chooser (Qt's own, so that it speaks the program's language);
+    // the folder's frames are listed in it by the supported-file filter, so
+    // the user sees what the folder holds.
     QStringList filters;
     const QStringList parts = QString::fromUtf8(OpenDialogFilter(T(txSupportedFiles).toStdString()).c_str()).split('|');
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    const QString file =
-        QFileDialog::getOpenFileName(this, T(txSelectDirectory), QString::fromStdString(files_->CurrentFolder()), filters.join(";;"),
-                                     &filters.last(), QFileDialog::DontUseNativeDialog);
-    if (file.isEmpty()) return;
+    QFileDialog dialog(this, T(txSelectDirectory), QString::fromStdString(files_->CurrentFolder()));
+    dialog.setObjectName("dlg_vyber_soubor");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) dialog.selectNameFilter(filters.last());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    // The folder chosen; a file, should one be given, opens its folder on it.
     std::string folder, name;
-    SplitStartPath(file.toStdString(), folder, name);
+    SplitStartPath(dialog.selectedFiles().first().toStdString(), folder, name);
     files_->ScanFolder(folder, name);
 }
 

@@ -183,7 +183,8 @@ TEST(SerReader, HeaderRows) {
     f.Instrument = "Jan";
     std::string bytes = SerTestBytes(f);
     Put32(bytes, 14, 4711);  // LuID
-    for (int k = 0; k < 8; ++k) bytes[std::size_t(162 + k)] = char(k == 0 ? 0x2A : 0);   // DateTime 42
+    const std::uint64_t ticks = 638452152605230000;  // DateTime
+    for (int k = 0; k < 8; ++k) bytes[std::size_t(162 + k)] = char(ticks >> (8 * k));
     for (int k = 0; k < 8; ++k) bytes[std::size_t(170 + k)] = char(0xFF);                  // DateTime_UTC -1
     const std::string path = dir.WriteFile("rows.ser", bytes);
 
@@ -194,7 +195,7 @@ TEST(SerReader, HeaderRows) {
         {"Capture program", "LUCAM-RECORDER"}, {"SER ID", "4711"}, {"Data format", "0"}, {"Endian", "1"},
         {"Width", "4"}, {"Height", "3"}, {"Color depth", "8"}, {"Frames count", "10"},
         {"Observer", std::string(40, 'O')}, {"Instrument", "Jan"}, {"Telescope / lens", "Telescope"},
-        {"Time", "42"}, {"Time (UTC)", "-1"}};
+        {"Time", "2024-03-05 06:01:00.523 (638452152605230000)"}, {"Time (UTC)", "-1"}};
     ASSERT_EQ(english.Header().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(english.Header()[i].Key, expected[i].Key) << i;
@@ -206,6 +207,29 @@ TEST(SerReader, HeaderRows) {
     EXPECT_EQ(czech.Header()[0].Key, Text(kCzech, 125));
     EXPECT_EQ(czech.Header()[3].Key, "Endian");
     EXPECT_EQ(czech.Header()[12].Key, std::string(Text(kCzech, 135)) + " (UTC)");
+}
+
+// Time stamps count 100 ns ticks from 0001-01-01; the date is shown beside
+// the number (to the millisecond, cut), nothing beside what is no date.
+TEST(SerReader, TimeStampsShowTheDate) {
+    const struct {
+        std::int64_t ticks;
+        bool utc;
+        const char* shown;
+    } cases[] = {
+        {621355968000000000, true, "1970-01-01 00:00:00.000 UTC (621355968000000000)"},
+        {638448048009990000, false, "2024-02-29 12:00:00.999 (638448048009990000)"},
+        {630874655990000000, true, "2000-02-29 23:59:59.000 UTC (630874655990000000)"},
+        {599317056000000000, true, "1900-03-01 00:00:00.000 UTC (599317056000000000)"},
+        {638396639999999000, true, "2023-12-31 23:59:59.999 UTC (638396639999999000)"},
+        {1, false, "0001-01-01 00:00:00.000 (1)"},
+        {3155378975999999999, true, "9999-12-31 23:59:59.999 UTC (3155378975999999999)"},
+        {3155378976000000000, true, "3155378976000000000"},
+        {0, true, "0"},
+        {-1, true, "-1"},
+        {INT64_MIN, false, "-9223372036854775808"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SerTimeStampText(c.ticks, c.utc), c.shown) << c.ticks;
 }
 
 // The loader takes frame 1, keeps the file open for the others, and refuses

@@ -1,6 +1,7 @@
 #include "image/SerReader.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -79,6 +80,33 @@ TSerHeader ParseSerHeader(const std::uint8_t* b) {
     return h;
 }
 
+std::string SerTimeStampText(std::int64_t ticks, bool utc) {
+    std::string text = std::to_string(ticks);
+    // 100 ns ticks; the last one of 9999-12-31 is the largest date.
+    constexpr std::int64_t kTicksPerDay = 864000000000;
+    constexpr std::int64_t kLastTick = 3155378975999999999;
+    if (ticks <= 0 || ticks > kLastTick) return text;
+    // Days since 0001-01-01 into a proleptic Gregorian date (the 400-year
+    // cycles counted from 0000-03-01, so that a leap day ends each year).
+    const std::int64_t days = ticks / kTicksPerDay + 306;  // from 0000-03-01
+    const std::int64_t era = days / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t m = (5 * dayOfYear + 2) / 153;  // 0 = March
+    const int day = int(dayOfYear - (153 * m + 2) / 5 + 1);
+    const int month = int(m < 10 ? m + 3 : m - 9);
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    const std::int64_t ofDay = ticks % kTicksPerDay;
+    const std::int64_t ms = ofDay / 10000;
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02lld:%02lld:%02lld.%03lld%s (%s)",
+                  static_cast<long long>(year), month, day, static_cast<long long>(ms / 3600000),
+                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                  static_cast<long long>(ms % 1000), utc ? " UTC" : "", text.c_str());
+    return buffer;
+}
+
 std::vector<std::string> SerRowLabels(int language) {
     auto label = [language](int text) { return std::string(Text(language, text)); };
     return {label(txCaptureProgram), label(txSerId),      label(txDataFormat),
@@ -92,8 +120,8 @@ std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, int language) {
     const std::vector<std::string> values = {
         h.FileId, std::to_string(h.LuId), std::to_string(h.ColorId), std::to_string(h.LittleEndian),
         std::to_string(h.ImageWidth), std::to_string(h.ImageHeight), std::to_string(h.PixelDepthPerPlane),
-        std::to_string(h.FrameCount), h.Observer, h.Instrument, h.Telescope, std::to_string(h.DateTime),
-        std::to_string(h.DateTimeUtc)};
+        std::to_string(h.FrameCount), h.Observer, h.Instrument, h.Telescope, SerTimeStampText(h.DateTime, false),
+        SerTimeStampText(h.DateTimeUtc, true)};
     const std::vector<std::string> labels = SerRowLabels(language);
     std::vector<TFitHeaderLine> rows;
     for (std::size_t i = 0; i < values.size(); ++i) rows.push_back({labels[i], values[i]});

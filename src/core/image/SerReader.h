@@ -46,8 +46,16 @@ constexpr std::int32_t kSerMaxSide = 65535;
 /// Decodes the 178 header bytes. No checks beyond the layout.
 TSerHeader ParseSerHeader(const std::uint8_t* bytes);
 
+/// A time stamp of the SER header as shown: when the stored number is a date
+/// (ticks of 100 ns since 0001-01-01 00:00:00, as capture programs write
+/// them; 0 means none), that date and time to the millisecond (cut), " UTC"
+/// after the time of the UTC field, and the number in brackets:
+/// "2024-03-05 06:01:00.523 (638452152605230000)"; otherwise the number.
+std::string SerTimeStampText(std::int64_t ticks, bool utc);
+
 /// The information list of a SER file in `language` (0 Czech, 1 English):
-/// 13 rows, label and value (the header's values, FrameCount as stored).
+/// 13 rows, label and value (the header's values, FrameCount as stored; the
+/// time stamps as SerTimeStampText shows them).
 std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, int language);
 /// The 13 labels of those rows in `language`.
 std::vector<std::string> SerRowLabels(int language);

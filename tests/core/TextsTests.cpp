@@ -30,3 +30,31 @@ TEST(Texts, LanguageCodes) {
     EXPECT_EQ(DefaultLanguageCode("en_US.UTF-8"), "ENG");
     EXPECT_EQ(DefaultLanguageCode(""), "ENG");
 }
+
+// English texts that read as typos are mended; the Czech beside them stays.
+TEST(Texts, EnglishWithoutTypos) {
+    const struct {
+        int index;
+        const char* czech;
+        const char* english;
+    } mended[] = {
+        {10, "Nepamatovat (n)", "Don't remember (n)"},
+        {28, "Automaticky roztáhnout histogram (a)", "Automatically stretch histogram (a)"},
+        {36, "Přesunout vybrané soubory do smazaných (delete)", "Move selected files to the deleted folder (delete)"},
+        {38, "Zobrazený výřez", "Current view"},
+        {68, "Přednostní řazení", "Preferred order"},
+        {77, "Nelze vytvořit soubor", "Cannot create file"},
+        {78, "Nelze otevřít stávající soubor", "Cannot open the current file"},
+        {79, "Nelze zapsat do souboru", "Cannot write to file"},
+        {84, "Minimum", "Minimum"},
+        {85, "Maximum", "Maximum"},
+        {117, "Do adresáře nelze zapisovat!", "The folder is read-only!"},
+    };
+    for (const auto& m : mended) {
+        EXPECT_STREQ(Text(kCzech, m.index), m.czech) << m.index;
+        EXPECT_STREQ(Text(kEnglish, m.index), m.english) << m.index;
+    }
+    for (int i = 0; i < kTextCount; ++i)
+        for (const char* typo : {"Dont ", "Prefered", "Minimal", "Maximal", "Automaticaly", "Can not", "read only"})
+            EXPECT_EQ(std::strstr(Text(kEnglish, i), typo), nullptr) << i << ": " << Text(kEnglish, i);
+}

@@ -156,7 +156,7 @@ private slots:
         QTest::mouseMove(n.box, QPoint(21, 31));
         QTest::mouseClick(n.box, Qt::LeftButton, {}, QPoint(21, 31));
         ::chmod(other.Path().c_str(), 0755);
-        QCOMPARE(message, root ? QString("Can not open current file") : QString("Can not create file"));
+        QCOMPARE(message, root ? QString("Cannot open the current file") : QString("Cannot create file"));
         QVERIFY(n.box->isVisible());
         QVERIFY(n.s.Close());
     }

@@ -244,7 +244,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Resolution",  // 7
         "Smooth interpolation: ",  // 8
         "Open folder",  // 9
-        "Dont remember (n)",  // 10
+        "Don't remember (n)",  // 10
         "Remember (p)",  // 11
         "Automatic (a)",  // 12
         "Stretch histogram",  // 13
@@ -262,7 +262,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Hide",  // 25
         "Set limit",  // 26
         "Step size",  // 27
-        "Automaticaly stretch histogram (a)",  // 28
+        "Automatically stretch histogram (a)",  // 28
         "Smooth interpolation",  // 29
         "Off",  // 30
         "Click on image",  // 31
@@ -270,9 +270,9 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "automatic",  // 33
         "after click",  // 34
         "off",  // 35
-        "Move selected files into deleted (delete)",  // 36
+        "Move selected files to the deleted folder (delete)",  // 36
         "Save image",  // 37
-        "Actual view",  // 38
+        "Current view",  // 38
         "Whole image",  // 39
         "Save corners",  // 40
         "Show coordinates in image",  // 41
@@ -302,7 +302,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Down",  // 65
         "Save",  // 66
         "Close",  // 67
-        "Prefered order",  // 68
+        "Preferred order",  // 68
         "Available items",  // 69
         "Changes were made, would you like to save them?",  // 70
         "Save",  // 71
@@ -311,15 +311,15 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Save coordinates to file",  // 74
         "coordinates",  // 75
         "Error",  // 76
-        "Can not create file",  // 77
-        "Can not open current file",  // 78
-        "Can not write to file",  // 79
+        "Cannot create file",  // 77
+        "Cannot open the current file",  // 78
+        "Cannot write to file",  // 79
         "Number of files",  // 80
         "Individual histogram",  // 81
         "Defined histogram",  // 82
         "Median",  // 83
-        "Minimal",  // 84
-        "Maximal",  // 85
+        "Minimum",  // 84
+        "Maximum",  // 85
         "Calculate median",  // 86
         "Image playback",  // 87
         "Delay",  // 88
@@ -351,7 +351,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Suffix",  // 114
         "Directory for saved files",  // 115
         "Cannot create destination folder:\\n\"%s\"",  // 116
-        "Folder is for read only!",  // 117
+        "The folder is read-only!",  // 117
         "Rotate right",  // 118
         "Rotate left",  // 119
         "Flip horizontally",  // 120

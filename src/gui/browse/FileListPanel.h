@@ -60,7 +60,7 @@ public:
     /// The list's current row (-1 when none).
     int CurrentRow() const;
 
-    /// mi_Smazat: "Move selected files into deleted (delete)", with the Delete key.
+    /// mi_Smazat: "Move selected files to the deleted folder (delete)", with the Delete key.
     QAction* DeleteAction() const { return mi_Smazat; }
     /// MoveSelectedToDeleted: moves the selected files with their companions
     /// into the folder's "_smazano_", takes them off the list and shows the

@@ -3,8 +3,11 @@
 // makes them, beside the time `cat` needs to read the same files; then every
 // thumbnail rendered again, as after a change of the stretch.
 //
-//   nebulka-cli bench --only thumbs [FOLDER] [--count N] [--size WxH]
+//   nebulka-cli bench --only thumbs [FOLDER] [--count N] [--size WxH] [--thumb-size S]
 //
+// The thumbnails are made for panels of S pixels (default 150, the grid's
+// size at start; 150 to 400), whose pictures have a longest side of
+// 2 ((S - 8) div 2) - 7 pixels, as the grid holds them.
 // Without FOLDER, N (default 100) generated 16-bit frames of WxH (default
 // 6000x4000) are written into a new folder in /tmp, removed afterwards. The
 // page cache is warmed by one `cat` of every file first, so both figures are
@@ -78,12 +81,15 @@ int BenchThumbs(const Args& args) {
     std::string folder;
     std::size_t count = 100;
     std::uint32_t width = 6000, height = 4000;
+    int thumbSize = 150;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--only" || a == "--repeat" || a == "--rounds") {
             ++i;
         } else if (a == "--count" && i + 1 < args.size()) {
             count = std::size_t(std::max(1, std::atoi(args[++i].c_str())));
+        } else if (a == "--thumb-size" && i + 1 < args.size()) {
+            thumbSize = std::clamp(std::atoi(args[++i].c_str()), 150, 400);
         } else if (a == "--size" && i + 1 < args.size()) {
             if (!ParseSize(args[++i], width, height)) {
                 std::fputs("bench: --size wants WxH\n", stderr);
@@ -144,11 +150,12 @@ int BenchThumbs(const Args& args) {
     ThumbnailStretch stretch;
     CommonThumbnailLimits(0.0, 65535.0, 65534.0, stretch);
     std::atomic<std::uint64_t> read{0};
+    const std::uint32_t edge = std::uint32_t(2 * ((thumbSize - 8) / 2) - 7);
     workers.Thumbnails.MakeThumbnail = [&](int row, int worker) {
         TStrukturaSouboru& slot = slots[std::size_t(row)];
         if (slot.ThumbSize <= 0) {
             ThumbnailBuildStats stats;
-            BuildThumbnail(paths[std::size_t(row)], slot, &stats);
+            BuildThumbnail(paths[std::size_t(row)], slot, &stats, edge);
             read += stats.BytesRead;
         }
         RenderThumbnail(slot, stretch, scratch[std::size_t(worker - 1)]);
@@ -161,10 +168,15 @@ int BenchThumbs(const Args& args) {
     const double individualMs = RunBatch(workers, paths.size());
     workers.Stop(5000);
 
-    std::size_t built = 0;
-    for (const auto& s : slots) built += s.ThumbSize > 0 ? 1 : 0;
-    std::printf("thumbs: %zu files, %.1f MB, %d workers; %zu thumbnails built\n", paths.size(), double(bytes) / 1e6,
-                workers.ProcessorCount, built);
+    std::size_t built = 0, held = 0;
+    for (const auto& s : slots) {
+        built += s.ThumbSize > 0 ? 1 : 0;
+        held += s.ThumbSamples.capacity() * 2 + s.Picture.capacity() * 4;
+    }
+    std::printf("thumbs: %zu files, %.1f MB, %d workers; %zu thumbnails built for panels of %d (pictures of %u)\n",
+                paths.size(), double(bytes) / 1e6, workers.ProcessorCount, built, thumbSize, edge);
+    std::printf("  held                 %9.1f KB a thumbnail (samples and picture)\n",
+                built ? double(held) / 1024.0 / double(built) : 0.0);
     std::printf("  build + render       %9.1f ms   (%.1f MB of pixel rows read)\n", buildMs, double(read) / 1e6);
     std::printf("  cat of the files     %9.1f ms   build is %.2f x the time of cat\n", catMs,
                 catMs > 0 ? buildMs / catMs : 0.0);

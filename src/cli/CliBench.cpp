@@ -8,7 +8,7 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|median|render|thumbs|ser|raw] [--repeat N]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|median|render|thumbs|folder|ser|raw] [--repeat N]\n"
         "                         [--rounds N] [--load-size WxH] [--display-size WxH] [--size WxH]\n"
         "                         [--median-size WxH] [--frames N] [--raw-size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
@@ -19,9 +19,12 @@ void BenchUsage(std::FILE* out) {
         "  --display-size WxH  frame of the display section (default 6000x4000)\n"
         "  --size WxH          frame of the orientation section (default 6000x4000)\n"
         "  --median-size WxH   frame of the median section (default 6000x4000)\n"
-        "  --only thumbs [FOLDER] [--count N] [--size WxH]\n"
+        "  --only thumbs [FOLDER] [--count N] [--size WxH] [--thumb-size S]\n"
         "                      thumbnails of FOLDER (default: N generated WxH 16-bit frames, 100 of\n"
         "                      6000x4000) with all workers, beside the time cat takes to read them\n"
+        "  --only folder [FOLDER] [--count N] [--size WxH]\n"
+        "                      opening FOLDER (default: N generated WxH 16-bit frames, 10000 of 128x96)\n"
+        "                      as the window does: listed, sorted, the first file stretched; then reloads\n"
         "  --frames N          frames stepped through per video in the ser section (default 600)\n"
         "  --raw-size WxH      sensor of the generated camera raw file of the raw section (default\n"
         "                      6000x4000, with a full-size JPEG preview); raw runs only when asked for\n",
@@ -41,12 +44,14 @@ int RunBench(const Args& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
     if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "median" &&
-        only != "render" && only != "thumbs" && only != "ser" && only != "raw") {
-        std::fputs("bench: --only wants load, display, orientation, median, render, thumbs, ser or raw\n", stderr);
+        only != "render" && only != "thumbs" && only != "folder" && only != "ser" && only != "raw") {
+        std::fputs("bench: --only wants load, display, orientation, median, render, thumbs, folder, ser or raw\n",
+                   stderr);
         return 2;
     }
     if (only == "render") return BenchRender(args);
     if (only == "thumbs") return BenchThumbs(args);
+    if (only == "folder") return BenchFolder(args);
     if (only == "raw") return BenchRaw(args);
     int rc = 0;
     if (only.empty() || only == "load") rc |= BenchLoad(args);

@@ -87,6 +87,53 @@ TEST(SortFiles, NamesInByteOrder) {
     EXPECT_EQ(Names(byTime), (std::vector<std::string>{"new", "mid", "old"}));
 }
 
+TEST(SortFiles, LargeListsGiveTheOrderOfTheExchangeProcedure) {
+    // The procedure the order is defined by: for each entry, every later
+    // one that belongs before it is exchanged with it.
+    auto exchangeSort = [](std::vector<TSoubor> files, bool byName, bool ascending) {
+        auto outOfOrder = [&](const TSoubor& a, const TSoubor& b) {
+            if (!byName) return ascending ? a.Modified > b.Modified : a.Modified < b.Modified;
+            for (std::size_t k = 0; k < std::min(a.Name.size(), b.Name.size()); ++k) {
+                const auto ca = static_cast<unsigned char>(a.Name[k]), cb = static_cast<unsigned char>(b.Name[k]);
+                if (ca != cb) return ascending ? ca > cb : ca < cb;
+            }
+            return false;
+        };
+        for (std::size_t i = 0; i + 1 < files.size(); ++i)
+            for (std::size_t j = i + 1; j < files.size(); ++j)
+                if (outOfOrder(files[i], files[j])) std::swap(files[i], files[j]);
+        return files;
+    };
+    struct Case {
+        const char* what;
+        bool ties;  // equal times, and names that begin other names
+    };
+    for (const Case c : {Case{"all different", false}, Case{"with ties", true}}) {
+        std::vector<TSoubor> files;
+        for (int i = 0; i < 600; ++i) {
+            const unsigned h = unsigned(i) * 2654435761u;
+            std::string name = "light_" + std::to_string(h % 100000) + (h & 1 ? "_Ha" : "_OIII");
+            if (c.ties && i % 7 == 0 && i > 0) name = files.back().Name.substr(0, 8);  // a prefix of another name
+            else if (!c.ties) name += "_" + std::to_string(i) + ".fits";
+            const double time = c.ties ? double(h % 40) : double(h % 100000) + i * 1e-6;
+            files.push_back({name, time, i});
+        }
+        for (bool byName : {true, false})
+            for (bool ascending : {true, false}) {
+                std::vector<TSoubor> sorted = files;
+                SortFiles(sorted, byName, ascending);
+                const std::vector<TSoubor> expected = exchangeSort(files, byName, ascending);
+                std::vector<int> slots, expectedSlots;
+                for (std::size_t i = 0; i < sorted.size(); ++i) {
+                    slots.push_back(sorted[i].Slot);
+                    expectedSlots.push_back(expected[i].Slot);
+                }
+                EXPECT_EQ(slots, expectedSlots) << c.what << (byName ? " by name" : " by time")
+                                                << (ascending ? " ascending" : " descending");
+            }
+    }
+}
+
 TEST(SplitStartPath, FileFolderAndRelative) {
     test::TempDir dir;
     dir.WriteFile("m.fits", "x");

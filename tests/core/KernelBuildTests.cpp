@@ -118,6 +118,15 @@ TEST(FitsKernels, EveryBuildMatchesTheBaseline) {
                 }
                 width *= 2;
             }
+            {
+                // Big-endian signed 16-bit samples into column sums.
+                const std::size_t n = bytes / 2;
+                std::vector<std::int32_t> a(n, -7), b(n, -7);
+                base.AddSigned16(input.data(), n, a.data());
+                build->AddSigned16(input.data(), n, b.data());
+                EXPECT_EQ(a, b) << "16-bit sums";
+                if (n > 0) EXPECT_EQ(a[0], -7 + std::int16_t(std::uint16_t(input[0] << 8 | input[1])));
+            }
             using Blank = void (*)(void*, std::size_t, double*, double*);
             const std::pair<Blank, Blank> blanks[] = {{base.SwapBlankMinMax32, build->SwapBlankMinMax32},
                                                       {base.SwapBlankMinMax64, build->SwapBlankMinMax64}};

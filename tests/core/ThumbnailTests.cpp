@@ -32,39 +32,80 @@ std::uint16_t Pattern(std::uint64_t x, std::uint64_t y) { return std::uint16_t(x
 TEST(Thumbnail, Geometry) {
     struct Case {
         std::uint64_t w, h;
-        std::uint32_t step, tw, th;
+        std::uint32_t edge, tw, th;
     };
     const Case cases[] = {
-        {1000, 500, 2, 400, 200},   {500, 1000, 2, 200, 400},  {801, 801, 2, 400, 400},
-        {800, 800, 1, 800, 800},    {640, 480, 1, 640, 480},   {2000, 1, 5, 400, 1},
-        {1, 2000, 5, 1, 400},       {6000, 4000, 15, 400, 266}, {0, 10, 0, 0, 0},
-        {10, 0, 0, 0, 0},
+        {1000, 500, 400, 400, 200}, {500, 1000, 400, 200, 400}, {801, 801, 400, 400, 400},
+        {800, 800, 400, 400, 400},  {400, 300, 400, 400, 300},  {640, 480, 135, 135, 101},
+        {2000, 1, 400, 400, 1},     {1, 2000, 400, 1, 400},     {6000, 4000, 400, 400, 266},
+        {4288, 3120, 135, 135, 98}, {100, 80, 135, 100, 80},    {0, 10, 400, 0, 0},
+        {10, 0, 400, 0, 0},
     };
     for (const Case& c : cases) {
-        const ThumbnailGeometry g = ThumbnailGeometryFor(c.w, c.h);
-        EXPECT_EQ(g.Step, c.step) << c.w << " x " << c.h;
-        EXPECT_EQ(g.Width, c.tw) << c.w << " x " << c.h;
-        EXPECT_EQ(g.Height, c.th) << c.w << " x " << c.h;
+        const ThumbnailGeometry g = ThumbnailGeometryFor(c.w, c.h, c.edge);
+        EXPECT_EQ(g.Width, c.tw) << c.w << " x " << c.h << " for " << c.edge;
+        EXPECT_EQ(g.Height, c.th) << c.w << " x " << c.h << " for " << c.edge;
+        EXPECT_EQ(g.Step == 0, c.tw == 0) << c.w << " x " << c.h;
     }
 }
 
-TEST(Thumbnail, DecimationTakesEveryStepthPixelFromTheTopLeft) {
-    for (auto [w, h] : {std::pair<std::uint32_t, std::uint32_t>{1000, 500}, {801, 801}, {800, 800}, {2000, 1}}) {
-        std::vector<std::uint16_t> src(std::size_t(w) * h);
-        for (std::uint32_t y = 0; y < h; ++y)
-            for (std::uint32_t x = 0; x < w; ++x) src[std::size_t(y) * w + x] = Pattern(x, y);
+TEST(Thumbnail, EachPixelIsTheMeanOfItsBlockAndTheBlocksCoverTheImage) {
+    // Sizes that do not divide: blocks of two widths, and the last column
+    // and row of the source inside the last block.
+    struct Case {
+        std::uint32_t w, h, edge;
+    };
+    for (const Case c : {Case{1003, 517, 100}, Case{517, 1003, 100}, Case{4288, 312, 135}, Case{2000, 1, 400},
+                         Case{90, 60, 100}}) {
+        std::vector<std::uint16_t> src(std::size_t(c.w) * c.h);
+        for (std::uint32_t y = 0; y < c.h; ++y)
+            for (std::uint32_t x = 0; x < c.w; ++x) src[std::size_t(y) * c.w + x] = Pattern(x, y);
         TStrukturaSouboru slot;
-        ASSERT_TRUE(ReduceToThumbnail(dkU16, src.data(), w, h, slot));
-        const ThumbnailGeometry g = ThumbnailGeometryFor(w, h);
+        ASSERT_TRUE(ReduceToThumbnail(dkU16, src.data(), c.w, c.h, slot, c.edge));
+        const ThumbnailGeometry g = ThumbnailGeometryFor(c.w, c.h, c.edge);
         ASSERT_EQ(slot.ThumbWidth, g.Width);
         ASSERT_EQ(slot.ThumbHeight, g.Height);
         ASSERT_EQ(slot.ThumbSamples.size(), std::size_t(g.Width) * g.Height);
-        EXPECT_EQ(slot.ThumbSize, std::int64_t(g.Width) * g.Height);
-        EXPECT_FALSE(slot.IsColour);
+        EXPECT_EQ(slot.Edge, c.edge);
         for (std::uint32_t r = 0; r < g.Height; ++r)
-            for (std::uint32_t k = 0; k < g.Width; ++k)
-                ASSERT_EQ(slot.ThumbSamples[std::size_t(r) * g.Width + k], Pattern(k * g.Step, r * g.Step))
-                    << w << " x " << h << " at " << k << ", " << r;
+            for (std::uint32_t k = 0; k < g.Width; ++k) {
+                const std::uint64_t x0 = std::uint64_t(k) * c.w / g.Width, x1 = std::uint64_t(k + 1) * c.w / g.Width;
+                const std::uint64_t y0 = std::uint64_t(r) * c.h / g.Height, y1 = std::uint64_t(r + 1) * c.h / g.Height;
+                std::uint64_t sum = 0;
+                for (std::uint64_t y = y0; y < y1; ++y)
+                    for (std::uint64_t x = x0; x < x1; ++x) sum += src[y * c.w + x];
+                ASSERT_EQ(slot.ThumbSamples[std::size_t(r) * g.Width + k], sum / ((x1 - x0) * (y1 - y0)))
+                    << c.w << " x " << c.h << " at " << k << ", " << r;
+            }
+    }
+}
+
+TEST(Thumbnail, AStarBetweenTheTakenPixelsStaysInTheThumbnail) {
+    // A 4288 x 3120 frame of dark sky (100) with single bright stars away
+    // from the corners of their blocks: one pixel in ten would miss them all.
+    const std::uint32_t w = 4288, h = 3120;
+    std::vector<std::uint16_t> frame(std::size_t(w) * h, 100);
+    const std::pair<std::uint32_t, std::uint32_t> stars[] = {{1005, 707}, {3333, 2222}, {4287, 3119}};
+    for (auto [x, y] : stars) frame[std::size_t(y) * w + x] = 60000;
+    for (std::uint32_t edge : {400u, 135u}) {
+        TStrukturaSouboru slot;
+        ASSERT_TRUE(ReduceToThumbnail(dkU16, frame.data(), w, h, slot, edge));
+        // The block [i n / m, (i + 1) n / m) holding v, and its size.
+        auto block = [](std::uint64_t v, std::uint64_t n, std::uint64_t m, std::uint64_t& size) {
+            std::uint64_t i = 0;
+            while ((i + 1) * n / m <= v) ++i;
+            size = (i + 1) * n / m - i * n / m;
+            return std::uint32_t(i);
+        };
+        for (auto [x, y] : stars) {
+            std::uint64_t bw = 0, bh = 0;
+            const std::uint32_t k = block(x, w, slot.ThumbWidth, bw);
+            const std::uint32_t r = block(y, h, slot.ThumbHeight, bh);
+            const std::uint64_t expected = (100 * (bw * bh - 1) + 60000) / (bw * bh);
+            EXPECT_EQ(slot.ThumbSamples[std::size_t(r) * slot.ThumbWidth + k], expected)
+                << "star at " << x << ", " << y << " for " << edge;
+            EXPECT_GT(expected, 100u);
+        }
     }
 }
 
@@ -284,7 +325,7 @@ TEST(Thumbnail, IndividualChannelsSeparately) {
     }
 }
 
-TEST(Thumbnail, BuildFromTheChosenRowsEqualsBuildFromTheWholeImage) {
+TEST(Thumbnail, BuildFromTheFileEqualsTheReductionOfTheLoadedImage) {
     TempDir dir;
     auto values16 = [](long long w, long long h, int planes) {
         std::vector<std::int16_t> v(std::size_t(w * h * planes));
@@ -324,21 +365,28 @@ TEST(Thumbnail, BuildFromTheChosenRowsEqualsBuildFromTheWholeImage) {
         TLoadResult whole = LoadFits(path, {}, header);
         ASSERT_EQ(whole.ErrorCode, leNone) << f.name;
         ASSERT_EQ(whole.Kind, f.kind) << f.name;
-        TStrukturaSouboru expected;
-        ASSERT_TRUE(ReduceToThumbnail(whole.Kind, whole.Data.Data(), whole.Width, whole.Height, expected)) << f.name;
-
-        TStrukturaSouboru built;
-        ThumbnailBuildStats stats;
-        BuildThumbnail(path, built, &stats);
-        ASSERT_GT(built.ThumbSize, 0) << f.name;
-        EXPECT_EQ(built.ThumbSize, expected.ThumbSize) << f.name;
-        EXPECT_EQ(built.ThumbWidth, expected.ThumbWidth) << f.name;
-        EXPECT_EQ(built.ThumbHeight, expected.ThumbHeight) << f.name;
-        EXPECT_EQ(built.IsColour, expected.IsColour) << f.name;
-        EXPECT_TRUE(built.ThumbSamples == expected.ThumbSamples) << f.name;
-        // Integer images read only the rows they take.
-        if (f.kind != dkF32) {
-            EXPECT_LT(stats.BytesRead, f.bytes.size() * 2 / 3) << f.name;
+        for (std::uint32_t edge : {kThumbnailEdge, 135u}) {
+            SCOPED_TRACE(std::string(f.name) + " for " + std::to_string(edge));
+            TStrukturaSouboru expected;
+            ASSERT_TRUE(ReduceToThumbnail(whole.Kind, whole.Data.Data(), whole.Width, whole.Height, expected, edge));
+            TStrukturaSouboru built;
+            ThumbnailBuildStats stats;
+            BuildThumbnail(path, built, &stats, edge);
+            ASSERT_GT(built.ThumbSize, 0);
+            EXPECT_EQ(built.ThumbSize, expected.ThumbSize);
+            EXPECT_EQ(built.ThumbWidth, expected.ThumbWidth);
+            EXPECT_EQ(built.ThumbHeight, expected.ThumbHeight);
+            EXPECT_EQ(built.IsColour, expected.IsColour);
+            EXPECT_EQ(built.Edge, edge);
+            ASSERT_EQ(built.ThumbSamples.size(), expected.ThumbSamples.size());
+            // Float data is averaged before the loader's rescaling here and
+            // after it there: a sample may differ by one.
+            const int tolerance = f.kind == dkF32 ? 1 : 0;
+            for (std::size_t i = 0; i < built.ThumbSamples.size(); ++i)
+                ASSERT_LE(std::abs(int(built.ThumbSamples[i]) - int(expected.ThumbSamples[i])), tolerance) << i;
+            // Every row of the data is read once, float data included.
+            EXPECT_LE(stats.BytesRead, f.bytes.size());
+            EXPECT_GE(stats.BytesRead, f.bytes.size() - 2 * 2880 - f.bytes.size() / 10);
         }
     }
 }

@@ -3,6 +3,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <mutex>
 #include <QToolButton>
 #include <QtTest>
 #include <tuple>
@@ -83,7 +86,8 @@ private slots:
             QVERIFY2(bad ? slot->ThumbSize < 0 : slot->ThumbSize > 0, qPrintable(list->item(row)->text()));
         }
         QVERIFY(strip->SlotOfRow(2)->IsColour);
-        QCOMPARE(strip->SlotOfRow(0)->ThumbWidth, std::uint16_t(400));
+        // Held at the size the grid shows them.
+        QCOMPARE(int(strip->SlotOfRow(0)->ThumbWidth), strip->PictureEdge());
 
         // What the grid shows: the error picture (red cross) for the broken
         // file, a picture for the good ones, never the hourglass.
@@ -116,11 +120,20 @@ private slots:
         click(5, Qt::ControlModifier);
         QCOMPARE(selectedRows(), QList<int>({1}));
         QCOMPARE(s.Document().Image().ImageWidth, 1600u);
-        // Shift + click: the range from the current row, the clicked file shown.
+        // Shift + click after Ctrl clicks: the range from the last row
+        // clicked, the clicked file shown; the next Shift click starts there too.
+        click(3, Qt::ControlModifier);
+        QCOMPARE(selectedRows(), QList<int>({1, 3}));
         click(6, Qt::ShiftModifier);
-        QCOMPARE(selectedRows(), QList<int>({1, 2, 3, 4, 5, 6}));
-        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(selectedRows(), QList<int>({3, 4, 5, 6}));
+        QCOMPARE(list->currentRow(), 3);
         QTRY_COMPARE(s.Document().Image().ImageWidth, 1700u);
+        click(0, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(), QList<int>({0, 1, 2, 3}));
+        // A plain click, then Shift: the range from that click.
+        click(8);
+        click(6, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(), QList<int>({6, 7, 8}));
         // The list's own selection shows in the grid's colours.
         list->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
         QTRY_COMPARE(canvas->grab().toImage().pixelColor(strip->PanelRect(2).topLeft() + QPoint(1, 1)),
@@ -193,6 +206,93 @@ private slots:
         QCOMPARE(list->currentRow(), perRow);
         QTest::keyClick(canvas, Qt::Key_Up);
         QCOMPARE(list->currentRow(), 0);
+    }
+
+    void aLargeFolderHoldsWhatIsInSightAndNear() {
+        // 160 frames: the grid holds the thumbnails in sight and near them,
+        // at the size it shows them, within its budget.
+        test::TempDir big;
+        for (int i = 0; i < 160; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%03d.fits", i);
+            QVERIFY(test::WriteFrame(big.Path() + name, 320, 240, 16, 20));
+        }
+        GridWindow g(big.Path(), 1000, 700);
+        QVERIFY(g.opened);
+        auto [list, strip, toggle] = std::tuple(g.list, g.strip, g.toggle);
+        const std::size_t budget = std::size_t(3) << 20;
+        strip->SetCacheBudget(budget);
+        toggle->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QScrollBar* bar = test::Find<QScrollBar>(*strip, "ScrollBar1");
+        QVERIFY(bar->isVisible());
+        const int perRow = strip->ThumbnailsPerRow();
+        const int pitch = strip->ThumbnailSize() + 20;
+        const int inSight = (strip->Canvas()->height() / pitch + 2) * perRow;
+        const int edge = strip->PictureEdge();
+        auto built = [&] {
+            int n = 0;
+            for (int row = 0; row < list->count(); ++row) n += strip->SlotOfRow(row)->ThumbSize > 0 ? 1 : 0;
+            return n;
+        };
+        // Every panel in sight shows its picture, made at the shown size.
+        auto checkInSight = [&] {
+            for (int row = 0; row < list->count(); ++row) {
+                const QRect r = strip->PanelRect(row);
+                if (r.bottom() < 0 || r.top() >= strip->Canvas()->height()) continue;
+                TStrukturaSouboru* slot = const_cast<TStrukturaSouboru*>(strip->SlotOfRow(row));
+                const std::lock_guard<std::mutex> lock(slot->ShownLock);
+                QVERIFY2(!slot->Shown.Pixels.empty(), qPrintable(QString("row %1").arg(row)));
+                QCOMPARE(int(slot->Shown.Edge), edge);
+                QCOMPARE(int(std::max(slot->Shown.Width, slot->Shown.Height)), edge);
+            }
+        };
+        checkInSight();
+        // Not the whole folder: what is in sight and its neighbours.
+        QVERIFY2(built() < list->count(), qPrintable(QString::number(built())));
+        QCOMPARE(strip->SlotOfRow(list->count() - 1)->ThumbSize, std::int64_t(0));
+
+        // A change of the stretch renders again only what is in sight.
+        std::vector<std::uint32_t> before;
+        for (int row = 0; row < list->count(); ++row) before.push_back(strip->SlotOfRow(row)->Renderings);
+        test::Find<QCheckBox>(g.window, "cbGammaKorekce")->click();
+        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        int rendered = 0;
+        for (int row = 0; row < list->count(); ++row)
+            rendered += strip->SlotOfRow(row)->Renderings != before[std::size_t(row)] ? 1 : 0;
+        QVERIFY2(rendered > 0 && rendered <= inSight, qPrintable(QString("%1 of %2").arg(rendered).arg(inSight)));
+
+        // Scrolled to the end a page at a time: the memory stays within the
+        // budget (and what one batch adds), the first rows are given back.
+        const std::size_t slack = std::size_t(inSight) * edge * edge * 10;
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
+            QTest::qWait(60);
+            QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+            checkInSight();
+            QVERIFY2(strip->HeldBytes() <= budget + slack, qPrintable(QString::number(strip->HeldBytes())));
+        }
+        QCOMPARE(strip->SlotOfRow(0)->ThumbSize, std::int64_t(0));
+        // Back at the top, the first rows are made again.
+        bar->setValue(0);
+        QTest::qWait(60);
+        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        checkInSight();
+        QCOMPARE(strip->SlotOfRow(0)->Builds.load(), 2u);
+
+        // A larger size: what is in sight is made again at that size.
+        QWidget* canvas = strip->Canvas();
+        QWheelEvent e(QPointF(20, 20), canvas->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &e);
+        QCOMPARE(strip->ThumbnailSize(), 175);
+        QVERIFY(strip->PictureEdge() > edge);
+        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        const TStrukturaSouboru* first = strip->SlotOfRow(0);
+        QCOMPARE(int(first->Edge), strip->PictureEdge());
+        QCOMPARE(int(first->ThumbWidth), strip->PictureEdge());
     }
 
     void sortDirectionKeepsTheSelection() {

@@ -1,5 +1,6 @@
 #include "browse/FileList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -58,6 +59,28 @@ std::vector<TSoubor> ScanFolderEntries(const std::string& folder) {
 void SortFiles(std::vector<TSoubor>& files, bool byName, bool ascending) {
     const std::size_t n = files.size();
     if (n < 2) return;
+    // When no two entries compare equal the order is the only sorted one,
+    // whatever way it is reached: sorted in n log n. Entries that compare
+    // equal (equal times, a name that begins another) keep the order the
+    // exchanges below give them, so the exchange sort runs then.
+    auto less = [byName, ascending](const TSoubor& a, const TSoubor& b) {
+        if (!byName) return ascending ? a.Modified < b.Modified : a.Modified > b.Modified;
+        const auto bytes = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
+        const TSoubor& x = ascending ? a : b;
+        const TSoubor& y = ascending ? b : a;
+        return std::lexicographical_compare(bytes(x.Name), bytes(x.Name) + x.Name.size(), bytes(y.Name),
+                                            bytes(y.Name) + y.Name.size());
+    };
+    std::vector<TSoubor> sorted = files;
+    std::sort(sorted.begin(), sorted.end(), less);
+    bool ties = false;
+    for (std::size_t i = 0; i + 1 < n && !ties; ++i)
+        ties = !OutOfOrder(sorted[i], sorted[i + 1], byName, ascending) &&
+               !OutOfOrder(sorted[i + 1], sorted[i], byName, ascending);
+    if (!ties) {
+        files = std::move(sorted);
+        return;
+    }
     for (std::size_t i = 0; i + 1 < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j)
             if (OutOfOrder(files[i], files[j], byName, ascending)) std::swap(files[i], files[j]);

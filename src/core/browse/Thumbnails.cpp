@@ -5,9 +5,12 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "image/DataKind.h"
 #include "image/Extensions.h"
+#include "image/FitsConvert.h"
+#include "image/FitsKernels.h"
 #include "image/FitsReader.h"
 #include "image/ImageReader.h"
 #include "processing/Midtones.h"
@@ -15,67 +18,190 @@
 
 namespace nebulka {
 
-ThumbnailGeometry ThumbnailGeometryFor(std::uint64_t W, std::uint64_t H) {
+ThumbnailGeometry ThumbnailGeometryFor(std::uint64_t W, std::uint64_t H, std::uint32_t edge) {
     ThumbnailGeometry g;
-    if (W == 0 || H == 0) return g;
-    // c = 400 / W and d = 400 / H; c <= d when W >= H. The products and
-    // quotients are taken in whole numbers (Trunc(c x H) = 400 H div W), so
-    // that an 801 x 801 image gives exactly 400 x 400.
+    if (W == 0 || H == 0 || edge == 0) return g;
+    // The longer side becomes `edge` when it is longer; the other keeps the
+    // proportion (whole numbers: Trunc(edge x H / W)), at least 1 pixel.
+    const std::uint64_t longer = std::max(W, H);
+    if (longer <= edge) {
+        g.Step = 1;
+        g.Width = static_cast<std::uint32_t>(W);
+        g.Height = static_cast<std::uint32_t>(H);
+        return g;
+    }
+    g.Step = static_cast<std::uint32_t>(std::min<std::uint64_t>(longer / edge, 0xFFFFFFFFu));
     if (W >= H) {
-        if (W > 800) {  // c < 0.5
-            g.Step = static_cast<std::uint32_t>(W / 400);
-            g.Width = 400;
-            g.Height = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, 400 * H / W));
-        } else {
-            g.Step = 1;
-            g.Width = static_cast<std::uint32_t>(W);
-            g.Height = static_cast<std::uint32_t>(H);
-        }
+        g.Width = edge;
+        g.Height = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, edge * H / W));
     } else {
-        if (H > 800) {
-            g.Step = static_cast<std::uint32_t>(H / 400);
-            g.Width = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, 400 * W / H));
-            g.Height = 400;
-        } else {
-            g.Step = 1;
-            g.Width = static_cast<std::uint32_t>(W);
-            g.Height = static_cast<std::uint32_t>(H);
-        }
+        g.Width = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, edge * W / H));
+        g.Height = edge;
     }
     return g;
 }
 
 namespace {
 
-/// Writes f(sample) of every Step-th pixel of every Step-th row into `out`
-/// (C samples per pixel).
-template <class T, int C, class F>
-void Decimate(const T* src, std::uint64_t width, const ThumbnailGeometry& g, std::uint16_t* out, F f) {
-    for (std::uint64_t r = 0; r < g.Height; ++r) {
-        const T* row = src + r * g.Step * width * C;
-        for (std::uint64_t k = 0; k < g.Width; ++k) {
-            const T* p = row + k * g.Step * C;
-            for (int c = 0; c < C; ++c) *out++ = f(p[c]);
+/// Averages the source over the blocks of a thumbnail: output pixel (r, k)
+/// is the mean of source rows [r H / h, (r + 1) H / h) and columns
+/// [k W / w, (k + 1) W / w), so the blocks tile the whole image. Rows are
+/// fed in order, one block row at a time: each row is added to column sums
+/// (a plain loop the compiler vectorises), and the sums of a finished block
+/// row are added across the block's columns. Integer sources are summed
+/// exactly; floating-point ones in double precision over their finite
+/// values only (a block without one gives NaN).
+struct AsIs {
+    template <class T> T operator()(T v) const { return v; }
+};
+
+/// A big-endian 16-bit FITS sample as the signed value it stores.
+struct SignedFromBigEndian16 {
+    std::int32_t operator()(std::uint16_t v) const { return std::int16_t(std::uint16_t(v << 8 | v >> 8)); }
+};
+
+/// `Load` turns a source sample into the value summed; a signed sum gets
+/// `bias` added to every value when the means are taken.
+template <class T, int C, class Acc, class Load = AsIs>
+class BlockAverager {
+public:
+    static constexpr bool kFloat = std::is_floating_point_v<Acc>;
+
+    BlockAverager(std::uint64_t W, std::uint64_t H, std::uint32_t w, std::uint32_t h, std::int64_t bias = 0)
+        : W_(W), H_(H), w_(w), h_(h), bias_(bias), sums_(std::size_t(W) * C), counts_(kFloat ? std::size_t(W) * C : 0),
+          columnStart_(std::size_t(w) + 1) {
+        for (std::uint32_t k = 0; k <= w; ++k) columnStart_[k] = std::uint64_t(k) * W / w;
+    }
+    /// First source row of output row r (r = h: the end of the image).
+    std::uint64_t RowBegin(std::uint32_t r) const { return std::uint64_t(r) * H_ / h_; }
+
+    void Add(const T* row) {
+        const std::size_t n = std::size_t(W_) * C;
+        Acc* s = sums_.data();
+        if constexpr (kFloat) {
+            std::uint32_t* c = counts_.data();
+            for (std::size_t i = 0; i < n; ++i) {
+                const Acc v = static_cast<Acc>(row[i]);
+                const bool finite = std::isfinite(v);
+                s[i] += finite ? v : Acc(0);
+                c[i] += finite ? 1u : 0u;
+            }
+        } else if constexpr (std::is_same_v<Load, SignedFromBigEndian16>) {
+            static const auto add = fits::SelectedFitsKernels().AddSigned16;
+            add(row, n, s);
+        } else {
+            const Load load;
+            for (std::size_t i = 0; i < n; ++i) s[i] += static_cast<Acc>(load(row[i]));
         }
+        ++rows_;
+    }
+
+    /// The means of the finished block row into out[k * C + c] (integers:
+    /// truncated), then the sums start again.
+    template <class Out> void Finish(Out* out) {
+        for (std::uint32_t k = 0; k < w_; ++k) {
+            const std::uint64_t x0 = columnStart_[k], x1 = columnStart_[k + 1];
+            for (int c = 0; c < C; ++c) {
+                if constexpr (kFloat) {
+                    double total = 0.0;
+                    std::uint64_t count = 0;
+                    for (std::uint64_t x = x0; x < x1; ++x) {
+                        total += double(sums_[x * C + c]);
+                        count += counts_[x * C + c];
+                    }
+                    out[std::size_t(k) * C + c] =
+                        count ? Out(total / double(count)) : std::numeric_limits<Out>::quiet_NaN();
+                } else if constexpr (std::is_signed_v<Acc>) {
+                    std::int64_t total = 0;
+                    for (std::uint64_t x = x0; x < x1; ++x) total += std::int64_t(sums_[x * C + c]);
+                    const std::uint64_t area = (x1 - x0) * std::max<std::uint64_t>(1, rows_);
+                    out[std::size_t(k) * C + c] = Out(std::uint64_t(total + bias_ * std::int64_t(area)) / area);
+                } else {
+                    std::uint64_t total = 0;
+                    for (std::uint64_t x = x0; x < x1; ++x) total += std::uint64_t(sums_[x * C + c]);
+                    const std::uint64_t area = (x1 - x0) * std::max<std::uint64_t>(1, rows_);
+                    out[std::size_t(k) * C + c] = Out(total / area);
+                }
+            }
+        }
+        std::fill(sums_.begin(), sums_.end(), Acc(0));
+        if constexpr (kFloat) std::fill(counts_.begin(), counts_.end(), 0u);
+        rows_ = 0;
+    }
+
+private:
+    std::uint64_t W_, H_;
+    std::uint32_t w_, h_;
+    std::int64_t bias_;
+    std::vector<Acc> sums_;
+    std::vector<std::uint32_t> counts_;
+    std::vector<std::uint64_t> columnStart_;
+    std::uint64_t rows_ = 0;
+};
+
+/// The accumulator of the column sums: 32 bits while a block's rows cannot
+/// overflow it (8- and 16-bit sources), else 64 bits; doubles for the rest.
+template <class T> struct NarrowSum { using type = std::uint32_t; };
+template <> struct NarrowSum<std::uint32_t> { using type = std::uint64_t; };
+template <> struct NarrowSum<float> { using type = double; };
+template <> struct NarrowSum<double> { using type = double; };
+template <> struct NarrowSum<std::int64_t> { using type = double; };
+
+/// Block means of an image into `out` (w x h x C values of type Out), rows
+/// taken from `rowOf(first, count)`, which returns a pointer to `count`
+/// consecutive source rows (null on failure).
+template <class T, int C, class Out, class RowsOf>
+bool AverageBlocks(std::uint64_t W, std::uint64_t H, const ThumbnailGeometry& g, Out* out, RowsOf rowsOf) {
+    using Narrow = typename NarrowSum<T>::type;
+    auto run = [&](auto acc) {
+        using Acc = decltype(acc);
+        BlockAverager<T, C, Acc> avg(W, H, g.Width, g.Height);
+        for (std::uint32_t r = 0; r < g.Height; ++r) {
+            const std::uint64_t y0 = avg.RowBegin(r), y1 = avg.RowBegin(r + 1);
+            const T* rows = rowsOf(y0, y1 - y0);
+            if (!rows) return false;
+            for (std::uint64_t y = y0; y < y1; ++y) avg.Add(rows + (y - y0) * W * C);
+            avg.Finish(out + std::size_t(r) * g.Width * C);
+        }
+        return true;
+    };
+    // A block row of 8- or 16-bit samples fits 32-bit sums while it has at
+    // most 65537 rows.
+    const std::uint64_t blockRows = H / g.Height + 1;
+    if constexpr (std::is_same_v<Narrow, std::uint32_t>) {
+        if (blockRows <= 65537) return run(std::uint32_t(0));
+        return run(std::uint64_t(0));
+    } else {
+        return run(Narrow(0));
     }
 }
 
-/// Floating-point and 64-bit kinds: the chosen values are shifted so that the
+/// 16-bit FITS rows as the file holds them (big-endian signed values): the
+/// byte swap, the shift to unsigned and the sums in one pass. False when a
+/// block row is too tall for 32-bit sums.
+template <class RowsOf>
+bool AverageBigEndian16(std::uint64_t W, std::uint64_t H, const ThumbnailGeometry& g, std::uint16_t* out,
+                        RowsOf rowsOf) {
+    if (H / g.Height + 1 > 65535) return false;
+    BlockAverager<std::uint16_t, 1, std::int32_t, SignedFromBigEndian16> avg(W, H, g.Width, g.Height, 32768);
+    for (std::uint32_t r = 0; r < g.Height; ++r) {
+        const std::uint64_t y0 = avg.RowBegin(r), y1 = avg.RowBegin(r + 1);
+        const std::uint16_t* rows = rowsOf(y0, y1 - y0);
+        if (!rows) return false;
+        for (std::uint64_t y = y0; y < y1; ++y) avg.Add(rows + (y - y0) * W);
+        avg.Finish(out + std::size_t(r) * g.Width);
+    }
+    return true;
+}
+
+/// Floating-point and 64-bit kinds: the values are shifted so that the
 /// smallest is 0 (when it is negative), spread to 0..2^32 by their largest
 /// (when that enlarges them), and the sample is the upper 16 bits. Non-finite
 /// values become 0. F is float for 32-bit data, double otherwise.
-template <class F, class T, int C>
-void DecimateFloat(const T* src, std::uint64_t width, const ThumbnailGeometry& g, std::uint16_t* out) {
-    const std::size_t n = std::size_t(g.Width) * g.Height * C;
-    std::vector<F> chosen(n);
-    F* c = chosen.data();
-    for (std::uint64_t r = 0; r < g.Height; ++r) {
-        const T* row = src + r * g.Step * width * C;
-        for (std::uint64_t k = 0; k < g.Width; ++k)
-            for (int i = 0; i < C; ++i) *c++ = static_cast<F>(row[k * g.Step * C + i]);
-    }
+template <class F>
+void NormaliseFloats(const std::vector<F>& values, std::uint16_t* out) {
     F lo = std::numeric_limits<F>::infinity(), hi = -std::numeric_limits<F>::infinity();
-    for (F v : chosen)
+    for (F v : values)
         if (std::isfinite(v)) {
             lo = std::min(lo, v);
             hi = std::max(hi, v);
@@ -87,10 +213,10 @@ void DecimateFloat(const T* src, std::uint64_t width, const ThumbnailGeometry& g
     }
     const F factor = hi > 0 ? F(4294967296.0) / hi : F(1);
     const bool enlarge = factor > 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        F v = chosen[i] + shift;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        F v = values[i] + shift;
         if (enlarge) v *= factor;
-        if (!(v >= 0)) {  // NaN; never negative otherwise
+        if (!(v >= 0) || !std::isfinite(v)) {  // NaN; never negative otherwise
             out[i] = 0;
             continue;
         }
@@ -99,13 +225,65 @@ void DecimateFloat(const T* src, std::uint64_t width, const ThumbnailGeometry& g
     }
 }
 
+/// The thumbnail samples of one kind from block means: the integer kinds
+/// through `f`, the floating-point ones normalised.
+template <class T, int C, class RowsOf>
+bool SamplesOfKind(std::int32_t kind, std::uint64_t W, std::uint64_t H, const ThumbnailGeometry& g,
+                   std::uint16_t* out, RowsOf rowsOf) {
+    const std::size_t n = std::size_t(g.Width) * g.Height * C;
+    if constexpr (std::is_floating_point_v<T> || std::is_same_v<T, std::int64_t>) {
+        using F = std::conditional_t<std::is_same_v<T, float>, float, double>;
+        std::vector<F> means(n);
+        if (!AverageBlocks<T, C>(W, H, g, means.data(), rowsOf)) return false;
+        NormaliseFloats(means, out);
+        (void)kind;
+        return true;
+    } else {
+        std::vector<T> means(n);
+        if (!AverageBlocks<T, C>(W, H, g, means.data(), rowsOf)) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if constexpr (sizeof(T) == 1) out[i] = std::uint16_t(means[i] << 8);
+            else if constexpr (sizeof(T) == 2) out[i] = means[i];
+            else out[i] = std::uint16_t(means[i] >> 16);
+        }
+        (void)kind;
+        return true;
+    }
+}
+
+/// Calls f with a value of the held sample type of `kind` and its number of
+/// samples per pixel; false for kinds without samples.
+template <class F> bool WithKindType(std::int32_t kind, F f) {
+    switch (kind) {
+        case dkU8FitsShifted: case dkU8: return f(std::uint8_t(0), std::integral_constant<int, 1>());
+        case dkU8Rgb: case dkRawPreview8: return f(std::uint8_t(0), std::integral_constant<int, 3>());
+        case dkU16Shifted: case dkU16: return f(std::uint16_t(0), std::integral_constant<int, 1>());
+        case dkU16RgbShifted: case dkU16Rgb: case dkRawRgb16: return f(std::uint16_t(0), std::integral_constant<int, 3>());
+        case dkU32Shifted: case dkU32: return f(std::uint32_t(0), std::integral_constant<int, 1>());
+        case dkU32RgbShifted: return f(std::uint32_t(0), std::integral_constant<int, 3>());
+        case dkF32: return f(float(0), std::integral_constant<int, 1>());
+        case dkF32Rgb: return f(float(0), std::integral_constant<int, 3>());
+        case dkI64: return f(std::int64_t(0), std::integral_constant<int, 1>());
+        case dkF64: return f(double(0), std::integral_constant<int, 1>());
+        default: return false;
+    }
+}
+
+void SetBuilt(TStrukturaSouboru& slot, const ThumbnailGeometry& g, bool colour, std::uint32_t edge) {
+    slot.ThumbWidth = static_cast<std::uint16_t>(g.Width);
+    slot.ThumbHeight = static_cast<std::uint16_t>(g.Height);
+    slot.IsColour = colour ? 1 : 0;
+    slot.ThumbSize = std::int64_t(g.Width) * g.Height * (colour ? 6 : 1);
+    slot.Edge = static_cast<std::uint16_t>(std::min<std::uint32_t>(edge, 0xFFFF));
+}
+
 }  // namespace
 
 bool ReduceToThumbnail(std::int32_t kind, const void* samples, std::uint32_t width, std::uint32_t height,
-                       TStrukturaSouboru& slot) {
+                       TStrukturaSouboru& slot, std::uint32_t edge) {
     slot.ThumbSize = 0;
     slot.ThumbSamples.clear();
-    const ThumbnailGeometry g = ThumbnailGeometryFor(width, height);
+    const ThumbnailGeometry g = ThumbnailGeometryFor(width, height, edge);
     if (g.Step == 0 || samples == nullptr) return false;
     const bool colour = IsColourKind(kind);
     const int planes = colour ? 3 : 1;
@@ -115,30 +293,18 @@ bool ReduceToThumbnail(std::int32_t kind, const void* samples, std::uint32_t wid
         default: break;
     }
     slot.ThumbSamples.resize(std::size_t(g.Width) * g.Height * planes);
-    std::uint16_t* out = slot.ThumbSamples.data();
-    const std::uint64_t W = width;
-    auto byte = [](std::uint8_t v) { return std::uint16_t(v << 8); };
-    auto word = [](std::uint16_t v) { return v; };
-    auto upper = [](std::uint32_t v) { return std::uint16_t(v >> 16); };
-    switch (kind) {
-        case dkU8FitsShifted: case dkU8: Decimate<std::uint8_t, 1>(static_cast<const std::uint8_t*>(samples), W, g, out, byte); break;
-        case dkU8Rgb: case dkRawPreview8: Decimate<std::uint8_t, 3>(static_cast<const std::uint8_t*>(samples), W, g, out, byte); break;
-        case dkU16Shifted: case dkU16: Decimate<std::uint16_t, 1>(static_cast<const std::uint16_t*>(samples), W, g, out, word); break;
-        case dkU16RgbShifted: case dkU16Rgb: case dkRawRgb16:
-            Decimate<std::uint16_t, 3>(static_cast<const std::uint16_t*>(samples), W, g, out, word);
-            break;
-        case dkU32Shifted: case dkU32: Decimate<std::uint32_t, 1>(static_cast<const std::uint32_t*>(samples), W, g, out, upper); break;
-        case dkU32RgbShifted: Decimate<std::uint32_t, 3>(static_cast<const std::uint32_t*>(samples), W, g, out, upper); break;
-        case dkF32: DecimateFloat<float, float, 1>(static_cast<const float*>(samples), W, g, out); break;
-        case dkF32Rgb: DecimateFloat<float, float, 3>(static_cast<const float*>(samples), W, g, out); break;
-        case dkI64: DecimateFloat<double, std::int64_t, 1>(static_cast<const std::int64_t*>(samples), W, g, out); break;
-        case dkF64: DecimateFloat<double, double, 1>(static_cast<const double*>(samples), W, g, out); break;
-        default: slot.ThumbSamples.clear(); return false;
+    const bool ok = WithKindType(kind, [&](auto type, auto channels) {
+        using T = decltype(type);
+        constexpr int C = decltype(channels)::value;
+        const T* src = static_cast<const T*>(samples);
+        return SamplesOfKind<T, C>(kind, width, height, g, slot.ThumbSamples.data(),
+                                   [&](std::uint64_t first, std::uint64_t) { return src + first * width * C; });
+    });
+    if (!ok) {
+        slot.ThumbSamples.clear();
+        return false;
     }
-    slot.ThumbWidth = static_cast<std::uint16_t>(g.Width);
-    slot.ThumbHeight = static_cast<std::uint16_t>(g.Height);
-    slot.IsColour = colour ? 1 : 0;
-    slot.ThumbSize = std::int64_t(g.Width) * g.Height * (colour ? 6 : 1);
+    SetBuilt(slot, g, colour, edge);
     return true;
 }
 
@@ -150,51 +316,98 @@ void MarkFailed(TStrukturaSouboru& slot) {
     slot.ThumbSize = -1;
 }
 
-/// FITS: only the rows the thumbnail takes are read and converted; the
-/// chosen pixels of each row are gathered into a small image of the held
-/// kind, which is then reduced with step 1.
-bool BuildFitsThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats) {
+/// FITS: the rows of each block row are read and converted in one piece and
+/// averaged at once, so the whole image passes through a buffer of a few
+/// rows. Float images are rescaled as the loader does, from the extremes of
+/// all their values, found in the same pass.
+bool BuildFitsThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats,
+                        std::uint32_t edge) {
     TFitsReader reader(path);
     if (!reader.IsOpen() || !reader.ReadHeader() || !reader.DataInFile()) return false;
     std::int32_t kind = reader.HeldKind();
     if (kind == dkI64Special || kind == dkF80 || kind == dkUnknown) return false;
-    const ThumbnailGeometry g = ThumbnailGeometryFor(std::uint64_t(reader.Naxis1), std::uint64_t(reader.Naxis2));
+    const std::uint64_t W = std::uint64_t(reader.Naxis1), H = std::uint64_t(reader.Naxis2);
+    const ThumbnailGeometry g = ThumbnailGeometryFor(W, H, edge);
     if (g.Step == 0) return false;
     const std::size_t pixelBytes = std::size_t(reader.OutputPlanes()) * std::size_t(BytesPerSample(reader.TypeCode));
-    const std::size_t rowBytes = std::size_t(reader.Naxis1) * pixelBytes;
-    std::vector<std::uint8_t> row(rowBytes);
-    std::vector<std::uint8_t> chosen(std::size_t(g.Width) * g.Height * pixelBytes);
-    for (std::uint64_t r = 0; r < g.Height; ++r) {
-        if (!reader.ReadRow(std::int64_t(r * g.Step), row.data(), row.size())) return false;
-        std::uint8_t* dst = chosen.data() + r * g.Width * pixelBytes;
-        for (std::uint64_t k = 0; k < g.Width; ++k)
-            std::memcpy(dst + k * pixelBytes, row.data() + k * g.Step * pixelBytes, pixelBytes);
-    }
-    if (stats) stats->BytesRead += g.Height * rowBytes;
-    if (kind == dkF32 || kind == dkF32Rgb) {
-        // The loader's rescaling depends on the extremes of the whole image.
-        if (!reader.ScanMinMax()) return false;
-        if (stats) stats->BytesRead += std::uint64_t(reader.InputBytes());
-        RescaleFloatSamples(reinterpret_cast<float*>(chosen.data()),
-                            std::int64_t(g.Width) * g.Height * reader.OutputPlanes(), reader.MinValue,
-                            reader.MaxValue);
-    }
-    if (kind == dkI64 && reader.Unsigned64) {
-        // Unsigned 64-bit values: normalised from their unsigned meaning.
-        std::vector<double> values(std::size_t(g.Width) * g.Height);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            std::uint64_t u;
-            std::memcpy(&u, chosen.data() + i * 8, 8);
-            values[i] = double(u);
+    const std::size_t rowBytes = std::size_t(W) * pixelBytes;
+    const bool unsigned64 = kind == dkI64 && reader.Unsigned64;
+    std::vector<std::uint8_t> rows;
+    std::vector<double> widened;  // unsigned 64-bit rows as doubles
+    fits::MinMax extremes;
+    std::uint64_t bytesRead = 0;
+    auto readRows = [&](std::uint64_t first, std::uint64_t count) -> const std::uint8_t* {
+        if (rows.size() < count * rowBytes) rows.resize(count * rowBytes);
+        if (!reader.ReadRows(std::int64_t(first), std::int64_t(count), rows.data(), rows.size(), &extremes))
+            return nullptr;
+        bytesRead += count * rowBytes;
+        return rows.data();
+    };
+    const bool colour = IsColourKind(kind);
+    const int planes = colour ? 3 : 1;
+    slot.ThumbSize = 0;
+    slot.ThumbSamples.assign(std::size_t(g.Width) * g.Height * planes, 0);
+    slot.RangeClass = std::int8_t(RangeClassOfKind(kind));
+    bool ok;
+    if ((kind == dkU16 || kind == dkU16Shifted) && !colour && reader.Bitpix == 16 && H / g.Height + 1 <= 65535) {
+        // The common camera frame: read as stored and summed at once.
+        ok = AverageBigEndian16(W, H, g, slot.ThumbSamples.data(), [&](std::uint64_t first, std::uint64_t count) {
+            if (rows.size() < count * rowBytes) rows.resize(count * rowBytes);
+            if (!reader.ReadRawRows16(std::int64_t(first), std::int64_t(count), rows.data(), rows.size()))
+                return static_cast<const std::uint16_t*>(nullptr);
+            bytesRead += count * rowBytes;
+            return reinterpret_cast<const std::uint16_t*>(rows.data());
+        });
+    } else if (unsigned64) {
+        // Unsigned 64-bit values: averaged and normalised from their unsigned meaning.
+        ok = SamplesOfKind<double, 1>(dkF64, W, H, g, slot.ThumbSamples.data(),
+                                      [&](std::uint64_t first, std::uint64_t count) -> const double* {
+                                          const std::uint8_t* p = readRows(first, count);
+                                          if (!p) return nullptr;
+                                          widened.resize(count * W);
+                                          for (std::size_t i = 0; i < widened.size(); ++i) {
+                                              std::uint64_t u;
+                                              std::memcpy(&u, p + i * 8, 8);
+                                              widened[i] = double(u);
+                                          }
+                                          return widened.data();
+                                      });
+    } else if (kind == dkF32 || kind == dkF32Rgb) {
+        // The block means first, then the loader's rescaling (a linear map,
+        // so it may follow the averaging), then the thumbnail's normalisation.
+        std::vector<float> means(slot.ThumbSamples.size());
+        auto rowsOf = [&](std::uint64_t first, std::uint64_t count) {
+            return reinterpret_cast<const float*>(readRows(first, count));
+        };
+        ok = colour ? AverageBlocks<float, 3>(W, H, g, means.data(), rowsOf)
+                    : AverageBlocks<float, 1>(W, H, g, means.data(), rowsOf);
+        if (ok) {
+            RescaleFloatSamples(means.data(), std::int64_t(means.size()), extremes.Min, extremes.Max);
+            NormaliseFloats(means, slot.ThumbSamples.data());
         }
-        return ReduceToThumbnail(dkF64, values.data(), g.Width, g.Height, slot);
+    } else {
+        ok = WithKindType(kind, [&](auto type, auto channels) {
+            using T = decltype(type);
+            constexpr int C = decltype(channels)::value;
+            return SamplesOfKind<T, C>(kind, W, H, g, slot.ThumbSamples.data(),
+                                       [&](std::uint64_t first, std::uint64_t count) {
+                                           return reinterpret_cast<const T*>(readRows(first, count));
+                                       });
+        });
     }
-    return ReduceToThumbnail(kind, chosen.data(), g.Width, g.Height, slot);
+    if (stats) stats->BytesRead += bytesRead;
+    if (!ok) {
+        slot.ThumbSamples.clear();
+        return false;
+    }
+    SetBuilt(slot, g, colour, edge);
+    return true;
 }
 
 /// SER (frame 1) and camera raw (the embedded preview) through the image
 /// readers.
-bool BuildReaderThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats) {
+bool BuildReaderThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats,
+                          std::uint32_t edge) {
     TImageReaderOptions options;
     options.RawPreview = true;
     auto reader = MakeImageReader(path, options);
@@ -202,20 +415,21 @@ bool BuildReaderThumbnail(const std::string& path, TStrukturaSouboru& slot, Thum
     TLoadResult frame;
     if (reader->ReadFrame(0, frame) != leNone || frame.Data.Empty()) return false;
     if (stats) stats->BytesRead += frame.Data.Size();
-    return ReduceToThumbnail(frame.Kind, frame.Data.Data(), frame.Width, frame.Height, slot);
+    return ReduceToThumbnail(frame.Kind, frame.Data.Data(), frame.Width, frame.Height, slot, edge);
 }
 
 }  // namespace
 
-void BuildThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats) {
+void BuildThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats,
+                    std::uint32_t edge) {
     const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     try {
         bool ok = false;
         slot.Builds.fetch_add(1, std::memory_order_relaxed);
         // Tile-compressed files and images in an extension go through the
         // FITS image reader, which rebuilds them.
-        if (IsFitsFile(name)) ok = BuildFitsThumbnail(path, slot, stats) || BuildReaderThumbnail(path, slot, stats);
-        else if (IsRawFile(name) || IsSerFile(name)) ok = BuildReaderThumbnail(path, slot, stats);
+        if (IsFitsFile(name)) ok = BuildFitsThumbnail(path, slot, stats, edge) || BuildReaderThumbnail(path, slot, stats, edge);
+        else if (IsRawFile(name) || IsSerFile(name)) ok = BuildReaderThumbnail(path, slot, stats, edge);
         else return;  // no kind of ours: stays unbuilt
         if (!ok) MarkFailed(slot);
     } catch (...) {

@@ -5,21 +5,39 @@
 // BuildThumbnail and RenderThumbnail, the window only paints the pictures.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace nebulka {
 
-/// Size of a thumbnail: every Step-th pixel of every Step-th row of the
-/// source. The longer side becomes 400 when it is longer than 800 pixels;
-/// smaller images keep their size. A side that would become 0 pixels (a
-/// 2000 x 1 image) is 1 pixel. A source without pixels gives Step 0.
+/// The longest side a thumbnail is built with when no size is asked for.
+constexpr std::uint32_t kThumbnailEdge = 400;
+
+/// Size of a thumbnail held for a longest side of `edge` pixels: an image
+/// longer than that is reduced so that its longer side is `edge` and the
+/// other keeps the proportion (at least 1 pixel; a 2000 x 1 image gives
+/// 400 x 1); smaller images keep their size. Each thumbnail pixel is the
+/// mean of its block of the source (blocks tile the whole image); Step is the
+/// block's nominal width. A source without pixels gives Step 0.
 struct ThumbnailGeometry {
     std::uint32_t Step = 0;
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
 };
-ThumbnailGeometry ThumbnailGeometryFor(std::uint64_t width, std::uint64_t height);
+ThumbnailGeometry ThumbnailGeometryFor(std::uint64_t width, std::uint64_t height, std::uint32_t edge = kThumbnailEdge);
+
+/// The picture the grid paints, published by a worker under the slot's
+/// lock once a rendering is complete, so that the grid keeps showing the
+/// last one while the next is made.
+struct ThumbnailPicture {
+    std::vector<std::uint32_t> Pixels;  ///< Width x Height pixels of 32 bits (B, G, R, 255)
+    std::uint16_t Width = 0;
+    std::uint16_t Height = 0;
+    bool Failed = false;       ///< the file gives no thumbnail: the error picture is shown
+    std::uint32_t Stamp = 0;   ///< the stretch the picture was rendered with (the grid's count)
+    std::uint16_t Edge = 0;    ///< the longest side it was built for
+};
 
 /// One thumbnail slot (one per listed file). A slot that is not built holds
 /// no samples and no picture; the histogram of the samples is counted only
@@ -37,6 +55,8 @@ struct TStrukturaSouboru {
     /// The value range class of the image the samples come from (0 8-bit,
     /// 1 16-bit, 2 wide: RangeClassOfKind); -1 before a build.
     std::int8_t RangeClass = -1;
+    /// The longest side the samples were built for (ThumbnailGeometryFor).
+    std::uint16_t Edge = 0;
     /// The rendered picture, ThumbWidth x ThumbHeight pixels of 32 bits
     /// (bytes B, G, R, 255); empty for a slot without a thumbnail.
     std::vector<std::uint32_t> Picture;
@@ -49,31 +69,36 @@ struct TStrukturaSouboru {
     /// Counts the builds (attempts included), so that one can see that a
     /// built thumbnail is never built again.
     std::atomic<std::uint32_t> Builds{0};
+    /// What the grid paints; read and written only under ShownLock.
+    std::mutex ShownLock;
+    ThumbnailPicture Shown;
 
     bool Failed() const { return ThumbSize < 0; }
     bool Built() const { return ThumbSize > 0; }
 };
 
-/// ReduceToThumbnail: decimates `samples` (data kind `kind`, width x height
-/// pixels, rows top to bottom) into the slot. Kinds 13, 15 and 18 give no
+/// ReduceToThumbnail: averages `samples` (data kind `kind`, width x height
+/// pixels, rows top to bottom) into the slot, for a longest side of `edge`. Kinds 13, 15 and 18 give no
 /// samples (ThumbSize 0); kinds 12 and 14 are normalised by the extremes of
 /// the chosen values like the float kinds. Returns true when samples were made.
 bool ReduceToThumbnail(std::int32_t kind, const void* samples, std::uint32_t width, std::uint32_t height,
-                       TStrukturaSouboru& slot);
+                       TStrukturaSouboru& slot, std::uint32_t edge = kThumbnailEdge);
 
 /// What BuildThumbnail reports besides the slot.
 struct ThumbnailBuildStats {
     std::uint64_t BytesRead = 0;  ///< bytes of pixel data read from the file
 };
 
-/// BuildThumbnail: builds the slot of the file at `path` (kind by extension).
-/// FITS files read only the rows the thumbnail takes (float images also
-/// scan their data once for the extremes of the rescaling, in small steps);
+/// BuildThumbnail: builds the slot of the file at `path` (kind by extension)
+/// for a longest side of `edge` pixels. FITS files are read a block row at a
+/// time and averaged at once (float images are rescaled from the extremes
+/// found in the same pass);
 /// SER files take frame 1 and camera raw files their embedded preview
 /// through the image readers. A file that cannot be read, or whose kind
 /// holds no samples, gets ThumbSize -1; a file of no supported kind is left
 /// unbuilt. Never throws.
-void BuildThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats = nullptr);
+void BuildThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats = nullptr,
+                    std::uint32_t edge = kThumbnailEdge);
 
 /// Individual limits from the histogram of the slot's samples: cumulative
 /// counts with flat runs turned into ramps, the upper limit at percentMax

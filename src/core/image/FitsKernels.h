@@ -3,6 +3,7 @@
 // (see platform/CpuLevel.h) and chosen at run time. Every build gives the
 // same bytes.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace nebulka::fits {
@@ -18,6 +19,9 @@ struct FitsKernelSet {
     /// raised by the finite ones.
     void (*SwapBlankMinMax32)(void* p, std::size_t n, double* min, double* max) = nullptr;
     void (*SwapBlankMinMax64)(void* p, std::size_t n, double* min, double* max) = nullptr;
+    /// n big-endian signed 16-bit samples at p added to sums[0 .. n) (a
+    /// row of a 16-bit image into its column sums; the thumbnails' averages).
+    void (*AddSigned16)(const void* p, std::size_t n, std::int32_t* sums) = nullptr;
 };
 
 /// The fastest set this processor runs (chosen on first use).

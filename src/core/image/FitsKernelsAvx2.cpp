@@ -12,7 +12,8 @@ constexpr std::size_t kVecBytes = 32;
 }  // namespace
 
 const FitsKernelSet& Avx2FitsKernels() {
-    static const FitsKernelSet set{"avx2", Swap16, Swap32, Swap64, SwapBlankMinMax32, SwapBlankMinMax64};
+    static const FitsKernelSet set{"avx2", Swap16, Swap32, Swap64, SwapBlankMinMax32, SwapBlankMinMax64,
+                                        AddSigned16};
     return set;
 }
 

@@ -12,7 +12,8 @@ constexpr std::size_t kVecBytes = 64;
 }  // namespace
 
 const FitsKernelSet& Avx512FitsKernels() {
-    static const FitsKernelSet set{"avx512", Swap16, Swap32, Swap64, SwapBlankMinMax32, SwapBlankMinMax64};
+    static const FitsKernelSet set{"avx512", Swap16, Swap32, Swap64, SwapBlankMinMax32, SwapBlankMinMax64,
+                                        AddSigned16};
     return set;
 }
 

@@ -13,7 +13,8 @@ constexpr std::size_t kVecBytes = 16;
 }  // namespace
 
 const FitsKernelSet& BaselineFitsKernels() {
-    static const FitsKernelSet set{"baseline", Swap16, Swap32, Swap64, SwapBlankMinMax32, SwapBlankMinMax64};
+    static const FitsKernelSet set{"baseline", Swap16, Swap32, Swap64, SwapBlankMinMax32, SwapBlankMinMax64,
+                                        AddSigned16};
     return set;
 }
 

@@ -120,3 +120,11 @@ void SwapBlankMinMax32(void* p, std::size_t n, double* min, double* max) {
 void SwapBlankMinMax64(void* p, std::size_t n, double* min, double* max) {
     SwapBlankMinMax<std::uint64_t, double>(p, n, min, max);
 }
+void AddSigned16(const void* p, std::size_t n, std::int32_t* sums) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint16_t u;
+        std::memcpy(&u, b + 2 * i, 2);
+        sums[i] += std::int16_t(std::uint16_t(u << 8 | u >> 8));
+    }
+}

@@ -504,6 +504,34 @@ bool TFitsReader::ReadRow(std::int64_t row, void* buffer, std::size_t bufferByte
     }
 }
 
+bool TFitsReader::ReadRows(std::int64_t first, std::int64_t count, void* buffer, std::size_t bufferBytes,
+                           fits::MinMax* extremes) {
+    outOfMemory_ = false;
+    if (OutputBytes() == 0 || buffer == nullptr || first < 0 || count <= 0 || first > Naxis2 - count) return false;
+    const std::size_t need = static_cast<std::size_t>(Naxis1) * std::size_t(count) * std::size_t(OutputPlanes()) *
+                             std::size_t(BytesPerSample(TypeCode));
+    if (bufferBytes < need || !DataInFile()) return false;
+    fits::MinMax mm;
+    try {
+        if (!ConvertPart(buffer, first * Naxis1, (first + count) * Naxis1, nullptr, extremes ? *extremes : mm,
+                         first * Naxis1))
+            return false;
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool TFitsReader::ReadRawRows16(std::int64_t first, std::int64_t count, void* buffer, std::size_t bufferBytes) {
+    const std::int32_t kind = HeldKind();
+    if ((kind != dkU16 && kind != dkU16Shifted) || OutputPlanes() != 1 || Bitpix != 16) return false;
+    if (buffer == nullptr || first < 0 || count <= 0 || first > Naxis2 - count || !DataInFile()) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(Naxis1) * 2;
+    if (bufferBytes < rowBytes * std::size_t(count)) return false;
+    return ReadAt(fd_, buffer, rowBytes * std::size_t(count), DataOffset + first * std::int64_t(rowBytes));
+}
+
 bool TFitsReader::ScanMinMax() {
     outOfMemory_ = false;
     if (OutputBytes() == 0 || !DataInFile()) return false;

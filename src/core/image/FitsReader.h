@@ -75,6 +75,16 @@ public:
     /// converts it, reading only that row's bytes. Float rows are not
     /// rescaled. False on a short file, a bad row or no memory.
     bool ReadRow(std::int64_t row, void* buffer, std::size_t bufferBytes);
+    /// Converts rows [first, first + count) into `buffer` as ReadRow does,
+    /// in one read. With `extremes`, the finite values of float kinds are
+    /// counted into it (as ScanMinMax counts them).
+    bool ReadRows(std::int64_t first, std::int64_t count, void* buffer, std::size_t bufferBytes,
+                  fits::MinMax* extremes = nullptr);
+    /// 16-bit images of one plane (held kinds dkU16 and dkU16Shifted): the
+    /// file's bytes of rows [first, first + count) as they are, big-endian
+    /// signed values; the held sample is the value + 32768. False for other
+    /// images, a short file or a bad row.
+    bool ReadRawRows16(std::int64_t first, std::int64_t count, void* buffer, std::size_t bufferBytes);
     /// Float kinds: MinValue and MaxValue of the whole data unit as ReadData
     /// finds them, read in small steps without holding the samples.
     bool ScanMinMax();

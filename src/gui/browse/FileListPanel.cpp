@@ -25,6 +25,9 @@ FileListPanel::FileListPanel(std::atomic<bool>& closing, QWidget* parent) : QWid
     SeznamSouboru = new QListWidget(this);
     SeznamSouboru->setObjectName("SeznamSouboru");
     SeznamSouboru->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Rows of one height: a folder of thousands of files is laid out without
+    // measuring each row.
+    SeznamSouboru->setUniformItemSizes(true);
     SeznamSouboru->installEventFilter(this);
     rbNazev = new QRadioButton(this);
     rbNazev->setObjectName("rbNazev");
@@ -114,7 +117,11 @@ void FileListPanel::FillFileList(const std::string& nameToSelect) {
     {
         const QSignalBlocker block(SeznamSouboru);
         SeznamSouboru->clear();
-        for (const auto& f : files_) SeznamSouboru->addItem(QString::fromStdString(f.Name));
+        // All rows in one insertion: a large folder fills in one step.
+        QStringList names;
+        names.reserve(qsizetype(files_.size()));
+        for (const auto& f : files_) names << QString::fromStdString(f.Name);
+        SeznamSouboru->addItems(names);
         SeznamSouboru->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     }
     emit ListFilled();

@@ -50,11 +50,10 @@ protected:
         QPainter p(this);
         p.fillRect(e->rect(), Qt::black);
         if (!strip_.shown_ || strip_.closing_) return;
-        const int n = int(strip_.jobs_.size());
-        for (int row = 0; row < n; ++row) {
+        int first = 0, last = -1;
+        strip_.VisibleRows(first, last);
+        for (int row = first; row <= last; ++row) {
             const QRect r = strip_.PanelRect(row);
-            if (r.bottom() < e->rect().top()) continue;
-            if (r.top() > e->rect().bottom()) break;
             if (r.intersects(e->rect())) strip_.PaintPanel(p, row, r);
         }
     }
@@ -139,6 +138,10 @@ ThumbnailStrip::ThumbnailStrip(AppWorkers& workers, const ImageDocument& documen
 
     poll_ = new QTimer(this);
     connect(poll_, &QTimer::timeout, this, &ThumbnailStrip::PollBatch);
+    schedule_ = new QTimer(this);
+    schedule_->setSingleShot(true);
+    schedule_->setInterval(40);
+    connect(schedule_, &QTimer::timeout, this, [this] { RequestBatch(false); });
 
     histogramScratch_.resize(std::size_t(std::max(1, workers_.ProcessorCount)));
     workers_.Thumbnails.MakeThumbnail = [this](int row, int worker) { MakeThumbnail(row, worker); };
@@ -155,6 +158,37 @@ ThumbnailStrip::~ThumbnailStrip() {
 QWidget* ThumbnailStrip::Canvas() const { return canvas_; }
 
 int ThumbnailStrip::ThumbnailsPerRow() const { return canvas_->width() / (thumbnailSize_ + 20); }
+
+int ThumbnailStrip::PictureEdge() const {
+    // The rectangle a panel of edge s paints a picture of s - 8 pixels into
+    // (4 pixels in from each side of the centred s - 8 square).
+    return std::max(1, 2 * ((thumbnailSize_ - 8) / 2) - 7);
+}
+
+void ThumbnailStrip::VisibleRows(int& first, int& last) const {
+    first = 0;
+    last = -1;
+    const int n = int(jobs_.size());
+    if (n == 0 || !shown_) return;
+    const int pitch = thumbnailSize_ + 20;
+    const int columns = std::max(1, ThumbnailsPerRow());
+    const int scroll = ScrollBar1->isVisible() ? ScrollBar1->value() : 0;
+    // Grid row g spans [g pitch + 10 - scroll, g pitch + 10 + size - scroll).
+    const int top = std::max(0, (scroll - 10 - thumbnailSize_) / pitch);
+    const int bottom = std::max(0, (scroll + std::max(0, canvas_->height()) - 10) / pitch);
+    first = std::min(n, top * columns);
+    last = std::min(n - 1, (bottom + 1) * columns - 1);
+}
+
+std::size_t ThumbnailStrip::HeldBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& slot : slots_) {
+        bytes += slot->ThumbSamples.capacity() * sizeof(std::uint16_t) + slot->Picture.capacity() * 4;
+        const std::lock_guard<std::mutex> lock(slot->ShownLock);
+        bytes += slot->Shown.Pixels.capacity() * 4;
+    }
+    return bytes;
+}
 
 const TStrukturaSouboru* ThumbnailStrip::SlotOfRow(int row) const {
     if (row < 0 || row >= int(jobs_.size())) return nullptr;
@@ -187,6 +221,8 @@ void ThumbnailStrip::resizeEvent(QResizeEvent* e) {
     canvas_->setGeometry(0, 0, std::max(0, width() - sb), height());
     ScrollBar1->setGeometry(width() - sb, 0, sb, height());
     LayoutThumbnails();
+    // What comes into sight is made.
+    if (shown_ && !jobs_.empty()) schedule_->start();
 }
 
 void ThumbnailStrip::Retranslate(int language) {
@@ -235,9 +271,10 @@ void ThumbnailStrip::FolderChanging() {
     }
     jobs_.clear();
     slots_.clear();
-    cache_.clear();
+    lastSeen_.clear();
     selected_.clear();
     currentRow_ = -1;
+    anchorRow_ = -1;
 }
 
 void ThumbnailStrip::SetFiles(const std::string& folder, const std::vector<TSoubor>& files) {
@@ -245,7 +282,7 @@ void ThumbnailStrip::SetFiles(const std::string& folder, const std::vector<TSoub
     std::size_t slotCount = slots_.size();
     for (const TSoubor& f : files) slotCount = std::max(slotCount, std::size_t(std::max(0, f.Slot)) + 1);
     while (slots_.size() < slotCount) slots_.push_back(std::make_unique<TStrukturaSouboru>());
-    cache_.resize(slotCount);
+    lastSeen_.resize(slotCount, 0);
     jobs_.clear();
     jobs_.reserve(files.size());
     for (const TSoubor& f : files) {
@@ -263,6 +300,7 @@ void ThumbnailStrip::ShowSelection(const QVector<int>& rows, int current) {
     for (int r : rows)
         if (r >= 0 && r < int(selected_.size())) selected_[std::size_t(r)] = 1;
     currentRow_ = current;
+    anchorRow_ = current;
     if (shown_ && ScrollBar1->isVisible() && current >= 0 && current < int(jobs_.size())) {
         // The current file stays in sight.
         const QRect r = PanelRect(current);
@@ -278,15 +316,11 @@ void ThumbnailStrip::ShowSelection(const QVector<int>& rows, int current) {
 
 void ThumbnailStrip::RegenerateThumbnails(int target) {
     if (closing_ || !shown_ || jobs_.empty()) return;
-    if (batchRunning_) StopThumbnailBatch();
     if (target >= int(jobs_.size())) return;
-    if (target < 0) {
-        for (Job& j : jobs_) j.Slot->Drawn.store(0, std::memory_order_release);
-        emit BatchProgress(0, int(jobs_.size()));
-    } else {
-        jobs_[std::size_t(target)].Slot->Drawn.store(0, std::memory_order_release);
-    }
-    RunThumbnailBatch(target);
+    // Every picture is rendered again when it is next in sight; those in
+    // sight now at once. Files that failed are tried again.
+    ++stretchStamp_;
+    RequestBatch(true);
 }
 
 bool ThumbnailStrip::StretchKeyChanged() {
@@ -304,12 +338,117 @@ void ThumbnailStrip::StretchMayHaveChanged() {
         lastStretchKey_.clear();
         return;
     }
-    if (StretchKeyChanged()) RegenerateThumbnails(-1);
+    // Only the thumbnails in sight are rendered again; a change that comes
+    // while they are being made waits for that batch, and all the changes
+    // made meanwhile (a user stepping through the folder) make one batch.
+    if (StretchKeyChanged()) {
+        ++stretchStamp_;
+        RequestBatch(false);
+    }
 }
 
-void ThumbnailStrip::RunThumbnailBatch(int target) {
+void ThumbnailStrip::RequestBatch(bool retryFailed) {
+    if (closing_ || !shown_ || jobs_.empty()) return;
+    if (batchRunning_) {
+        batchPending_ = true;
+        pendingRetry_ = pendingRetry_ || retryFailed;
+        // The running batch ends after the files its workers hold.
+        TOvladaciVlaknoNahledu* controller = workers_.ThumbnailController.get();
+        if (controller && !workers_.Stopped()) {
+            workers_.Thumbnails.StopThumbnails = true;
+            controller->Abort = 1;
+        }
+        return;
+    }
+    batchPending_ = false;
+    pendingRetry_ = false;
+    if (PlanBatch(retryFailed)) RunThumbnailBatch();
+}
+
+bool ThumbnailStrip::PlanBatch(bool retryFailed) {
+    // No batch runs: the slots are the main thread's alone.
+    batchRows_.clear();
+    int first = 0, last = -1;
+    VisibleRows(first, last);
+    const int n = int(jobs_.size());
+    if (first > last) return false;
+    const int columns = std::max(1, ThumbnailsPerRow());
+    const std::uint32_t edge = std::uint32_t(PictureEdge());
+    // Neighbours: two screens below and above, as many as the budget holds
+    // at the worst (colour pictures of the full edge).
+    const std::size_t worst = std::size_t(edge) * edge * 10;
+    const int inSight = last - first + 1;
+    const int byBudget = int(std::min<std::size_t>(std::size_t(n), cacheBudget_ / std::max<std::size_t>(1, worst)));
+    const int window = std::min(n, std::max(inSight, std::min(inSight * 5, byBudget)));
+    std::vector<int> rows;
+    rows.reserve(std::size_t(window));
+    for (int r = first; r <= last; ++r) rows.push_back(r);
+    for (int step = 1; int(rows.size()) < window; ++step) {
+        const int below = last + 1 + (step - 1) * columns, above = first - step * columns;
+        if (below >= n && above + columns <= 0) break;
+        for (int r = below; r < std::min(n, below + columns) && int(rows.size()) < window; ++r) rows.push_back(r);
+        for (int r = std::max(0, above); r < above + columns && int(rows.size()) < window; ++r) rows.push_back(r);
+    }
+    std::vector<std::uint8_t> keep(slots_.size(), 0);
+    ++seenClock_;
+    std::size_t toBuild = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Job& job = jobs_[std::size_t(rows[i])];
+        const TStrukturaSouboru& slot = *job.Slot;
+        keep[job.SlotIndex] = 1;
+        // The rows in sight are the most recently seen.
+        lastSeen_[job.SlotIndex] = seenClock_ * 2 + (i < std::size_t(inSight) ? 1 : 0);
+        std::uint32_t stamp;
+        bool pictured;
+        {
+            const std::lock_guard<std::mutex> lock(job.Slot->ShownLock);
+            stamp = slot.Shown.Stamp;
+            pictured = !slot.Shown.Pixels.empty() || slot.Shown.Failed;
+        }
+        const bool build = slot.ThumbSize == 0 || (slot.ThumbSize < 0 && retryFailed) ||
+                           (slot.ThumbSize > 0 && slot.Edge != edge);
+        const bool render = i < std::size_t(inSight) && (stamp != stretchStamp_ || !pictured);
+        if (build || render) {
+            batchRows_.push_back(rows[i]);
+            if (build) ++toBuild;
+        }
+    }
+    if (batchRows_.empty()) return false;
+    ReleaseLeastRecent(keep, toBuild * std::size_t(edge) * edge * 6);
+    batchRetry_ = retryFailed;
+    batchEdge_ = edge;
+    batchStamp_ = stretchStamp_;
+    return true;
+}
+
+void ThumbnailStrip::ReleaseLeastRecent(const std::vector<std::uint8_t>& keep, std::size_t reserve) {
+    std::size_t held = HeldBytes();
+    if (held + reserve <= cacheBudget_) return;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (!keep[i] && (slots_[i]->ThumbSize > 0 || !slots_[i]->Shown.Pixels.empty())) order.push_back(i);
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return lastSeen_[a] < lastSeen_[b]; });
+    for (std::size_t i : order) {
+        if (held + reserve <= cacheBudget_) break;
+        TStrukturaSouboru& slot = *slots_[i];
+        std::size_t freed = slot.ThumbSamples.capacity() * sizeof(std::uint16_t) + slot.Picture.capacity() * 4;
+        std::vector<std::uint16_t>().swap(slot.ThumbSamples);
+        std::vector<std::uint32_t>().swap(slot.Picture);
+        slot.ThumbSize = 0;
+        slot.Edge = 0;
+        slot.Drawn.store(0, std::memory_order_release);
+        {
+            const std::lock_guard<std::mutex> lock(slot.ShownLock);
+            freed += slot.Shown.Pixels.capacity() * 4;
+            slot.Shown = ThumbnailPicture();
+        }
+        held -= std::min(held, freed);
+    }
+}
+
+void ThumbnailStrip::RunThumbnailBatch() {
     TOvladaciVlaknoNahledu* controller = workers_.ThumbnailController.get();
-    if (!controller || workers_.Stopped()) return;
+    if (!controller || workers_.Stopped() || batchRows_.empty()) return;
     // The stretch of this batch, taken here so that no other thread reads the window.
     const StretchState& s = document_.Stretch();
     ThumbnailStretch st;
@@ -332,23 +471,28 @@ void ThumbnailStrip::RunThumbnailBatch(int target) {
     }
     batchStretch_ = st;
     StretchKeyChanged();  // remembers the stretch of this batch
+    for (int row : batchRows_) jobs_[std::size_t(row)].Slot->Drawn.store(0, std::memory_order_release);
 
     // A start left from a stop that met the end of a batch is consumed
     // first: the controller resets it within moments.
     for (int i = 0; i < 2000 && workers_.StartThumbnailController.IsSet() && !closing_; ++i) SleepMs(1);
 
-    workers_.Thumbnails.FileCount = std::int64_t(jobs_.size());
+    // The controller hands out the batch's rows in their order.
+    workers_.Thumbnails.FileCount = std::int64_t(batchRows_.size());
     workers_.Thumbnails.StopThumbnails = false;
-    controller->Target = target;
+    controller->Target = -1;
     controller->Done = 0;
     controller->Abort = 0;
     workers_.ThumbnailsFinished.Reset();
     batchRunning_ = true;
-    batchAllFiles_ = target < 0;
+    batchPending_ = false;
+    pendingRetry_ = false;
     workers_.StartThumbnailController.Set();
     canvas_->setCursor(Qt::BusyCursor);
+    // Progress is shown only for a batch that takes a while.
     progressClock_.start();
-    poll_->start(batchAllFiles_ ? 200 : 50);
+    lastProgressMs_ = 0;
+    poll_->start(30);
 }
 
 void ThumbnailStrip::PollBatch() {
@@ -357,25 +501,33 @@ void ThumbnailStrip::PollBatch() {
         return;
     }
     canvas_->update();
-    if (batchAllFiles_ && progressClock_.elapsed() >= 200) {
+    const qint64 elapsed = progressClock_.elapsed();
+    if (elapsed >= 300 && elapsed - lastProgressMs_ >= 200) {
         int drawn = 0;
-        for (const Job& j : jobs_) drawn += j.Slot->Drawn.load(std::memory_order_acquire) ? 1 : 0;
-        emit BatchProgress(drawn, int(jobs_.size()));
-        progressClock_.restart();
+        for (int row : batchRows_) drawn += jobs_[std::size_t(row)].Slot->Drawn.load(std::memory_order_acquire) ? 1 : 0;
+        emit BatchProgress(drawn, int(batchRows_.size()));
+        lastProgressMs_ = elapsed;
     }
     TOvladaciVlaknoNahledu* controller = workers_.ThumbnailController.get();
-    if (!controller || (controller->Done && workers_.ThumbnailsFinished.IsSet())) FinishBatch();
+    if (!controller || (controller->Done && workers_.ThumbnailsFinished.IsSet())) {
+        FinishBatch();
+        if (batchPending_) RequestBatch(pendingRetry_);
+    }
 }
 
 void ThumbnailStrip::FinishBatch() {
     poll_->stop();
     batchRunning_ = false;
+    batchRows_.clear();
     canvas_->unsetCursor();
     canvas_->update();
     emit BatchProgress(0, 0);
 }
 
 void ThumbnailStrip::StopThumbnailBatch() {
+    schedule_->stop();
+    batchPending_ = false;
+    pendingRetry_ = false;
     if (!batchRunning_) return;
     TOvladaciVlaknoNahledu* controller = workers_.ThumbnailController.get();
     if (controller && !workers_.Stopped()) {
@@ -390,15 +542,29 @@ void ThumbnailStrip::StopThumbnailBatch() {
     FinishBatch();
 }
 
-void ThumbnailStrip::MakeThumbnail(int row, int worker) {
-    // On a worker: jobs_ and the batch's stretch stay fixed while a batch runs,
-    // and no other worker holds this row.
+void ThumbnailStrip::MakeThumbnail(int index, int worker) {
+    // On a worker: jobs_, batchRows_ and the batch's stretch stay fixed while
+    // a batch runs, and no other worker holds this row.
+    if (index < 0 || index >= int(batchRows_.size())) return;
+    const int row = batchRows_[std::size_t(index)];
     if (row < 0 || row >= int(jobs_.size())) return;
     Job& job = jobs_[std::size_t(row)];
     TStrukturaSouboru& slot = *job.Slot;
-    if (slot.ThumbSize <= 0) BuildThumbnail(job.Path, slot);
+    if (slot.ThumbSize == 0 || (slot.ThumbSize < 0 && batchRetry_) || (slot.ThumbSize > 0 && slot.Edge != batchEdge_))
+        BuildThumbnail(job.Path, slot, nullptr, batchEdge_);
     const std::size_t w = std::size_t(std::clamp(worker, 1, int(histogramScratch_.size())) - 1);
     RenderThumbnail(slot, batchStretch_, histogramScratch_[w]);
+    {
+        // The new picture replaces the shown one at once.
+        const std::lock_guard<std::mutex> lock(slot.ShownLock);
+        slot.Shown.Pixels = std::move(slot.Picture);
+        slot.Shown.Width = slot.ThumbWidth;
+        slot.Shown.Height = slot.ThumbHeight;
+        slot.Shown.Failed = slot.Shown.Pixels.empty();
+        slot.Shown.Stamp = batchStamp_;
+        slot.Shown.Edge = std::uint16_t(batchEdge_);
+    }
+    slot.Picture = {};
     slot.Drawn.store(1, std::memory_order_release);
 }
 
@@ -423,7 +589,10 @@ void ThumbnailStrip::LayoutThumbnails() {
     canvas_->update();
 }
 
-void ThumbnailStrip::ScrollBar1Change() { canvas_->update(); }
+void ThumbnailStrip::ScrollBar1Change() {
+    canvas_->update();
+    if (shown_ && !jobs_.empty()) schedule_->start();
+}
 
 void ThumbnailStrip::Wheel(QWheelEvent* e) {
     e->accept();
@@ -437,6 +606,9 @@ void ThumbnailStrip::Wheel(QWheelEvent* e) {
             thumbnailSize_ -= kSizeStep;
         }
         LayoutThumbnails();
+        // What is in sight is made again at the new size; the old pictures
+        // are shown scaled meanwhile.
+        schedule_->start();
     } else if (ScrollBar1->isVisible()) {
         ScrollBar1->setValue(std::clamp(ScrollBar1->value() - delta, 0, ScrollBar1->maximum()));
     }
@@ -451,48 +623,35 @@ void ThumbnailStrip::PaintPanel(QPainter& p, int row, const QRect& r) {
         return QRect(QPoint(r.left() + m - a / 2 + 4, r.top() + m - b / 2 + 4),
                      QPoint(r.left() + m + a / 2 - 4, r.top() + m + b / 2 - 4));
     };
-    const TStrukturaSouboru& slot = *job.Slot;
-    Cached* cached = job.SlotIndex < cache_.size() ? &cache_[job.SlotIndex] : nullptr;
-    if (!slot.Drawn.load(std::memory_order_acquire)) {
-        // Rendering again: the last picture stays until the new one is there.
-        if (cached && !cached->Picture.isNull() && cached->Size == s) {
-            const QRect t(r.left() + (s - cached->Picture.width()) / 2, r.top() + (s - cached->Picture.height()) / 2,
-                          cached->Picture.width(), cached->Picture.height());
-            p.drawPixmap(t, cached->Picture);
-        } else {
-            DrawHourglass(p, r);
-        }
-        return;
-    }
-    if (slot.ThumbSize <= 0 || slot.Picture.empty()) {
+    TStrukturaSouboru& slot = *job.Slot;
+    const std::lock_guard<std::mutex> lock(slot.ShownLock);
+    const ThumbnailPicture& shown = slot.Shown;
+    if (shown.Failed) {
         int a = 0, b = 0;
         ThumbnailDrawnSize(100, 100, s, a, b);
         DrawErrorPicture(p, target(a, b));
-        if (cached) cached->Picture = QPixmap();
         return;
     }
-    const std::uint32_t renderings = slot.Renderings.load(std::memory_order_relaxed);
-    if (cached && (cached->Picture.isNull() || cached->Renderings != renderings || cached->Size != s)) {
-        const std::uint32_t P = slot.ThumbWidth, Q = slot.ThumbHeight;
-        int a = 0, b = 0;
-        ThumbnailDrawnSize(P, Q, s, a, b);
-        const QRect t = target(a, b);
-        // Reduced by a whole factor with averaging first, then scaled smoothly.
-        const std::uint32_t n = std::max<std::uint32_t>(1, a > 0 ? P / std::uint32_t(a) : 1);
-        std::uint32_t w = 0, h = 0;
-        std::vector<std::uint32_t> reduced = AverageThumbnailPicture(slot.Picture.data(), P, Q, n, w, h);
-        const QImage img(reinterpret_cast<const uchar*>(reduced.data()), int(w), int(h), int(w * 4),
-                         QImage::Format_RGB32);
-        cached->Picture = QPixmap::fromImage(
-            img.scaled(std::max(1, t.width()), std::max(1, t.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        cached->Renderings = renderings;
-        cached->Size = s;
+    if (shown.Pixels.empty() || shown.Width == 0 || shown.Height == 0 ||
+        shown.Pixels.size() < std::size_t(shown.Width) * shown.Height) {
+        DrawHourglass(p, r);
+        return;
     }
-    if (cached) {
-        int a = 0, b = 0;
-        ThumbnailDrawnSize(slot.ThumbWidth, slot.ThumbHeight, s, a, b);
-        p.drawPixmap(target(a, b).topLeft(), cached->Picture);
+    const QImage img(reinterpret_cast<const uchar*>(shown.Pixels.data()), shown.Width, shown.Height,
+                     shown.Width * 4, QImage::Format_RGB32);
+    const int edge = PictureEdge();
+    int w = shown.Width, h = shown.Height;
+    if (shown.Edge != edge) {
+        // Made for another size: scaled until it is made again for this one.
+        const double f = std::min(1.0, double(edge) / double(std::max(w, h)));
+        w = std::max(1, int(w * f));
+        h = std::max(1, int(h * f));
+        const QRect t(r.left() + (s - w) / 2, r.top() + (s - h) / 2, w, h);
+        p.drawImage(t, img);
+        return;
     }
+    // Made at the size it is shown: drawn as it is, centred.
+    p.drawImage(QPoint(r.left() + (s - w) / 2, r.top() + (s - h) / 2), img);
 }
 
 // ---- Mouse and keys.
@@ -504,18 +663,25 @@ void ThumbnailStrip::NahledMouseUp(int index, Qt::KeyboardModifiers modifiers) {
     std::vector<std::uint8_t> sel = selected_;
     if (!ctrl) std::fill(sel.begin(), sel.end(), 0);
     int current = currentRow_;
+    int anchor = anchorRow_ >= 0 && anchorRow_ < int(jobs_.size()) ? anchorRow_ : current;
     int load = -1;
     if (ctrl && selected_[std::size_t(index)]) {
         sel[std::size_t(index)] = 0;  // Ctrl on a selected one: deselected, nothing shown
+        anchor = index;
     } else {
         sel[std::size_t(index)] = 1;
-        if (!ctrl) {
-            if (shift) {
-                if (current < 0) current = 0;
-                for (int r = std::min(current, index); r <= std::max(current, index); ++r) sel[std::size_t(r)] = 1;
-            } else {
-                current = index;
-            }
+        if (ctrl) {
+            // Added and shown: it becomes the current row, where a Shift
+            // click's range starts.
+            current = anchor = index;
+        } else if (shift) {
+            // The range from the last row clicked (the current row when
+            // none was), which stays where the next Shift click starts.
+            if (anchor < 0) anchor = current < 0 ? 0 : current;
+            current = anchor;
+            for (int r = std::min(anchor, index); r <= std::max(anchor, index); ++r) sel[std::size_t(r)] = 1;
+        } else {
+            current = anchor = index;
         }
         load = index;
     }
@@ -523,6 +689,8 @@ void ThumbnailStrip::NahledMouseUp(int index, Qt::KeyboardModifiers modifiers) {
     for (int r = 0; r < int(sel.size()); ++r)
         if (sel[std::size_t(r)]) rows.push_back(r);
     emit SelectionRequested(rows, current, load);
+    // The list's answer has set the anchor to its current row.
+    anchorRow_ = anchor;
 }
 
 void ThumbnailStrip::NahledDvojklik(int row) {

@@ -5,7 +5,6 @@
 // their batches, lays the grid out, paints it, and turns clicks into
 // selections of the file list.
 #include <QElapsedTimer>
-#include <QPixmap>
 #include <QVector>
 #include <QWidget>
 #include <atomic>
@@ -54,11 +53,21 @@ public:
     /// The rectangle of a list row's panel in the canvas (scrolled).
     QRect PanelRect(int row) const;
     QWidget* Canvas() const;
+    /// The longest side of the pictures at the current thumbnail size (the
+    /// rectangle a panel paints its picture into): thumbnails are built and
+    /// held at this size.
+    int PictureEdge() const;
+    /// Bytes the thumbnails may hold (samples and pictures together); more
+    /// is given back, least recently seen first, when the next batch starts.
+    void SetCacheBudget(std::size_t bytes) { cacheBudget_ = bytes; }
+    /// Bytes the thumbnails hold now (main thread, between batches).
+    std::size_t HeldBytes() const;
 
     /// tl_NahledyClick.
     void tl_NahledyClick();
-    /// Clears the Drawn marks of all files (target < 0) or of one list row,
-    /// and runs a batch; the window keeps running meanwhile.
+    /// Renders the thumbnails again (target < 0: those in sight, with what
+    /// is missing around them built; otherwise that list row), in a batch
+    /// the window keeps running beside.
     void RegenerateThumbnails(int target);
     /// Stops a running batch and waits until it has ended.
     void StopThumbnailBatch();
@@ -96,13 +105,19 @@ private:
         TStrukturaSouboru* Slot = nullptr;
         std::size_t SlotIndex = 0;
     };
-    struct Cached {
-        std::uint32_t Renderings = 0;
-        int Size = 0;
-        QPixmap Picture;
-    };
-
-    void RunThumbnailBatch(int target);
+    /// Starts a batch for what the view needs now, or, while one runs, asks
+    /// it to end early and starts the next when it has: changes that come
+    /// quickly (steps through the folder, scrolling) make one batch.
+    void RequestBatch(bool retryFailed);
+    /// The rows the next batch works on: the rows in sight first, then
+    /// their neighbours below and above; false when nothing is to be done.
+    bool PlanBatch(bool retryFailed);
+    /// First and last list row with a panel in sight (first > last: none).
+    void VisibleRows(int& first, int& last) const;
+    /// Gives back the thumbnails least recently seen outside `keep` (by slot)
+    /// until the held bytes fit the budget with `reserve` bytes to come.
+    void ReleaseLeastRecent(const std::vector<std::uint8_t>& keep, std::size_t reserve);
+    void RunThumbnailBatch();
     void PollBatch();
     void FinishBatch();
     void MakeThumbnail(int row, int worker);
@@ -130,16 +145,27 @@ private:
     int language_ = 1;
     std::vector<std::unique_ptr<TStrukturaSouboru>> slots_;  ///< by slot number
     std::vector<Job> jobs_;                                  ///< by list row; fixed while a batch runs
-    std::vector<Cached> cache_;                              ///< by list row
+    std::vector<std::uint64_t> lastSeen_;                    ///< by slot: when it was last in sight or wanted
+    std::uint64_t seenClock_ = 0;
+    std::size_t cacheBudget_ = std::size_t(128) << 20;
     std::vector<std::uint8_t> selected_;                     ///< by list row
     int currentRow_ = -1;
+    int anchorRow_ = -1;  ///< where a Shift click's range starts: the last row clicked without Shift
     int hoverRow_ = -1;
     int contentHeight_ = 0;
 
     // The running batch.
     bool batchRunning_ = false;
-    bool batchAllFiles_ = false;
+    bool batchPending_ = false;       ///< another batch follows the running one
+    bool pendingRetry_ = false;       ///< ... and tries failed files again
+    std::vector<int> batchRows_;      ///< the rows of the running batch, in the order they are made
+    bool batchRetry_ = false;         ///< the running batch builds failed files again
+    std::uint32_t batchEdge_ = 0;     ///< the picture edge of the running batch
+    std::uint32_t batchStamp_ = 0;    ///< the stretch count of the running batch
+    std::uint32_t stretchStamp_ = 1;  ///< counts the changes of the stretch
+    QTimer* schedule_;                ///< gathers scrolling and resizing into one batch
     QElapsedTimer progressClock_;
+    qint64 lastProgressMs_ = 0;
     ThumbnailStretch batchStretch_;
     std::vector<std::uint16_t> batchGamma_;
     std::vector<std::uint16_t> batchCurve_;  ///< the common midtones curve of the batch

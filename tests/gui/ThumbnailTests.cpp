@@ -263,6 +263,7 @@ private slots:
             rendered += strip->SlotOfRow(row)->Renderings != before[std::size_t(row)] ? 1 : 0;
         QVERIFY2(rendered > 0 && rendered <= inSight, qPrintable(QString("%1 of %2").arg(rendered).arg(inSight)));
 
+        QWidget* canvas = strip->Canvas();
         // Scrolled to the end a page at a time: the memory stays within the
         // budget (and what one batch adds), the first rows are given back.
         const std::size_t slack = std::size_t(inSight) * edge * edge * 10;
@@ -274,6 +275,17 @@ private slots:
             QVERIFY2(strip->HeldBytes() <= budget + slack, qPrintable(QString::number(strip->HeldBytes())));
         }
         QCOMPARE(strip->SlotOfRow(0)->ThumbSize, std::int64_t(0));
+        // Stepping through the files from the end: the grid follows the
+        // shown file within the same memory.
+        canvas->setFocus();
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(canvas, Qt::Key_Left);
+            QTest::qWait(5);
+        }
+        QTest::qWait(60);
+        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        checkInSight();
+        QVERIFY2(strip->HeldBytes() <= budget + slack, qPrintable(QString::number(strip->HeldBytes())));
         // Back at the top, the first rows are made again.
         bar->setValue(0);
         QTest::qWait(60);
@@ -282,7 +294,6 @@ private slots:
         QCOMPARE(strip->SlotOfRow(0)->Builds.load(), 2u);
 
         // A larger size: what is in sight is made again at that size.
-        QWidget* canvas = strip->Canvas();
         QWheelEvent e(QPointF(20, 20), canvas->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(canvas, &e);

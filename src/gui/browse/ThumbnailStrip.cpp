@@ -642,8 +642,11 @@ void ThumbnailStrip::PaintPanel(QPainter& p, int row, const QRect& r) {
     const int edge = PictureEdge();
     int w = shown.Width, h = shown.Height;
     if (shown.Edge != edge) {
-        // Made for another size: scaled until it is made again for this one.
-        const double f = std::min(1.0, double(edge) / double(std::max(w, h)));
+        // Made for another size: scaled to the size it will have until it
+        // is made again (a picture smaller than its edge keeps its size).
+        const bool reduced = std::max(w, h) >= int(shown.Edge);
+        const double f = reduced ? double(edge) / double(std::max(w, h))
+                                 : std::min(1.0, double(edge) / double(std::max(w, h)));
         w = std::max(1, int(w * f));
         h = std::max(1, int(h * f));
         const QRect t(r.left() + (s - w) / 2, r.top() + (s - h) / 2, w, h);

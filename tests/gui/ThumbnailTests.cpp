@@ -275,6 +275,14 @@ private slots:
             QVERIFY2(strip->HeldBytes() <= budget + slack, qPrintable(QString::number(strip->HeldBytes())));
         }
         QCOMPARE(strip->SlotOfRow(0)->ThumbSize, std::int64_t(0));
+        {
+            // What was given back keeps a sketch, shown until it is made again.
+            TStrukturaSouboru* slot = const_cast<TStrukturaSouboru*>(strip->SlotOfRow(0));
+            const std::lock_guard<std::mutex> lock(slot->ShownLock);
+            QVERIFY(!slot->Shown.Pixels.empty());
+            QCOMPARE(int(std::max(slot->Shown.FullWidth, slot->Shown.FullHeight)), edge);
+            QVERIFY(std::max(slot->Shown.Width, slot->Shown.Height) <= 32);
+        }
         // Stepping through the files from the end: the grid follows the
         // shown file within the same memory.
         canvas->setFocus();

@@ -37,6 +37,11 @@ struct ThumbnailPicture {
     bool Failed = false;       ///< the file gives no thumbnail: the error picture is shown
     std::uint32_t Stamp = 0;   ///< the stretch the picture was rendered with (the grid's count)
     std::uint16_t Edge = 0;    ///< the longest side it was built for
+    /// A sketch (a few dozen pixels kept when the thumbnail was given back,
+    /// shown enlarged until it is made again): the size of the picture it was
+    /// reduced from; 0 for a full picture.
+    std::uint16_t FullWidth = 0;
+    std::uint16_t FullHeight = 0;
 };
 
 /// One thumbnail slot (one per listed file). A slot that is not built holds

@@ -426,7 +426,7 @@ void ThumbnailStrip::ReleaseLeastRecent(const std::vector<std::uint8_t>& keep, s
     if (held + reserve <= cacheBudget_) return;
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < slots_.size(); ++i)
-        if (!keep[i] && (slots_[i]->ThumbSize > 0 || !slots_[i]->Shown.Pixels.empty())) order.push_back(i);
+        if (!keep[i] && slots_[i]->ThumbSize > 0) order.push_back(i);
     std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return lastSeen_[a] < lastSeen_[b]; });
     for (std::size_t i : order) {
         if (held + reserve <= cacheBudget_) break;
@@ -437,12 +437,32 @@ void ThumbnailStrip::ReleaseLeastRecent(const std::vector<std::uint8_t>& keep, s
         slot.ThumbSize = 0;
         slot.Edge = 0;
         slot.Drawn.store(0, std::memory_order_release);
+        std::size_t kept = 0;
         {
+            // A sketch of at most 32 pixels a side stays, shown enlarged
+            // when the file is in sight again until it is made anew: a
+            // folder seen once never shows the hourglass again.
             const std::lock_guard<std::mutex> lock(slot.ShownLock);
-            freed += slot.Shown.Pixels.capacity() * 4;
-            slot.Shown = ThumbnailPicture();
+            ThumbnailPicture& shown = slot.Shown;
+            freed += shown.Pixels.capacity() * 4;
+            if (!shown.Failed && shown.FullWidth == 0 && shown.Width > 0 && shown.Height > 0 &&
+                shown.Pixels.size() >= std::size_t(shown.Width) * shown.Height) {
+                const std::uint32_t n = (std::max<std::uint32_t>(shown.Width, shown.Height) + 31) / 32;
+                std::uint32_t w = 0, h = 0;
+                std::vector<std::uint32_t> sketch =
+                    AverageThumbnailPicture(shown.Pixels.data(), shown.Width, shown.Height, n, w, h);
+                shown.FullWidth = shown.Width;
+                shown.FullHeight = shown.Height;
+                shown.Width = std::uint16_t(w);
+                shown.Height = std::uint16_t(h);
+                shown.Pixels = std::move(sketch);
+                kept = shown.Pixels.capacity() * 4;
+            } else if (shown.FullWidth == 0) {
+                shown = ThumbnailPicture();
+            }
         }
         held -= std::min(held, freed);
+        held += kept;
     }
 }
 
@@ -563,6 +583,7 @@ void ThumbnailStrip::MakeThumbnail(int index, int worker) {
         slot.Shown.Failed = slot.Shown.Pixels.empty();
         slot.Shown.Stamp = batchStamp_;
         slot.Shown.Edge = std::uint16_t(batchEdge_);
+        slot.Shown.FullWidth = slot.Shown.FullHeight = 0;
     }
     slot.Picture = {};
     slot.Drawn.store(1, std::memory_order_release);
@@ -641,16 +662,24 @@ void ThumbnailStrip::PaintPanel(QPainter& p, int row, const QRect& r) {
                      shown.Width * 4, QImage::Format_RGB32);
     const int edge = PictureEdge();
     int w = shown.Width, h = shown.Height;
-    if (shown.Edge != edge) {
-        // Made for another size: scaled to the size it will have until it
-        // is made again (a picture smaller than its edge keeps its size).
+    if (shown.Edge != edge || shown.FullWidth != 0) {
+        // Made for another size, or a sketch: scaled to the size it will
+        // have until it is made again (a picture smaller than its edge keeps
+        // its size).
+        if (shown.FullWidth != 0) {
+            w = shown.FullWidth;
+            h = shown.FullHeight;
+        }
         const bool reduced = std::max(w, h) >= int(shown.Edge);
         const double f = reduced ? double(edge) / double(std::max(w, h))
                                  : std::min(1.0, double(edge) / double(std::max(w, h)));
         w = std::max(1, int(w * f));
         h = std::max(1, int(h * f));
         const QRect t(r.left() + (s - w) / 2, r.top() + (s - h) / 2, w, h);
+        const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, shown.FullWidth != 0);
         p.drawImage(t, img);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         return;
     }
     // Made at the size it is shown: drawn as it is, centred.

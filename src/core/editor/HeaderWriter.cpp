@@ -207,6 +207,10 @@ HeaderWriteResult WriteHeaderFile(const std::string& source, const std::string& 
     if (!SameCards(reader, cards)) return Failure(WriteProblem::SourceChanged);
     if (!ReadExactly(in.fd, was.head, std::size_t(reader.DataOffset), 0))
         return Failure(WriteProblem::SourceUnreadable, errno ? errno : EIO);
+    // The bytes kept for the last look are those the cards were read from.
+    for (std::size_t i = 0; i < reader.Header.size(); ++i)
+        if (was.head.compare(i * kCardWidth, kCardWidth, reader.Header[i].Card) != 0)
+            return Failure(WriteProblem::SourceChanged);
     const std::int64_t announced = AnnouncedDataBytes(reader.Header);
     const std::int64_t size = std::int64_t(was.st.st_size);
     if (announced > 0 && announced > size - reader.DataOffset) return Failure(WriteProblem::StillBeingWritten);

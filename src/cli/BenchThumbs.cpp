@@ -13,6 +13,7 @@
 // page cache is warmed by one `cat` of every file first, so both figures are
 // reading from memory.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,22 @@ namespace nebulka::cli {
 
 namespace {
 
-/// Wall time in ms of `cat FILES > /dev/null` as a child process; < 0 on failure.
-double TimeCat(const std::vector<std::string>& files) {
+/// Processor time of a resource usage in ms (user and system).
+double CpuMs(const struct rusage& u) {
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+/// Processor time of this process so far, all threads, in ms.
+double OwnCpuMs() {
+    struct rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return CpuMs(u);
+}
+
+/// Wall time in ms of `cat FILES > /dev/null` as a child process (and its
+/// processor time in *cpuMs); < 0 on failure.
+double TimeCat(const std::vector<std::string>& files, double* cpuMs = nullptr) {
     std::vector<std::string> argv = {"cat"};
     argv.insert(argv.end(), files.begin(), files.end());
     std::vector<char*> raw;
@@ -52,7 +67,9 @@ double TimeCat(const std::vector<std::string>& files) {
         ::_exit(127);
     }
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (cpuMs) *cpuMs = CpuMs(usage);
     return double(MonotonicUs() - t0) / 1000.0;
 }
 
@@ -141,7 +158,8 @@ int BenchThumbs(const Args& args) {
     }
 
     TimeCat(paths);  // warms the page cache
-    const double catMs = TimeCat(paths);
+    double catCpuMs = 0;
+    const double catMs = TimeCat(paths, &catCpuMs);
 
     std::atomic<bool> closing{false};
     AppWorkers workers(ConfiguredProcessorCount(), closing);
@@ -161,7 +179,9 @@ int BenchThumbs(const Args& args) {
         RenderThumbnail(slot, stretch, scratch[std::size_t(worker - 1)]);
         slot.Drawn.store(1, std::memory_order_release);
     };
+    const double cpu0 = OwnCpuMs();
     const double buildMs = RunBatch(workers, paths.size());
+    const double buildCpuMs = OwnCpuMs() - cpu0;
     CommonThumbnailLimits(1000.0, 30000.0, 65534.0, stretch);
     const double renderMs = RunBatch(workers, paths.size());
     stretch.Individual = true;
@@ -180,6 +200,8 @@ int BenchThumbs(const Args& args) {
     std::printf("  build + render       %9.1f ms   (%.1f MB of pixel rows read)\n", buildMs, double(read) / 1e6);
     std::printf("  cat of the files     %9.1f ms   build is %.2f x the time of cat\n", catMs,
                 catMs > 0 ? buildMs / catMs : 0.0);
+    std::printf("  processor time       %9.1f ms   build and render, all workers; cat %.1f ms (%.2f x)\n",
+                buildCpuMs, catCpuMs, catCpuMs > 0 ? buildCpuMs / catCpuMs : 0.0);
     std::printf("  render again        %9.1f ms   (all thumbnails, common limits)\n", renderMs);
     std::printf("  render individual   %9.1f ms   (all thumbnails, their own limits)\n", individualMs);
     if (!made.empty()) std::filesystem::remove_all(made);

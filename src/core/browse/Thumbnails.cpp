@@ -184,11 +184,18 @@ bool AverageBigEndian16(std::uint64_t W, std::uint64_t H, const ThumbnailGeometr
                         RowsOf rowsOf) {
     if (H / g.Height + 1 > 65535) return false;
     BlockAverager<std::uint16_t, 1, std::int32_t, SignedFromBigEndian16> avg(W, H, g.Width, g.Height, 32768);
+    // Read in pieces of about 128 KiB, so that the rows are summed while
+    // they are still in the processor's cache.
+    const std::uint64_t piece = std::max<std::uint64_t>(1, (std::uint64_t(128) << 10) / std::max<std::uint64_t>(1, W * 2));
     for (std::uint32_t r = 0; r < g.Height; ++r) {
         const std::uint64_t y0 = avg.RowBegin(r), y1 = avg.RowBegin(r + 1);
-        const std::uint16_t* rows = rowsOf(y0, y1 - y0);
-        if (!rows) return false;
-        for (std::uint64_t y = y0; y < y1; ++y) avg.Add(rows + (y - y0) * W);
+        for (std::uint64_t y = y0; y < y1;) {
+            const std::uint64_t n = std::min(piece, y1 - y);
+            const std::uint16_t* rows = rowsOf(y, n);
+            if (!rows) return false;
+            for (std::uint64_t k = 0; k < n; ++k) avg.Add(rows + k * W);
+            y += n;
+        }
         avg.Finish(out + std::size_t(r) * g.Width);
     }
     return true;

@@ -353,6 +353,8 @@ TEST(Thumbnail, BuildFromTheFileEqualsTheReductionOfTheLoadedImage) {
         {"u16.fits", FitsFile(16, 1000, 900, 0, BigEndianBytes(values16(1000, 900, 1)), {FitsCard("BZERO", "32768")}),
          dkU16Shifted},
         {"rgb16.fits", FitsFile(16, 1201, 300, 3, BigEndianBytes(values16(1201, 300, 3))), dkU16Rgb},
+        // Wide rows: a block of rows is read in several pieces.
+        {"wide16.fits", FitsFile(16, 8000, 60, 0, BigEndianBytes(values16(8000, 60, 1))), dkU16},
         {"f32.fits", FitsFile(-32, 1000, 850, 0, BigEndianBytes(floats)), dkF32},
         {"u32.fits", FitsFile(32, 1700, 40, 0, BigEndianBytes(ints), {FitsCard("BZERO", "2147483648")}), dkU32Shifted},
         {"f64.fits", FitsFile(-64, 900, 1200, 0, BigEndianBytes(doubles)), dkF64},

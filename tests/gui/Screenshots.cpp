@@ -1,7 +1,8 @@
 // Takes pictures of the main window in typical states, for looking at what
 // the program shows: nebulka_screenshots FOLDER-OF-IMAGES OUTPUT-FOLDER
 // (SHOTS=moves works in a folder of its own making and ignores FOLDER: the
-// batch move's windows, the undo item and what an undo tells.)
+// batch move's windows, the undo item and what an undo tells; SHOTS=moves,night
+// the same in the night scheme.)
 #include <QApplication>
 #include <QAbstractButton>
 #include <QAction>
@@ -62,12 +63,14 @@ void WaitFor(const std::function<bool()>& done) {
 // moves), the image's menu with the undo item after a Delete, and the message
 // of an undo whose frame's name was taken meanwhile, as the window and the
 // whole screen show them.
-void ShootMoves(Tfrm_hlavni& w, const std::string& folder, const QString& out) {
-    const auto save = [&out](QWidget& widget, const QString& name) {
+void ShootMoves(Tfrm_hlavni& w, const std::string& folder, const QString& out, bool night) {
+    if (night) test::Find<QAction>(w, "mi_VlastniBarevneSchema")->trigger();
+    const QString prefix = night ? "night-" : "";
+    const auto save = [&out, &prefix](QWidget& widget, const QString& name) {
         QTest::qWait(150);
-        widget.grab().save(out + name + ".png");
+        widget.grab().save(out + prefix + name + ".png");
         if (QScreen* screen = QGuiApplication::primaryScreen())
-            screen->grabWindow(0).save(out + name + "-screen.png");
+            screen->grabWindow(0).save(out + prefix + name + "-screen.png");
     };
     auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
     for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
@@ -151,7 +154,7 @@ int main(int argc, char** argv) {
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) return 1;
     if (moves) {
-        ShootMoves(w, own.path().toStdString() + "/", out);
+        ShootMoves(w, own.path().toStdString() + "/", out, wanted.contains("night"));
         return 0;
     }
     auto click = [&](const char* name) { test::Find<QAbstractButton>(w, name)->click(); };

@@ -228,7 +228,7 @@ enum TextId : int {
     txNotEditable = 212,                    ///< "cannot be edited"
     txInformation = 213,                    ///< "Information"
     // Taking a move back; the batch move's confirmation
-    txUndoMove = 214,              ///< "Undo the last move into deleted (Ctrl+Z)"
+    txUndoMove = 214,              ///< "Undo the last move to the deleted folder (Ctrl+Z)"
     txConfirmMove = 215,           ///< "Confirm the move"
     txFramesToMove = 216,          ///< "These frames are out of range and will be moved, with their companion files, into the folder _smazano_. Untick those that should stay."
     txMoveTicked = 217,            ///< "Move (%d)"

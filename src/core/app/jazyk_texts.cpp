@@ -448,7 +448,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "skipped: %d",  // 211
         "cannot be edited",  // 212
         "Information",  // 213
-        "Undo the last move into deleted (Ctrl+Z)",  // 214
+        "Undo the last move to the deleted folder (Ctrl+Z)",  // 214
         "Confirm the move",  // 215
         "These frames are out of range and will be moved, with their companion files, into the folder _smazano_. Untick those that should stay.",  // 216
         "Move (%d)",  // 217

@@ -71,7 +71,7 @@ public:
     /// The last move of this program into a "_smazano_" (Delete or a batch
     /// run), which the undo item takes back.
     TMoveRecord& LastMove() { return lastMove_; }
-    /// mi_VratitPresun: "Undo the last move into deleted (Ctrl+Z)".
+    /// mi_VratitPresun: "Undo the last move to the deleted folder (Ctrl+Z)".
     QAction* UndoAction() const { return mi_VratitPresun; }
     /// The undo item is offered while the last move was made in the listed
     /// folder and its files are still where it put them.

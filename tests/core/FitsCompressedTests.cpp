@@ -201,6 +201,13 @@ TEST(FitsCompressed, HostileCompressedFilesAreRefusedWithError1) {
         {"no tiles", replaceCard("NAXIS2  ", "0")},
         {"plain text", std::string(6000, 'x')},
     };
+    // A compression parameter whose name card lost its name: the header
+    // cannot be listed (and the listing's memory must still be given back,
+    // which the sanitizer build checks).
+    std::string renamed = good;
+    ASSERT_NE(renamed.find("ZNAME2  ="), std::string::npos);
+    renamed.replace(renamed.find("ZNAME2  ="), 9, "ZNAEM2  =");
+    files.push_back({"a compression parameter without its name", renamed});
     // Every byte of the heap's start turned over: tiles that do not decode.
     std::string flipped = good;
     for (std::size_t i = 2 * 2880 + 400; i < flipped.size() && i < 2 * 2880 + 1400; ++i) flipped[i] = char(~flipped[i]);

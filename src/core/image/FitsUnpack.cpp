@@ -178,7 +178,10 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
         char* text = nullptr;
         int keys = 0;
         if (c.HeaderToText(h.f, 0, nullptr, 0, &text, &keys, &status) != 0) {
-            if (text) c.FreeMemory(text, &status);
+            // Freed with a status of its own: the library frees nothing
+            // while the status it is given reports an error.
+            int freeStatus = 0;
+            if (text) c.FreeMemory(text, &freeStatus);
             return leCorrupted;
         }
         std::vector<TFitHeaderLine> cards;

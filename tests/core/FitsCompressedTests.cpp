@@ -3,7 +3,11 @@
 // hostile files refused with error 1, and the header editor's refusal.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +19,7 @@
 #include "image/FitsUnpack.h"
 #include "image/Loader.h"
 #include "image/Synth.h"
+#include "support/FitsAllocationProbe.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
 
@@ -170,6 +175,58 @@ TEST(FitsCompressed, MultiExtensionFileShowsItsFirstImageHdu) {
     // Extensions without any image: still "File contains extended data".
     const std::string tablesOnly = dir.WriteFile("tables.fits", primary + table);
     EXPECT_EQ(Load(tablesOnly).r.ErrorCode, leExtendedData);
+}
+
+// A tile whose descriptor names more bytes than the table's heap holds (or
+// lies past it) is refused before the library sizes a buffer by it: a file
+// of a few kilobytes made it allocate half a gigabyte.
+TEST(FitsCompressed, TilesBeyondTheHeapAreRefusedBeforeAnythingIsAllocated) {
+    TempDir dir;
+    const StarFieldOptions o = SmallField(64, 48, 10);
+    const std::string plain = dir.Path() + "t.fits", packed = plain + ".fz";
+    ASSERT_TRUE(WriteStarFieldFits(plain, GenerateStarField(o), o.Width, o.Height, 16));
+    ASSERT_EQ(Fpack(plain, packed, "-r"), "");
+    const std::string good = ReadWholeFile(packed);
+    // The table's rows: 1PB descriptors (element count, heap offset), 8 bytes each.
+    const std::size_t table = good.find("XTENSION= 'BINTABLE'");
+    ASSERT_NE(table, std::string::npos);
+    std::size_t end = table;
+    while (end < good.size() && good.compare(end, 8, "END     ") != 0) end += 80;
+    const std::size_t rows = (end / 2880 + 1) * 2880;
+    ASSERT_LT(rows + 8, good.size());
+    auto put32 = [](std::string& bytes, std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes[at + std::size_t(k)] = char(v >> (24 - 8 * k));
+    };
+    std::string tooLong = good, pastTheHeap = good;
+    put32(tooLong, rows, 0x20202020);          // the first tile's length
+    put32(pastTheHeap, rows + 12, 0x7ffffff0);  // the second tile's offset
+    ASSERT_EQ(Load(packed).r.ErrorCode, leNone);
+    for (const auto& [name, bytes] : {std::pair{"a tile of 539 MB", tooLong}, std::pair{"a tile past the heap", pastTheHeap}}) {
+        const std::string path = dir.WriteFile("bad.fits.fz", bytes);
+        EXPECT_EQ(Load(path).r.ErrorCode, leCorrupted) << name;
+        // Again in a child process whose address space has 256 MiB to spare
+        // (not in a sanitized build, whose shadow memory needs far more): a
+        // buffer sized by the descriptor would not fit, and the load would
+        // end for want of memory instead.
+        if (!AllocationProbeActive()) continue;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            long long pages = 0;
+            if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%lld", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            const rlim_t spare = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+            const rlimit limit{spare, spare};
+            if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(100);
+            ::_exit(Load(path).r.ErrorCode);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << name;
+        EXPECT_EQ(WEXITSTATUS(status), int(leCorrupted)) << name;
+    }
 }
 
 TEST(FitsCompressed, HostileCompressedFilesAreRefusedWithError1) {

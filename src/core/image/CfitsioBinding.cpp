@@ -26,6 +26,9 @@ bool Bind(TCfitsioApi& a) {
     all &= ResolveSymbol(lib, "ffgky", a.ReadKey);
     all &= ResolveSymbol(lib, "ffpscl", a.SetScaling);
     all &= ResolveSymbol(lib, "ffgpv", a.ReadImage);
+    all &= ResolveSymbol(lib, "ffgcno", a.ColumnNumber);
+    all &= ResolveSymbol(lib, "ffgnrwll", a.RowCount);
+    all &= ResolveSymbol(lib, "ffgdesll", a.ReadDescriptor);
     if (!all) dlclose(lib);
     return all;
 }

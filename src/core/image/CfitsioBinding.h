@@ -31,6 +31,9 @@ struct TCfitsioApi {
     decltype(&ffgky) ReadKey = nullptr;
     decltype(&ffpscl) SetScaling = nullptr;
     decltype(&ffgpv) ReadImage = nullptr;
+    decltype(&ffgcno) ColumnNumber = nullptr;
+    decltype(&ffgnrwll) RowCount = nullptr;
+    decltype(&ffgdesll) ReadDescriptor = nullptr;
 };
 
 /// The names tried in order: the library of the header the program was built

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -109,6 +110,33 @@ void ToBigEndian(std::uint8_t* p, std::size_t count, int bytes) {
     for (std::size_t i = 0; i < count; ++i, p += bytes) std::reverse(p, p + bytes);
 }
 
+/// The tiles of a compressed image (the current HDU, a binary table) lie
+/// inside the table's heap: every row's descriptors of the columns that hold
+/// tiles name at most as many elements as the heap has bytes, within it. The
+/// library sizes its buffer for a tile from that count before reading it, so
+/// a count the file cannot hold would otherwise be allocated.
+bool TilesInsideTheHeap(const TCfitsioApi& c, fitsfile* f) {
+    int status = 0;
+    LONGLONG heap = 0, rows = 0;
+    if (c.ReadKey(f, TLONGLONG, "PCOUNT", &heap, nullptr, &status) != 0 || heap < 0) return false;
+    if (c.RowCount(f, &rows, &status) != 0 || rows < 0) return false;
+    for (const char* name : {"COMPRESSED_DATA", "GZIP_COMPRESSED_DATA", "UNCOMPRESSED_DATA"}) {
+        int column = 0;
+        char templ[32];
+        std::snprintf(templ, sizeof templ, "%s", name);
+        if (c.ColumnNumber(f, CASEINSEN, templ, &column, &status) != 0) {
+            status = 0;  // a table without that column
+            continue;
+        }
+        for (LONGLONG row = 1; row <= rows; ++row) {
+            LONGLONG length = 0, offset = 0;
+            if (c.ReadDescriptor(f, column, row, &length, &offset, &status) != 0) return false;
+            if (length < 0 || offset < 0 || length > heap || offset > heap - length) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& progress, TUnpackedFits& out) {
@@ -159,6 +187,7 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
 
         int compressed = c.IsCompressedImage(h.f, &status);
         if (status != 0) return leCorrupted;
+        if (compressed && !TilesInsideTheHeap(c, h.f)) return leCorrupted;
         // The HDU's stored bytes lie inside the file.
         LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
         if (c.HduAddress(h.f, &headStart, &dataStart, &dataEnd, &status) != 0) return leCorrupted;

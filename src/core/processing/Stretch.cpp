@@ -75,6 +75,42 @@ void SetChannelMidtones(StretchState& state, const std::array<double, 3>& midton
     }
 }
 
+double MidtonesGreyPoint(const LimitState& limits, double midtones) {
+    const double lower = std::trunc(limits.Lower), upper = std::trunc(limits.Upper);
+    return lower + midtones * std::max(1.0, upper - lower);
+}
+
+namespace {
+/// k = (1 - m) / m of a balance m: MTF(m1, MTF(m2, x)) has the factor k1 k2.
+double FactorOf(double m) { return (1.0 - m) / m; }
+double BalanceOf(double k) { return 1.0 / (1.0 + k); }
+}  // namespace
+
+void SetMidtonesByHand(StretchState& state, double midtones) {
+    if (!(midtones > 0.0 && midtones < 1.0) || midtones == 0.5) {  // also NaN: no curve
+        SetMidtones(state, 0.5);
+        return;
+    }
+    midtones = std::clamp(midtones, kMidtonesMin, kMidtonesMax);
+    std::array<double, 3> channels = state.Channels.Midtones;
+    const double change = FactorOf(midtones) / FactorOf(state.Midtones);
+    for (double& m : channels) m = std::clamp(BalanceOf(FactorOf(m) * change), kMidtonesMin, kMidtonesMax);
+    state.Channels.Midtones = channels;
+    SetMidtones(state, midtones);
+}
+
+void KeepMidtonesGreyPoint(StretchState& state, const LimitState& before) {
+    if (state.Midtones == 0.5) return;
+    const double grey = MidtonesGreyPoint(before, state.Midtones);
+    const double lower = std::trunc(state.Limits.Lower), upper = std::trunc(state.Limits.Upper);
+    const double m = upper > lower ? (grey - lower) / (upper - lower) : 0.5;
+    if (!(m >= kMidtonesMin && m <= kMidtonesMax)) {
+        SetMidtones(state, 0.5);
+        return;
+    }
+    if (m != state.Midtones) SetMidtonesByHand(state, m);
+}
+
 MappingParams MakeMappingParams(const StretchState& state, int rangeClass) {
     const ScaleOfLimits s = ComputeStretchScale(state.Limits, rangeClass);
     MappingParams p;

@@ -109,6 +109,30 @@ void SetMidtones(StretchState& state, double midtones);
 /// Sets the channels' own midtones balances and rebuilds their tables.
 void SetChannelMidtones(StretchState& state, const std::array<double, 3>& midtones);
 
+/// The balances a hand-set midtones value may take (kept away from 0 and 1,
+/// where the curve is a step).
+inline constexpr double kMidtonesMin = 0.00001;
+inline constexpr double kMidtonesMax = 0.99999;
+
+/// The grey point: the limit position (slider units) whose samples the
+/// midtones curve shows mid-grey, lower + balance x (upper - lower).
+double MidtonesGreyPoint(const LimitState& limits, double midtones);
+
+/// The midtones value set by hand (held within kMidtonesMin .. kMidtonesMax;
+/// 0.5 drops the curves). Channels stretched separately keep their own
+/// curves relative to it: each channel's curve changes by the same curve
+/// (midtones curves compose to a midtones curve, so a balance m stands for
+/// the factor k = (1 - m) / m and the channels' factors are multiplied by
+/// new k / old k).
+void SetMidtonesByHand(StretchState& state, double midtones);
+
+/// After a hand move of a limit from `before` to state.Limits: the midtones
+/// curve keeps its grey point where it was in the samples' values, so that
+/// a sample that was mid-grey stays mid-grey and the picture changes only as
+/// the moved limit says. A grey point that is no longer inside the new limits
+/// drops the curve (0.5, a plain linear stretch).
+void KeepMidtonesGreyPoint(StretchState& state, const LimitState& before);
+
 /// The mapping parameters of a recompute with this state for an image of the
 /// range class (no levels; those are per image, see HistogramState).
 MappingParams MakeMappingParams(const StretchState& state, int rangeClass);

@@ -163,7 +163,7 @@ bool ImageDocument::StretchAfterLoad(StretchMode mode, std::int32_t selectedPatt
     // A midtones curve belongs to the stretch it was found with: the full
     // range of "don't remember" shows the samples without it.
     if (mode == StretchMode::DontRemember) {
-        SetMidtones(stretch_, 0.5);
+        nebulka::SetMidtones(stretch_, 0.5);
         stretch_.Channels = ChannelStretch{};  // likewise the channels' own limits
     }
     // The limits go into the units of the new image's range class (a float
@@ -218,18 +218,33 @@ bool ImageDocument::AutoStretch(StretchMode mode, std::int32_t selectedPattern) 
 }
 
 void ImageDocument::SetUpperLimit(double position) {
+    const LimitState before = stretch_.Limits;
     SetUpperPosition(stretch_.Limits, position);
     KeepUpperAboveLower(stretch_.Limits);
+    KeepMidtonesGreyPoint(stretch_, before);
 }
 
 void ImageDocument::SetLowerLimit(double position) {
+    const LimitState before = stretch_.Limits;
     SetLowerPosition(stretch_.Limits, position);
     KeepLowerBelowUpper(stretch_.Limits);
+    KeepMidtonesGreyPoint(stretch_, before);
 }
 
-void ImageDocument::SetLimitToFullScale() { nebulka::SetLimitToFullScale(stretch_.Limits, RangeClassForLimits()); }
+void ImageDocument::SetLimitToFullScale() {
+    const LimitState before = stretch_.Limits;
+    nebulka::SetLimitToFullScale(stretch_.Limits, RangeClassForLimits());
+    KeepMidtonesGreyPoint(stretch_, before);
+}
 
-bool ImageDocument::SetCustomLimit(std::uint64_t limit) { return nebulka::SetCustomLimit(stretch_.Limits, limit); }
+void ImageDocument::SetMidtones(double midtones) { SetMidtonesByHand(stretch_, midtones); }
+
+bool ImageDocument::SetCustomLimit(std::uint64_t limit) {
+    const LimitState before = stretch_.Limits;
+    if (!nebulka::SetCustomLimit(stretch_.Limits, limit)) return false;
+    KeepMidtonesGreyPoint(stretch_, before);
+    return true;
+}
 
 RecomputeOptions ImageDocument::MosaicOptions(std::int32_t selectedPattern) const {
     RecomputeOptions o;

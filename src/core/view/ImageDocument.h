@@ -159,11 +159,15 @@ public:
     /// nebulka::AutoStretch). False without an image or while loading.
     bool AutoStretch(StretchMode mode, std::int32_t selectedPattern = 0);
     /// The upper (lower) limit moved to `position`: held within its scale and
-    /// kept above (below) the other limit.
+    /// kept above (below) the other limit. A midtones curve keeps its grey
+    /// point in the samples' values (KeepMidtonesGreyPoint), here and in the
+    /// two changes of the scale below.
     void SetUpperLimit(double position);
     void SetLowerLimit(double position);
     /// The scale of the limits back to the full range of the image's class.
     void SetLimitToFullScale();
+    /// The midtones value set by hand (0.5: none), see SetMidtonesByHand.
+    void SetMidtones(double midtones);
     /// The scale of the limits set to an entered maximum (0: nothing entered, no change).
     bool SetCustomLimit(std::uint64_t limit);
 

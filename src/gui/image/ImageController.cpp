@@ -119,6 +119,13 @@ void ImageController::SetStretchOptions(bool inverted, bool gammaEnabled, double
     if (changed) RequestRecompute();
 }
 
+void ImageController::SetMidtones(double midtones) {
+    if (midtones == doc_.Stretch().Midtones) return;
+    doc_.SetMidtones(midtones);
+    emit LimitsChanged();
+    RequestRecompute();
+}
+
 void ImageController::SetPercentiles(double percentMin, double percentMax) {
     doc_.Stretch().PercentMin = percentMin;
     doc_.Stretch().PercentMax = percentMax;
@@ -129,13 +136,13 @@ void ImageController::SetAutoMethod(AutoStretchMethod method) {
     if (s.AutoMethod == method) return;
     s.AutoMethod = method;
     if (!doc_.HasImage() || loading_) {
-        if (method == AutoStretchMethod::Percentiles) SetMidtones(s, 0.5);
+        if (method == AutoStretchMethod::Percentiles) nebulka::SetMidtones(s, 0.5);
         return;
     }
     if (mode_ == StretchMode::Automatic) {
         AutoStretch();
     } else if (method == AutoStretchMethod::Percentiles && s.Midtones != 0.5) {
-        SetMidtones(s, 0.5);
+        nebulka::SetMidtones(s, 0.5);
         RequestRecompute();
     }
 }

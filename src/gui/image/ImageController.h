@@ -63,6 +63,8 @@ public:
     void SetLimitToFullScale();
     void SetCustomLimit(std::uint64_t limit);
     void SetStretchOptions(bool inverted, bool gammaEnabled, double gamma);
+    /// The midtones value set by hand (0.5: no curve).
+    void SetMidtones(double midtones);
     /// The percentiles the automatic stretch uses from now on.
     void SetPercentiles(double percentMin, double percentMax);
     /// The automatic stretch's method. A change re-runs the automatic stretch

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "image/Synth.h"
 #include "processing/okno_limit.h"
 #include "support/TempDir.h"
+#include "processing/Stretch.h"
 #include "view/HistogramPanel.h"
 #include "view/ImageDocument.h"
 #include "view/PictureOf.h"
@@ -210,18 +212,138 @@ private slots:
     }
 
     void histogramLabelsStayReadableOverBars() {
+        // Bars up to the top in every column, under the labels too.
+        HistogramState hist;
+        for (auto& n : hist.Display[0]) n = 1000;
         THistogramPanel panel;
-        panel.resize(255, 100);
-        QImage white(255, 100, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        panel.SetPictures(white, white);
+        panel.resize(255, 120);
+        panel.SetHistograms(&hist, false, 1);
         panel.SetLabels("Original", "Stretched");
         const QImage shown = panel.grab().toImage();
         // Just left of the first label, at its height: the backing, not the bars.
         const QFontMetrics fm(panel.font());
         const int x = panel.width() - fm.horizontalAdvance("OriginalStretchedW") - 15 - 2;
         QVERIFY(qGray(shown.pixel(x, 5 + fm.ascent() / 2)) < 100);
-        QCOMPARE(qGray(shown.pixel(5, 90)), 255);  // the bars themselves are untouched
+        QCOMPARE(qGray(shown.pixel(5, panel.PlotHeight() - 10)), 255);  // the bars themselves are untouched
+    }
+
+    void histogramHasAnAxisMarkersLogarithmicCountsAndAZoom() {
+        // A faint 16-bit frame: every sample between 1000 and 1300, and one
+        // hot pixel at 30000.
+        HistogramState hist;
+        for (int v = 1000; v <= 1300; ++v) (*hist.Source)[0][std::size_t(v)] = std::uint64_t(500 - std::abs(v - 1100));
+        (*hist.Source)[0][30000] = 1;
+        THistogramPanel panel;
+        panel.resize(300, 130);
+        panel.SetHistograms(&hist, false, 1);
+        panel.SetShowStretched(false);
+        panel.SetMarkers(1000, 1300, 1200, 65535);
+        // At first zoomed to the limits, with linear counts.
+        QVERIFY(panel.Zoomed() && !panel.Logarithmic());
+        auto* zoom = panel.findChild<QAction*>("mi_HistZoom");
+        auto* log = panel.findChild<QAction*>("mi_HistLog");
+        QVERIFY(zoom && log);
+        zoom->trigger();
+        QVERIFY(!panel.Zoomed());
+        const int plotHeight = panel.PlotHeight();
+        QVERIFY(plotHeight < 130 - 10);  // an axis strip below the plot
+        auto litColumns = [&](const QImage& img, int below) {
+            int n = 0;
+            for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, plotHeight - 1 - below)) > 200;
+            return n;
+        };
+        auto isMarker = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 120 && qGreen(p) < 220 && qBlue(p) < 60; };
+        const QImage whole = panel.grab().toImage();
+        QVERIFY(litColumns(whole, 0) <= 4);  // one spike at the left edge
+        // The axis: tick values written in the strip below the plot.
+        int axisInk = 0;
+        for (int y = plotHeight + 4; y < 130; ++y)
+            for (int x = 0; x < 300; ++x) axisInk += qGray(whole.pixel(x, y)) > 120;
+        QVERIFY(axisInk > 30);
+
+        // Zoomed to the limits' range, the frame fills the panel and the
+        // limit markers stand where the positions are.
+        zoom->trigger();
+        QVERIFY(panel.Zoomed());
+        const QImage zoomed = panel.grab().toImage();
+        QVERIFY2(litColumns(zoomed, 0) > 150, qPrintable(QString::number(litColumns(zoomed, 0))));
+        for (const double limit : {1000.0, 1300.0}) {
+            const int x = int(std::lround(panel.XOfPosition(limit)));
+            QVERIFY(x > 10 && x < 290);
+            QVERIFY2(isMarker(zoomed.pixel(x, plotHeight / 2)) || isMarker(zoomed.pixel(x - 1, plotHeight / 2)),
+                     qPrintable(QString("limit %1 at x %2").arg(limit).arg(x)));
+        }
+        // The grey point's marker lies between them.
+        const int greyX = int(std::lround(panel.XOfPosition(1200)));
+        bool grey = false;
+        for (int y = 0; y < plotHeight; ++y) grey = grey || zoomed.pixel(greyX, y) == qRgb(190, 190, 190);
+        QVERIFY(grey);
+
+        // Logarithmic counts: the hot pixel's column rises from one pixel.
+        zoom->trigger();
+        const int hotX = int(30000.0 / 65535 * 300);
+        auto barAt = [&](const QImage& img, int x) {
+            int h = 0;
+            for (int y = plotHeight - 1; y >= 0 && qGray(img.pixel(x, y)) > 200; --y) ++h;
+            return h;
+        };
+        QCOMPARE(barAt(panel.grab().toImage(), hotX), 1);
+        log->trigger();
+        QVERIFY(panel.Logarithmic());
+        QVERIFY(barAt(panel.grab().toImage(), hotX) >= 5);
+    }
+
+    void midtonesFieldShowsSetsAndResetsTheCurve() {
+        test::TempDir dir;
+        QVERIFY(test::WriteFrame(dir.Path() + "frame.fits", 160, 120));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "frame.fits"));
+        const ImageDocument& doc = s.Document();
+        auto* field = test::Find<QDoubleSpinBox>(w, "fseStredniTony");
+        QVERIFY(test::Find<QLabel>(w, "lbl_StredniTony")->isVisible());
+        // The midtones stretch: the field shows the curve it chose.
+        test::Find<QAction>(w, "mi_AutoStredniTony")->trigger();
+        test::Find<QPushButton>(w, "tl_AutoHist")->click();
+        const double chosen = doc.Stretch().Midtones;
+        QVERIFY(chosen < 0.2);
+        QCOMPARE(field->value(), std::round(chosen * 1e5) / 1e5);
+
+        // A hand move of the upper limit keeps the grey point; the field follows.
+        const double grey = MidtonesGreyPoint(doc.Stretch().Limits, chosen);
+        const double upper = std::trunc(grey * 1.5);
+        test::Find<TRozsahSlider>(w, "HorniHranice")->SetPosition(upper);
+        QCOMPARE(doc.Stretch().Limits.Upper, upper);
+        QVERIFY(std::fabs(MidtonesGreyPoint(doc.Stretch().Limits, doc.Stretch().Midtones) - grey) < 1e-6);
+        QCOMPARE(field->value(), std::round(doc.Stretch().Midtones * 1e5) / 1e5);
+
+        // Set by hand: typed and confirmed, the picture follows.
+        const QImage before = PictureOf(doc.Display()).copy();
+        const double kept = doc.Stretch().Midtones;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, "0.2");
+        QCOMPARE(doc.Stretch().Midtones, kept);  // not while typing
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(doc.Stretch().Midtones, 0.2);
+        QTRY_VERIFY(PictureOf(doc.Display()) != before);
+
+        // A double click takes the curve away.
+        auto* edit = field->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QCOMPARE(field->value(), 0.5);
+        QCOMPARE(doc.Stretch().Midtones, 0.5);
+        QVERIFY(doc.Stretch().MidtonesTable.empty());
+
+        // A percentile stretch resets a curve set by hand.
+        field->setValue(0.3);
+        QCOMPARE(doc.Stretch().Midtones, 0.3);
+        test::Find<QAction>(w, "mi_AutoPercentily")->trigger();
+        test::Find<QPushButton>(w, "tl_AutoHist")->click();
+        QCOMPARE(doc.Stretch().Midtones, 0.5);
+        QCOMPARE(field->value(), 0.5);
+        QVERIFY(s.Close());
     }
 
     void rotationPicturesTurnTheWayTheySay() {

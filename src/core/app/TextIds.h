@@ -240,8 +240,13 @@ enum TextId : int {
     txUndoFailed = 223,            ///< "These files could not be moved back:"
     txNothingToUndo = 224,         ///< "Nothing to undo: the moved files are no longer in the folder _smazano_."
     txAndMore = 225,               ///< "… and %d more"
+    // Midtones field, histogram axis and options
+    txMidtones = 226,           ///< "Midtones" (the midtones field)
+    txMidtonesHint = 227,       ///< "Double click: no curve (0.5). ..." (hint of the midtones field)
+    txLogarithmicCounts = 228,  ///< "Logarithmic counts" (histogram menu)
+    txZoomToLimits = 229,       ///< "Zoom to the limits' range" (histogram menu)
 };
 
-static_assert(txAndMore + 1 == kTextCount, "every text has a name");
+static_assert(txZoomToLimits + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

@@ -232,6 +232,10 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Tyto soubory se nepodařilo vrátit:",  // 223
         "Není co vrátit: přesunuté soubory už ve složce _smazano_ nejsou.",  // 224
         "… a dalších %d",  // 225
+        "Střední tóny",  // 226
+        "Dvojklik: bez křivky (0,5). Bod, který křivka ukáže šedě, zůstane při posunu mezí na své hodnotě.",  // 227
+        "Logaritmické počty",  // 228
+        "Přiblížit na rozsah mezí",  // 229
     },
     {
         "Nebulka",  // 0
@@ -460,6 +464,10 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "These files could not be moved back:",  // 223
         "Nothing to undo: the moved files are no longer in the folder _smazano_.",  // 224
         "… and %d more",  // 225
+        "Midtones",  // 226
+        "Double click: no curve (0.5). The value the curve shows mid-grey stays where it is when a limit is moved.",  // 227
+        "Logarithmic counts",  // 228
+        "Zoom to the limits' range",  // 229
     },
 };
 }  // namespace

@@ -40,6 +40,8 @@ void Tfrm_hlavni::ShowFileUnits() {
     const bool on = stretch_->FileUnitsChecked();
     const FileUnits units = FileUnitsOf(doc.Image(), doc.Histograms().Levels, doc.LimitsRangeClass(), on);
     stretch_->SetFileUnits(units);
+    // The histogram's axis is in the file's values whatever the labels show.
+    stretch_->SetAxisUnits(FileUnitsOf(doc.Image(), doc.Histograms().Levels, doc.LimitsRangeClass(), true));
     median_->SetFileUnits(units);
     inspection_->SetFileUnits(on);
 }

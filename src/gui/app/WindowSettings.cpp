@@ -99,6 +99,7 @@ void Tfrm_hlavni::ReadSettings() {
     // The midtones curve that goes with the limits (none unless a midtones
     // stretch chose them).
     SetMidtones(controller_->Stretch(), s.midtones);
+    stretch_->ShowMidtones(controller_->Stretch().Midtones);
 
     stretch_->ApplySettings(s);
     view_->ApplySettings(s);

@@ -48,6 +48,7 @@
 #include "playback/SerPlaybackBar.h"
 #include "platform/System.h"
 #include "processing/OrientationMenu.h"
+#include "processing/HistogramPlot.h"
 #include "processing/StretchPanel.h"
 #include "processing/okno_limit.h"
 #include "view/ImageView.h"
@@ -91,7 +92,9 @@ void Tfrm_hlavni::Wire() {
     connect(c, &ImageController::PictureChanged, this, [this, c] {
         ShowFileUnits();
         stretch_->ShowLimits(c->Document().Stretch().Limits);
-        stretch_->ShowHistograms(c->Document().StretchedHistogram(), c->Document().OriginalHistogram());
+        stretch_->ShowMidtones(c->Document().Stretch().Midtones);
+        stretch_->ShowHistograms(c->Document().Histograms(), CountsInColour(c->Document().Histograms().Display),
+                                 c->Document().LimitsRangeClass());
         info_->RebuildNavigator();
         view_->ShowPicture();
         ShowTimingLine();
@@ -99,6 +102,7 @@ void Tfrm_hlavni::Wire() {
     connect(c, &ImageController::LimitsChanged, this, [this, c] {
         ShowFileUnits();
         stretch_->ShowLimits(c->Document().Stretch().Limits);
+        stretch_->ShowMidtones(c->Document().Stretch().Midtones);
         view_->LimitsMoved();
     });
 
@@ -111,6 +115,7 @@ void Tfrm_hlavni::Wire() {
     connect(stretch_, &StretchPanel::ModeChanged, c, &ImageController::SetStretchMode);
     connect(stretch_, &StretchPanel::OptionsChanged, c, &ImageController::SetStretchOptions);
     connect(stretch_, &StretchPanel::PercentilesChanged, c, &ImageController::SetPercentiles);
+    connect(stretch_, &StretchPanel::MidtonesChanged, c, &ImageController::SetMidtones);
     connect(stretch_, &StretchPanel::AutoMethodChanged, c, &ImageController::SetAutoMethod);
     connect(stretch_, &StretchPanel::ChannelsSeparatelyChanged, c, &ImageController::SetChannelsSeparately);
     connect(stretch_, &StretchPanel::DraggingChanged, view_, &ImageView::SetSliderDragging);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,11 +29,6 @@
 namespace nebulka {
 
 namespace {
-QImage HistogramPicture(const HistogramBitmap& b) {
-    return QImage(reinterpret_cast<const uchar*>(b.Pixels.data()), HistogramBitmap::Width, HistogramBitmap::Height,
-                  HistogramBitmap::Width * 4, QImage::Format_RGB32);
-}
-
 QToolButton* ArrowButton(const char* name, Qt::ArrowType dir, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -101,6 +97,22 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     fseGamma->setSingleStep(0.1);
     fseGamma->setDecimals(2);
     fseGamma->setValue(2.2);
+    // The midtones value: shown after every stretch, set by hand, reset by a double click.
+    lbl_StredniTony = Named(new QLabel(this), "lbl_StredniTony");
+    fseStredniTony = Named(new QDoubleSpinBox(this), "fseStredniTony");
+    fseStredniTony->setDecimals(5);
+    fseStredniTony->setRange(kMidtonesMin, kMidtonesMax);
+    fseStredniTony->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
+    fseStredniTony->setValue(0.5);
+    fseStredniTony->setKeyboardTracking(false);  // applied on Enter, on leaving the field, by the arrows
+    for (QObject* o : {static_cast<QObject*>(lbl_StredniTony), static_cast<QObject*>(fseStredniTony)})
+        o->installEventFilter(this);
+    if (QLineEdit* edit = fseStredniTony->findChild<QLineEdit*>()) edit->installEventFilter(this);
+    connect(fseStredniTony, &QDoubleSpinBox::valueChanged, this, [this](double m) {
+        midtones_ = m;
+        ShowMarkers();
+        emit MidtonesChanged(m);
+    });
     auto* modes = new QButtonGroup(this);
     for (auto* rb : {rbNepamatovat, rbPamatovat, rbAutomaticky}) modes->addButton(rb);
     rbAutomaticky->setChecked(true);
@@ -114,7 +126,11 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     layout_->addLayout(upperRow);
     layout_->addWidget(pnl_histogram);
     layout_->addLayout(SliderRow(Arrow2, SpodniHranice, Arrow1));
-    layout_->addWidget(lbl_Spodni);
+    auto* lowerRow = new QHBoxLayout;
+    lowerRow->addWidget(lbl_Spodni, 1);
+    lowerRow->addWidget(lbl_StredniTony);
+    lowerRow->addWidget(fseStredniTony);
+    layout_->addLayout(lowerRow);
     for (QWidget* w : std::initializer_list<QWidget*>{rbNepamatovat, rbPamatovat, rbAutomaticky}) layout_->addWidget(w);
     auto* percentRow = new QHBoxLayout;
     percentRow->addWidget(proMinimum);
@@ -225,6 +241,12 @@ void StretchPanel::CheckPercentiles(bool minimumEdited) {
 }
 
 bool StretchPanel::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on the midtones field or its label: no curve.
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == lbl_StredniTony || watched == fseStredniTony || watched->parent() == fseStredniTony)) {
+        fseStredniTony->setValue(0.5);
+        return true;
+    }
     // potvrdLimitEnterem: Enter in a percentile field checks it and stretches anew.
     if ((watched == proMinimum || watched == proMaximum) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -248,6 +270,7 @@ void StretchPanel::ShowLimits(const LimitState& l) {
         SpodniHranice->SetPosition(l.Lower);
     }
     shown_ = l;
+    ShowMarkers();
     lbl_Horni->setText(QString::fromStdString(LimitText(units_, l.Upper)));
     lbl_Spodni->setText(QString::fromStdString(LimitText(units_, l.Lower)));
     tl_Limity->setText(QString::fromStdString(LimitText(units_, l.UpperMax)));
@@ -260,6 +283,8 @@ void StretchPanel::SetFileUnits(const FileUnits& units) {
     ShowLimits(shown_);
 }
 
+void StretchPanel::SetAxisUnits(const FileUnits& units) { pnl_histogram->SetUnits(units); }
+
 FileUnits StretchPanel::DialogUnits() const {
     // The dialog checks against the class of the image shown.
     FileUnits u = units_;
@@ -268,8 +293,23 @@ FileUnits StretchPanel::DialogUnits() const {
     return u;
 }
 
-void StretchPanel::ShowHistograms(const HistogramBitmap& stretched, const HistogramBitmap& original) {
-    pnl_histogram->SetPictures(HistogramPicture(stretched), HistogramPicture(original));
+void StretchPanel::ShowHistograms(const HistogramState& histograms, bool colour, int rangeClass) {
+    pnl_histogram->SetHistograms(&histograms, colour, rangeClass);
+    ShowMarkers();
+}
+
+void StretchPanel::ShowMidtones(double midtones) {
+    midtones_ = midtones;
+    {
+        const QSignalBlocker b(fseStredniTony);
+        fseStredniTony->setValue(midtones);
+    }
+    ShowMarkers();
+}
+
+void StretchPanel::ShowMarkers() {
+    const double grey = midtones_ == 0.5 ? NAN : MidtonesGreyPoint(shown_, midtones_);
+    pnl_histogram->SetMarkers(shown_.Lower, shown_.Upper, grey, shown_.UpperMax);
 }
 
 void StretchPanel::SelectStep(double step) {
@@ -333,7 +373,10 @@ void StretchPanel::Retranslate(int language) {
     cbInverze->setText(UiText(language, txInvertedView));
     mi_ZadejLimit->setText(UiText(language, txSetLimit));
     mi_Kroky->setTitle(UiText(language, txStepSize));
-    pnl_histogram->SetLabels(UiText(language, txOriginal), UiText(language, txStretched));
+    pnl_histogram->Retranslate(language);
+    lbl_StredniTony->setText(UiText(language, txMidtones));
+    for (QWidget* w : std::initializer_list<QWidget*>{lbl_StredniTony, fseStredniTony})
+        w->setToolTip(UiText(language, txMidtonesHint));
     mi_AutoMetoda->setTitle(UiText(language, txAutoStretchMethod));
     mi_AutoPercentily->setText(UiText(language, txAutoPercentiles));
     mi_AutoStredniTony->setText(UiText(language, txAutoMidtones));

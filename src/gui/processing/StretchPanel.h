@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace nebulka {
 
-struct HistogramBitmap;
+struct HistogramState;
 struct Settings;
 class THistogramPanel;
 class TRozsahSlider;
@@ -47,6 +47,8 @@ public:
     /// The conversions of the image shown; the labels, the limit button and
     /// the limit dialog use them (off: the positions as they are).
     void SetFileUnits(const FileUnits& units);
+    /// The conversions of the histogram's axis (the file's values).
+    void SetAxisUnits(const FileUnits& units);
     AutoStretchMethod SelectedAutoMethod() const;
     /// The stretch mode of the checked limit-mode button.
     StretchMode SelectedStretchMode() const;
@@ -56,8 +58,12 @@ public:
 
     /// The sliders, their labels and the limit button show the limits.
     void ShowLimits(const LimitState& limits);
-    /// The histogram pictures (wrapped, not copied; they must outlive the panel's use).
-    void ShowHistograms(const HistogramBitmap& stretched, const HistogramBitmap& original);
+    /// The histograms of the image shown (the document's; read at every
+    /// paint), whether it is in colour, and the range class of its limits.
+    void ShowHistograms(const HistogramState& histograms, bool colour, int rangeClass);
+    /// The midtones value in use (0.5: no curve): the field shows it and the
+    /// histogram marks its grey point between the limits shown.
+    void ShowMidtones(double midtones);
     /// The range class the limit dialog and the step menu work in.
     void SetRangeClass(int rangeClass) { rangeClass_ = rangeClass; }
     /// After a load: the step items above the class's largest step are
@@ -88,6 +94,8 @@ signals:
     void ChannelsSeparatelyChanged(bool on);
     /// The percentiles of the automatic stretch changed.
     void PercentilesChanged(double percentMin, double percentMax);
+    /// The midtones value was set by hand (0.5: no curve, by a double click).
+    void MidtonesChanged(double midtones);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +107,7 @@ private:
     void EmitPercentiles();
     /// proZkontrolujMinimum / proZkontrolujMaximum: the minimum kept below the maximum.
     void CheckPercentiles(bool minimumEdited);
+    void ShowMarkers();
 
     Tfrm_limit* limitDialog_ = nullptr;
     int rangeClass_ = 1;
@@ -124,6 +133,9 @@ private:
     QCheckBox* cbInverze;
     QCheckBox* cbGammaKorekce;
     QDoubleSpinBox* fseGamma;
+    QLabel* lbl_StredniTony;
+    QDoubleSpinBox* fseStredniTony;
+    double midtones_ = 0.5;
     QMenu* mi_AutoMetoda;
     QAction* mi_AutoPercentily;
     QAction* mi_AutoStredniTony;

@@ -18,6 +18,7 @@
 #include "WindowSession.h"
 #include "app/ColourSchemes.h"
 #include "app/okno_dialog.h"
+#include "browse/ThumbnailStrip.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;
@@ -112,7 +113,8 @@ private slots:
         QCOMPARE(gamma->palette().color(QPalette::Button), kBackground);  // the arrows
         // The image area and the coordinate label keep their own colours.
         QCOMPARE(Find<QScrollArea>(w, "HlavniScrollBox")->viewport()->palette().color(QPalette::Window), viewBlack);
-        QCOMPARE(Find<QLabel>(w, "lbl_Souradnice")->palette().color(QPalette::WindowText), QColor(Qt::white));
+        // The coordinate label stays on black; its text is red at night.
+        QCOMPARE(Find<QLabel>(w, "lbl_Souradnice")->palette().color(QPalette::WindowText), QColor(230, 0, 0));
 
         // The default scheme gives every widget its colours back.
         Find<QAction>(w, "mi_VychoziBarevneSchema")->trigger();
@@ -162,6 +164,69 @@ private slots:
         const std::string ini = test::ReadWholeFile(home_->Path() + ".config/nebulka/nastaveni.ini");
         QVERIFY2(ini.find("barevne_schema=1") != std::string::npos, ini.c_str());
         QVERIFY2(ini.find("b2=20480") != std::string::npos, ini.c_str());  // RGB 0, 80, 0
+    }
+
+    void nightSchemeShowsEveryPixelRedOrBlack() {
+        test::TempDir dir;
+        QVERIFY(test::WriteFrame(dir.Path() + "M42.fits", 400, 300));
+        QVERIFY(test::WriteFrame(dir.Path() + "M43.fits", 400, 300));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "M42.fits"));
+        w.resize(1000, 650);
+        Find<QPushButton>(w, "tl_AutoHist")->click();
+        if (Find<QWidget>(w, "pnl_Informace")->isHidden()) Find<QPushButton>(w, "tl_Informace")->click();
+        Find<QAction>(w, "mi_ZobrazLupu")->trigger();
+        Find<QAction>(w, "mi_VlastniBarevneSchema")->trigger();
+        QTest::qWait(50);
+        // The whole window: no pixel with more green or blue than red (no
+        // tolerance needed); the pictures (image, histogram, magnifier):
+        // red alone, and not black (the stars are there).
+        auto check = [&](const QStringList& pictures) {
+            const QImage shot = w.grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    if (qGreen(p) > qRed(p) || qBlue(p) > qRed(p)) {
+                        QWidget* under = w.childAt(x, y);
+                        QFAIL(qPrintable(QString("pixel %1,%2 is %3 over %4").arg(x).arg(y)
+                                             .arg(QColor(p).name(), under ? under->objectName() + "/" + under->metaObject()->className() : "?")));
+                    }
+                }
+            for (const QString& name : pictures) {
+                auto* picture = Find<QWidget>(w, qPrintable(name));
+                QVERIFY2(picture->isVisible(), qPrintable(name));
+                const QRect r(picture->mapTo(&w, QPoint(0, 0)), picture->size());
+                int bright = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const QRgb p = shot.pixel(x, y);
+                        QVERIFY2(qGreen(p) == 0 && qBlue(p) == 0,
+                                 qPrintable(QString("%1 at %2,%3: %4").arg(name).arg(x).arg(y).arg(QColor(p).name())));
+                        bright += qRed(p) > 100;
+                    }
+                QVERIFY2(bright > 0, qPrintable(name));
+            }
+        };
+        check({"pbVystup", "pnl_histogram", "pbSachovnice"});
+        // The selected row of the file list and the thumbnails.
+        Find<QPushButton>(w, "tl_Nahledy")->click();
+        auto* strip = Find<ThumbnailStrip>(w, "PanelNahledu");
+        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QTest::qWait(50);
+        check({"PanelNahledu"});
+        Find<QPushButton>(w, "tl_Nahledy")->click();
+
+        // The default scheme shows the picture in grey again.
+        Find<QAction>(w, "mi_VychoziBarevneSchema")->trigger();
+        const QImage day = w.grab().toImage();
+        auto* view = Find<QWidget>(w, "pbVystup");
+        const QRect r(view->mapTo(&w, QPoint(0, 0)), view->size());
+        int grey = 0;
+        for (int y = r.top(); y <= r.bottom(); y += 2)
+            for (int x = r.left(); x <= r.right(); x += 2) grey += qGreen(day.pixel(x, y)) > 100;
+        QVERIFY(grey > 0);
+        QVERIFY(s.Close());
     }
 
     void storedSchemeFiveStartsWithTheDefaultScheme() {

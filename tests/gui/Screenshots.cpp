@@ -259,6 +259,41 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (wanted.contains("histo")) {
+        // The stretch as the user sees it: the midtones stretch, the source
+        // histogram zoomed to the limits with its axis and markers, the
+        // magnifier; default and night scheme, both languages, 1000 x 650 and 800 x 600.
+        if (test::Find<QWidget>(w, "pnl_Informace")->isHidden()) click("tl_Informace");
+        trigger("mi_ZobrazLupu");
+        trigger("mi_AutoStredniTony");
+        click("tl_AutoHist");
+        auto* histogram = test::Find<THistogramPanel>(w, "pnl_histogram");
+        histogram->SetShowStretched(false);
+        if (!histogram->Zoomed()) histogram->findChild<QAction*>("mi_HistZoom")->trigger();
+        for (const char* scheme : {"mi_VychoziBarevneSchema", "mi_VlastniBarevneSchema"}) {
+            trigger(scheme);
+            for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
+                trigger(language);
+                for (const QSize size : {QSize(1000, 650), QSize(800, 600)}) {
+                    w.resize(size);
+                    shot(qPrintable(QString("histo-%1-%2-%3.png")
+                                        .arg(scheme[3] == 'V' && scheme[4] == 'y' ? "day" : "night")
+                                        .arg(language[8] == 'A' ? "en" : "cs")
+                                        .arg(size.width())));
+                }
+            }
+        }
+        // The percentile stretch (the zoom shows the frame's range), and the stretched histogram.
+        trigger("mi_VychoziBarevneSchema");
+        trigger("mi_JazykAnglicky");
+        w.resize(1000, 650);
+        trigger("mi_AutoPercentily");
+        click("tl_AutoHist");
+        shot("histo-percentiles.png");
+        histogram->SetShowStretched(true);
+        shot("histo-stretched.png");
+        return 0;
+    }
     if (want("100")) shot("view-100.png");
     if (want("auto")) {
         click("tl_AutoHist");

@@ -22,10 +22,12 @@
 #include <QVariant>
 
 #include "app/Named.h"
+#include "app/Resources.h"
 #include "app/Settings.h"
 #include "app/TextIds.h"
 #include "app/UiText.h"
 #include "app/okno_barevna_schemata.h"
+#include "view/NightView.h"
 
 namespace nebulka {
 
@@ -47,6 +49,11 @@ void SetText(QPalette& p, QPalette::ColorRole role, const QColor& text, const QC
     p.setColor(QPalette::Disabled, role, Dimmed(text, back));
 }
 
+/// The background of selected rows and the sliders' knobs: a lighter shade
+/// of the buttons colour, so that a selection stands out without glaring
+/// (the font colour, as the selection's background, lit a whole row at night).
+QColor SelectionColour(const SchemeColours& c) { return c.Buttons.lighter(150); }
+
 /// The scheme as a whole palette: what windows opened later start from.
 QPalette SchemePalette(const SchemeColours& c) {
     QPalette p;
@@ -55,8 +62,8 @@ QPalette SchemePalette(const SchemeColours& c) {
     p.setColor(QPalette::AlternateBase, c.Inputs);
     p.setColor(QPalette::Button, c.Buttons);
     p.setColor(QPalette::ToolTipBase, c.Inputs);
-    p.setColor(QPalette::Highlight, c.Font);
-    p.setColor(QPalette::HighlightedText, c.Background);
+    p.setColor(QPalette::Highlight, SelectionColour(c));
+    p.setColor(QPalette::HighlightedText, c.Font);
     p.setColor(QPalette::Light, c.Buttons.lighter(150));
     p.setColor(QPalette::Midlight, c.Buttons.lighter(125));
     p.setColor(QPalette::Mid, c.Buttons.darker(150));
@@ -118,8 +125,8 @@ bool ColourOne(QWidget* w, const SchemeColours& c) {
         p.setColor(QPalette::Base, c.Inputs);
         p.setColor(QPalette::AlternateBase, c.Inputs);
         p.setColor(QPalette::Button, c.Inputs);
-        p.setColor(QPalette::Highlight, c.Font);
-        p.setColor(QPalette::HighlightedText, c.Inputs);
+        p.setColor(QPalette::Highlight, SelectionColour(c));
+        p.setColor(QPalette::HighlightedText, c.Font);
         text(c.Inputs);
     } else if (qobject_cast<QGroupBox*>(w)) {
         back(c.Inputs);
@@ -131,7 +138,13 @@ bool ColourOne(QWidget* w, const SchemeColours& c) {
         p.setColor(QPalette::Button, c.Background);
         text(c.Inputs);
     } else if (qobject_cast<QLabel*>(w)) {
-        if (name == QLatin1String("lbl_Souradnice")) return false;
+        if (name == QLatin1String("lbl_Souradnice")) {
+            // White on black over the image; red on black at night.
+            if (!IsNightScheme(c)) return false;
+            p.setColor(QPalette::WindowText, QColor(230, 0, 0));
+            w->setPalette(p);
+            return true;
+        }
         if (name == QLatin1String("lbl_ser_cislo_snimku")) {
             back(c.Inputs);
             w->setAutoFillBackground(true);
@@ -154,9 +167,42 @@ bool ColourOne(QWidget* w, const SchemeColours& c) {
     return true;
 }
 
+constexpr const char* kDayIcon = "nebulkaDayIcon";
+
+/// The icons of a button and of the actions of a widget (menus, tool
+/// buttons) in red at night, and back to their own at day.
+template <class T>
+void TintIcon(T* owner, bool night) {
+    const QVariant day = owner->property(kDayIcon);
+    if (night) {
+        if (owner->icon().isNull()) return;
+        // An icon set since the last tint (a play button that became pause) is the day icon now.
+        const bool tinted = day.isValid() && owner->property("nebulkaNightKey").toLongLong() == owner->icon().cacheKey();
+        if (tinted) return;
+        owner->setProperty(kDayIcon, QVariant::fromValue(owner->icon()));
+        owner->setIcon(NightIcon(owner->icon()));
+        owner->setProperty("nebulkaNightKey", owner->icon().cacheKey());
+    } else if (day.isValid()) {
+        if (owner->property("nebulkaNightKey").toLongLong() == owner->icon().cacheKey())
+            owner->setIcon(day.value<QIcon>());
+        owner->setProperty(kDayIcon, QVariant());
+    }
+}
+
+void TintIcons(QWidget* w, bool night) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) TintIcon(b, night);
+    for (QAction* a : w->actions()) TintIcon(a, night);
+    for (QObject* o : w->children()) {
+        if (o->isWidgetType()) TintIcons(static_cast<QWidget*>(o), night);
+        else if (auto* a = qobject_cast<QAction*>(o)) TintIcon(a, night);
+    }
+}
+
 void Walk(QWidget* w, const SchemeColours& c, bool insideOwn) {
     const bool own = insideOwn || KeepsOwnColours(w);
-    if (!own || qobject_cast<QScrollBar*>(w)) {
+    // Inside the areas that draw themselves only the scroll bars and the
+    // coordinate label over the image (red at night) take the scheme.
+    if (!own || qobject_cast<QScrollBar*>(w) || w->objectName() == QLatin1String("lbl_Souradnice")) {
         Note(w);
         ColourOne(w, c);
     }
@@ -193,6 +239,12 @@ DrawingColours CustomDrawingColours(const SchemeColours& s) {
     return {s.Inputs, QColor(90, 90, 0), QColor(200, 0, 0), s.Font, s.Inputs};
 }
 
+bool IsNightScheme(const SchemeColours& s) {
+    for (const QColor& c : {s.Background, s.Buttons, s.Inputs, s.Font})
+        if (c.green() > c.red() || c.blue() > c.red()) return false;
+    return true;
+}
+
 bool KeepsOwnColours(const QWidget* w) {
     const QString n = w->objectName();
     return n == QLatin1String("HlavniScrollBox") || n == QLatin1String("PanelNahledu") ||
@@ -200,11 +252,21 @@ bool KeepsOwnColours(const QWidget* w) {
 }
 
 void ApplyColours(QWidget* widget, const SchemeColours& scheme) {
-    if (widget) Walk(widget, scheme, false);
+    if (!widget) return;
+    Walk(widget, scheme, false);
+    const bool night = IsNightScheme(scheme);
+    if (!widget->parentWidget()) SetNightWindow(widget, night);
+    TintIcons(widget, night);
+    widget->update();
 }
 
 void RestoreColours(QWidget* widget) {
     if (!widget) return;
+    if (!widget->parentWidget()) {
+        SetNightWindow(widget, false);
+        TintIcons(widget, false);
+        widget->update();
+    }
     if (widget->property(kNoted).toBool()) {
         widget->setPalette(widget->property(kHadPalette).toBool() ? widget->property(kOwnPalette).value<QPalette>()
                                                                   : QPalette());
@@ -241,6 +303,7 @@ SchemeColours ColourSchemes::CustomColours() const {
 }
 
 void ColourSchemes::ApplyToAllWindows(const SchemeColours* scheme) {
+    SetNightPictures(scheme && IsNightScheme(*scheme));
     QApplication::setPalette(scheme ? SchemePalette(*scheme) : DesktopPalette());
     for (QWidget* w : OwnerlessWindows()) {
         if (scheme) ApplyColours(w, *scheme);

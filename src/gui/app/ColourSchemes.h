@@ -37,11 +37,18 @@ std::int32_t ValueOfColour(const QColor& colour);
 DrawingColours DefaultDrawingColours();
 DrawingColours CustomDrawingColours(const SchemeColours& scheme);
 
+/// A scheme whose four colours all have no more green or blue than red (the
+/// factory's red on black): the night scheme, in which the pictures too are
+/// shown through the red channel and the icons are red.
+bool IsNightScheme(const SchemeColours& scheme);
+
 /// The widgets that draw themselves and keep their own colours: the image
 /// area, the thumbnail area, the progress strip and the histogram.
 bool KeepsOwnColours(const QWidget* widget);
 
-/// ApplyColours: colours `widget` by its kind, then every widget inside it.
+/// ApplyColours: colours `widget` by its kind, then every widget inside it;
+/// in the night scheme a window is marked as such (view/NightView.h) and
+/// its icons turn red.
 /// Inside the widgets that keep their own colours only scroll bars are
 /// coloured. The first time a widget is coloured its own colours are noted,
 /// for RestoreColours.

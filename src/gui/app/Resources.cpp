@@ -1,5 +1,7 @@
 #include "app/Resources.h"
 
+#include "view/NightView.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -77,7 +79,20 @@ bool PlaybackGlyph(QPainter& p, const QString& name, int s) {
 }
 }  // namespace
 
+namespace {
+bool nightPictures = false;
+QPixmap DayPicture(const QString& name, int s);
+}  // namespace
+
+void SetNightPictures(bool night) { nightPictures = night; }
+
 QPixmap ResourcePicture(const QString& name, int s) {
+    QPixmap pm = DayPicture(name, s);
+    return nightPictures ? NightPixmap(pm) : pm;
+}
+
+namespace {
+QPixmap DayPicture(const QString& name, int s) {
     QPixmap pm = Canvas(s);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -203,5 +218,6 @@ QPixmap ResourcePicture(const QString& name, int s) {
     p.end();
     return pm;
 }
+}  // namespace
 
 }  // namespace nebulka

@@ -1,5 +1,6 @@
 #include "browse/ThumbnailStrip.h"
 #include "app/TextIds.h"
+#include "view/NightView.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -56,6 +57,7 @@ protected:
             const QRect r = strip_.PanelRect(row);
             if (r.intersects(e->rect())) strip_.PaintPanel(p, row, r);
         }
+        if (IsNight(this)) KeepRedOnly(p, e->rect());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         const int row = strip_.RowAt(e->pos());

@@ -1,6 +1,7 @@
 #include "image/UkazatelPrubehu.h"
 
 #include <QPainter>
+#include "view/NightView.h"
 
 namespace nebulka {
 
@@ -28,7 +29,7 @@ void TUkazatelPrubehu::resizeEvent(QResizeEvent*) { BarWidth = ComputeBarWidth()
 void TUkazatelPrubehu::paintEvent(QPaintEvent*) {
     if (BarWidth <= 0) return;
     QPainter p(this);
-    p.fillRect(QRect(0, 0, BarWidth, height()), QColor(230, 180, 0));
+    p.fillRect(QRect(0, 0, BarWidth, height()), SchemeColour(QColor(230, 180, 0), IsNight(this)));
 }
 
 }  // namespace nebulka

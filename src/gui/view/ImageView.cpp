@@ -1,5 +1,6 @@
 #include "view/ImageView.h"
 #include "app/TextIds.h"
+#include "view/NightView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -444,6 +445,7 @@ bool ImageView::Paint(const QRect& area) {
         p.fillRect(area, Qt::black);
         p.drawImage(QPoint(0, 0), viewBitmap_);
     }
+    if (IsNight(pbVystup)) KeepRedOnly(p, area);
     if (frameShown_ && informationShown_) {
         p.setPen(QPen(Qt::red, 2));
         p.setBrush(Qt::NoBrush);

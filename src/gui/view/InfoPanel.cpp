@@ -1,5 +1,6 @@
 #include "view/InfoPanel.h"
 #include "app/TextIds.h"
+#include "view/NightView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -133,6 +134,7 @@ void InfoPanel::PaintNavigator() {
     if (navigator_.Empty() || !doc_.HasPicture()) return;
     const QImage n = PictureOf(navigator_);
     p.drawImage(QPoint(pbNavigace->width() / 2 - n.width() / 2, pbNavigace->height() / 2 - n.height() / 2), n);
+    if (IsNight(pbNavigace)) KeepRedOnly(p, pbNavigace->rect());
     const NavigatorGeometry g{view_.Canvas.width(),   view_.Canvas.height(),   pbNavigace->width(),
                               pbNavigace->height(),   view_.Viewport.width(), view_.Viewport.height()};
     const TRect f = NavigatorFrame(g, n.width(), n.height(), view_.Scroll.x(), view_.Scroll.y());

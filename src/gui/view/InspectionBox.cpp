@@ -1,6 +1,7 @@
 #include "view/InspectionBox.h"
 
 #include <QAction>
+#include "view/NightView.h"
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
@@ -123,20 +124,23 @@ void InspectionBox::Paint() {
     QPainter p(pbSachovnice);
     const int W = pbSachovnice->width(), H = pbSachovnice->height();
     p.fillRect(pbSachovnice->rect(), Qt::black);
+    const bool night = IsNight(pbSachovnice);
     if (!doc_.HasPicture()) {
-        p.setPen(Qt::white);
+        p.setPen(SchemeColour(Qt::white, night));
         p.drawText(pbSachovnice->rect(), Qt::AlignCenter,
                    UiText(language_, loadError_ != 0 ? txFileError : txNoFileOpened));
         return;
     }
     if (viewMode_ == Mosaic) {
         if (ComposeMosaic(doc_.Display(), W, H, picture_)) p.drawImage(QPoint(0, 0), PictureOf(picture_));
+        if (night) KeepRedOnly(p, pbSachovnice->rect());
         return;
     }
     // The magnifier: the part of the display picture, each pixel as 2 x 2, inside a one-pixel black border.
     if (CopyPart(doc_.Display(), rects_.Magnifier, picture_)) {
         const QImage part = PictureOf(picture_);
         p.drawImage(QRect(1, 1, part.width() * 2, part.height() * 2), part);
+        if (night) KeepRedOnly(p, pbSachovnice->rect());
     }
     if (magnifierValue_.isEmpty()) return;
     const QString a = " " + UiText(language_, txValue) + ": " + magnifierValue_ + " ";
@@ -150,7 +154,7 @@ void InspectionBox::Paint() {
     const int ax = inside(mx > W / 2 ? mx - sa.width() - 10 : mx + 10, sa.width(), W);
     const int ay = inside(my > H / 2 ? my - sa.height() - sb.height() - 10 : my + 10, sa.height() + sb.height(), H);
     const int bx = inside(mx > W / 2 ? mx - sb.width() - 10 : mx + 10, sb.width(), W);
-    p.setPen(Qt::white);
+    p.setPen(SchemeColour(Qt::white, night));
     p.fillRect(QRect(QPoint(ax, ay), sa), Qt::black);
     p.drawText(QRect(QPoint(ax, ay), sa), Qt::AlignLeft, a);
     p.fillRect(QRect(QPoint(bx, ay + sa.height()), sb), Qt::black);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -90,6 +91,7 @@ private slots:
         QFETCH(int, bitpix);
         test::TempDir dir;
         QVERIFY(test::WriteFrame(dir.Path() + "frame.fits", 300, 200, bitpix));
+        QVERIFY(test::WriteFrame(dir.Path() + "tiny.fits", 40, 30, bitpix, 5));
         MagnifierWindow m;
         QVERIFY(m.Open(dir.Path() + "frame.fits"));
         QCOMPARE(m.box->width(), m.box->height());
@@ -112,9 +114,14 @@ private slots:
             const int column = part.Left + (p.x() - 1) / 2, row = part.Top + (p.y() - 1) / 2;
             QTRY_COMPARE(m.box->property("readout").toString(), ExpectedValue(m.s.Document().Image(), column, row));
         }
-        // Past the picture's edge (the box reaches beyond it): no read-out.
-        QTest::mousePress(m.canvas, Qt::LeftButton, {}, QPoint(299, 199));
-        QTest::mouseRelease(m.canvas, Qt::LeftButton, {}, QPoint(299, 199));
+        // Past the picture's edge (the box reaches beyond a frame smaller
+        // than the part it shows): no read-out.
+        auto* list = test::Find<QListWidget>(m.s.Window(), "SeznamSouboru");
+        list->setCurrentRow(1);
+        QTRY_COMPARE(m.s.Document().Width(), 40u);
+        const QPoint corner(m.canvas->width() - 1, m.canvas->height() - 1);  // a small frame is shown enlarged
+        QTest::mousePress(m.canvas, Qt::LeftButton, {}, corner);
+        QTest::mouseRelease(m.canvas, Qt::LeftButton, {}, corner);
         QTest::mouseMove(m.box, QPoint(m.box->width() - 2, m.box->height() - 2));
         QTRY_COMPARE(m.box->property("readout").toString(), QString());
         QVERIFY(m.s.Close());

@@ -279,14 +279,16 @@ private slots:
                      qPrintable(QString("window at %1,%2").arg(w.x()).arg(w.y())));
             QVERIFY(s.Close());
         }
-        // An information column wider than the window leaves the image half of it.
+        // An information column wider than the window leaves the image its
+        // comfortable width, and the column no more than half the window.
         {
             Session s("[okno]\nshora=10\nzleva=10\nsirka=800\nvyska=600\n[nastaveni]\nukazinformace=1\n"
                       "sirkainformaci=5000\n");
             Tfrm_hlavni& w = s.Window();
             QVERIFY(s.Open());
             auto* splitter = test::Find<QSplitter>(w, "Rozdelovac");
-            QTRY_VERIFY(splitter->sizes()[1] >= splitter->width() / 2 - splitter->handleWidth() * 2);
+            QTRY_VERIFY(splitter->sizes()[1] >= int(300 * w.UiScale()));
+            QVERIFY(splitter->sizes()[2] <= splitter->width() / 2);
             QVERIFY(s.Close());
         }
     }

@@ -18,6 +18,7 @@
 #include "app/okno_dialog.h"
 #include "app/okno_oprogramu.h"
 #include "image/Synth.h"
+#include "image/SynthSer.h"
 #include "support/TempDir.h"
 #include "view/pbVystup.h"
 
@@ -57,6 +58,68 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QString("Caption"));
         QCOMPARE(dialog.findChild<QPushButton*>("tl_OK")->isHidden(), mode == 1);
         QCOMPARE(dialog.findChild<QPushButton*>("tl_ANO")->isHidden(), mode != 1);
+    }
+
+    // At 800 x 600 the three columns keep comfortable widths: when the
+    // column is first shown, when the median table appears, with a SER
+    // video's bar below the image, after hiding and showing the column and
+    // after a restart with the settings the window wrote.
+    void columnsKeepComfortableWidthsAt800x600() {
+        test::TempDir home;
+        qputenv("HOME", QByteArray::fromStdString(home.Path()));
+        test::TempDir dir;
+        QVERIFY(test::WriteFrame(dir.Path() + "a-frame.fits", 900, 700));
+        PlanetVideoOptions video;
+        QVERIFY(WritePlanetSer(dir.Path() + "b-video.ser", video));
+        for (int run = 0; run < 2; ++run) {
+            test::WindowSession s(1);
+            Tfrm_hlavni& w = s.Window();
+            QVERIFY(s.Open(dir.Path() + "a-frame.fits"));
+            if (run == 0) w.resize(800, 600);
+            QTRY_COMPARE(w.size(), QSize(800, 600));
+            auto* info = test::Find<QWidget>(w, "pnl_Informace");
+            auto* image = test::Find<QWidget>(w, "HlavniScrollBox");
+            auto* slider = test::Find<QWidget>(w, "tb_ser_ukazatel");
+            const int columnMinimum = int(240 * w.UiScale()), imageMinimum = int(300 * w.UiScale());
+            auto check = [&](const char* when) {
+                QTest::qWait(20);
+                QVERIFY2(info->isVisible() && info->width() >= columnMinimum,
+                         qPrintable(QString("%1 (run %2): column %3 < %4").arg(when).arg(run).arg(info->width()).arg(columnMinimum)));
+                QVERIFY2(image->width() >= imageMinimum,
+                         qPrintable(QString("%1 (run %2): image %3 < %4").arg(when).arg(run).arg(image->width()).arg(imageMinimum)));
+                const QRect column(info->mapTo(&w, QPoint(0, 0)), info->size());
+                QVERIFY(column.right() < w.width());
+            };
+            if (run == 0) test::Find<QPushButton>(w, "tl_Informace")->click();
+            check("shown");
+            const int width = info->width();
+            test::Find<QPushButton>(w, "tl_median")->click();
+            QTRY_VERIFY(test::Find<QLabel>(w, "lbl_meR")->isVisible());
+            check("median");
+            QCOMPARE(info->width(), width);  // the table fits: the column does not jump
+
+            auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+            list->setCurrentRow(1);
+            QTRY_VERIFY(slider->isVisible());
+            check("video");
+            // The frame slider lies whole inside the image area, clear of the column.
+            const QRect track(slider->mapTo(&w, QPoint(0, 0)), slider->size());
+            const QRect area(image->mapTo(&w, QPoint(0, 0)), QSize(image->width(), w.height()));
+            const QRect column(info->mapTo(&w, QPoint(0, 0)), info->size());
+            QVERIFY2(track.left() >= area.left() && track.right() <= area.right() && !track.intersects(column),
+                     qPrintable(QString("slider %1..%2, image %3..%4, column from %5").arg(track.left()).arg(track.right())
+                                    .arg(area.left()).arg(area.right()).arg(column.left())));
+            QVERIFY(slider->width() >= 60);
+
+            test::Find<QPushButton>(w, "tl_Informace")->click();
+            QVERIFY(info->isHidden());
+            test::Find<QPushButton>(w, "tl_Informace")->click();
+            check("shown again");
+            QCOMPARE(info->width(), width);
+            list->setCurrentRow(0);
+            QVERIFY(s.Close());
+        }
+        qputenv("HOME", QByteArray::fromStdString(home_.Path()));
     }
 
     void startsOnFolderAndShowsListAndStatus() {

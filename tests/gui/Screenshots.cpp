@@ -121,12 +121,70 @@ void ShootMoves(Tfrm_hlavni& w, const std::string& folder, const QString& out, b
     }
 }
 
+
+/// The window's proportions: the information column with the magnifier, the
+/// median table and a SER video, at the default size and at 800 x 600, in
+/// both languages, and once more after a restart with the settings the first
+/// run wrote (HOME should point to a scratch folder).
+int LayoutShots(const char* folder, const QString& out) {
+    for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
+        const QString tag = language[8] == 'A' ? "en" : "cs";
+        for (const QSize size : {QSize(1000, 650), QSize(800, 600)}) {
+            for (int run = 0; run < 2; ++run) {
+                test::WindowSession session(2);
+                Tfrm_hlavni& w = session.Window();
+                w.SetStartPath(folder);
+                w.PrvotniSpusteni();
+                if (run == 0) w.resize(size);
+                w.show();
+                if (!QTest::qWaitForWindowExposed(&w)) return 1;
+                test::Find<QAction>(w, language)->trigger();
+                const QString prefix = out + QString("layout-%1-%2%3").arg(tag).arg(size.width()).arg(run ? "-restart" : "");
+                auto shot = [&](const QString& name) {
+                    QTest::qWait(200);
+                    w.grab().save(prefix + name);
+                };
+                if (run == 0) {
+                    if (test::Find<QWidget>(w, "pnl_Informace")->isHidden())
+                        test::Find<QAbstractButton>(w, "tl_Informace")->click();
+                    test::Find<QAction>(w, "mi_ZobrazLupu")->trigger();
+                }
+                shot("-info.png");
+                auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+                test::Find<QAbstractButton>(w, "tl_median")->click();
+                shot("-median.png");
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->item(i)->text().endsWith(".ser")) {
+                        list->setCurrentRow(i);
+                        break;
+                    }
+                shot("-ser.png");
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->item(i)->text().endsWith(".fits")) {
+                        list->setCurrentRow(i);
+                        break;
+                    }
+                shot("-fits.png");
+                if (run == 0) {
+                    // Hidden and shown again: the column comes back as it was.
+                    test::Find<QAbstractButton>(w, "tl_Informace")->click();
+                    test::Find<QAbstractButton>(w, "tl_Informace")->click();
+                    shot("-again.png");
+                }
+                list->setCurrentRow(0);
+                QTest::qWait(100);
+            }
+        }
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return 2;
     const QString out = QString(argv[2]) + "/";
+    if (qEnvironmentVariable("SHOTS") == "layout") return LayoutShots(argv[1], out);
     test::WindowSession session(ConfiguredProcessorCount());
     Tfrm_hlavni& w = session.Window();
     const QStringList wanted = qEnvironmentVariable("SHOTS", "all").split(',');

@@ -24,27 +24,48 @@ namespace nebulka {
 
 /// Gives the left panel and the information panel their widths in pixels;
 /// the image column in the middle takes the rest and every later change of
-/// the window's width.
+/// the window's width. Widths below the comfortable ones (a column squeezed
+/// in a small window and stored so) are raised to them.
 void Tfrm_hlavni::ApplyPanelWidths(int leftPixels, int informationPixels) {
+    const ColumnLimits limits = Limits();
+    leftWidth_ = std::max(leftPixels, limits.LeftMinimum);
+    informationWidth_ = std::max(informationPixels, limits.InformationMinimum);
     // The splitter takes its real width from the window first, so that the
-    // widths are not scaled down to a not yet laid-out splitter.
+    // widths are not shared out for a not yet laid-out splitter.
     if (QLayout* l = layout()) l->activate();
+    ShareWidth();
+}
+
+ColumnLimits Tfrm_hlavni::Limits() const {
+    ColumnLimits limits;
+    // The left column: its controls whole; the information column: the
+    // median table, key names and the values beside them; the image: the
+    // SER playback bar and a useful piece of the frame.
+    limits.LeftMinimum = std::max(int(std::lround(210 * uiScale_)), leftColumn_->minimumSizeHint().width());
+    limits.InformationMinimum = std::max(int(std::lround(250 * uiScale_)), info_->minimumSizeHint().width());
+    limits.ImageMinimum = int(std::lround(300 * uiScale_));
+    return limits;
+}
+
+void Tfrm_hlavni::ShareWidth() {
     QSplitter* s = Rozdelovac;
     const bool informationShown = !info_->isHidden();
     const int handles = s->handleWidth() * (informationShown ? 2 : 1);
-    const int total = std::max(s->width() - handles, 3);
-    // Stored widths that leave the image less than half the window are cut
-    // down (the information column first), so the image area stays usable.
-    // (Before the window is first shown the splitter may not have its width yet.)
-    const int room = std::max(total, width());
-    const int sides = room - room / 2;
-    leftPixels = std::min(leftPixels, sides);
-    informationPixels = std::min(informationPixels, std::max(sides - leftPixels, 1));
-    informationWidth_ = informationPixels;
-    const int info = informationShown ? informationPixels : 0;
-    const int centre = std::max(total - leftPixels - info, 1);
-    s->setSizes({leftPixels, centre, info});
-    if (!informationShown) info_->resize(informationPixels, info_->height());
+    // Before the window is first shown the splitter may not have its width yet.
+    const int width = s->width() > 100 ? s->width() : this->width();
+    const ColumnWidths w = ShareColumns(width - handles, leftWidth_, informationWidth_, informationShown, Limits());
+    const QList<int> sizes{w.Left, w.Image, w.Information};
+    if (s->sizes() != sizes) s->setSizes(sizes);
+    sharedSizes_ = s->sizes();
+    if (!informationShown) info_->resize(informationWidth_, info_->height());
+}
+
+void Tfrm_hlavni::TakeUserWidths() {
+    const QList<int> sizes = Rozdelovac->sizes();
+    if (sizes.size() != 3 || sizes == sharedSizes_) return;
+    if (sizes[0] > 0) leftWidth_ = sizes[0];
+    if (!info_->isHidden() && sizes[2] > 0) informationWidth_ = sizes[2];
+    sharedSizes_ = sizes;
 }
 
 void Tfrm_hlavni::KeepOnScreen() {
@@ -131,9 +152,10 @@ void Tfrm_hlavni::WriteSettings() {
     // Panel widths only from a laid-out window; a hidden information column
     // keeps the width it will open with.
     if (isVisible()) {
-        const QList<int> sizes = Rozdelovac->sizes();
-        if (!sizes.isEmpty() && sizes[0] > 0) s.panelWidth = StoredWidth(sizes[0], uiScale_);
-        if (!info_->isHidden() && info_->width() > 0) informationWidth_ = info_->width();
+        // The widths the user gave the columns, also where a small window
+        // squeezes them now.
+        TakeUserWidths();
+        s.panelWidth = StoredWidth(leftWidth_, uiScale_);
         s.informationWidth = StoredWidth(informationWidth_, uiScale_);
     }
     s.showInformation = !info_->isHidden();

@@ -95,6 +95,7 @@ Tfrm_hlavni::~Tfrm_hlavni() {
 void Tfrm_hlavni::BuildLayout() {
     // Left column: file list, then the stretch controls.
     auto* left = Named(new QWidget(this), "pnl_levy");
+    leftColumn_ = left;
     files_ = new FileListPanel(closing_, left);
     stretch_ = new StretchPanel(left);
     auto* lv = new QVBoxLayout(left);
@@ -203,6 +204,10 @@ void Tfrm_hlavni::BuildLayout() {
     Rozdelovac->setStretchFactor(1, 1);
     Rozdelovac->setStretchFactor(2, 0);
     Rozdelovac->setSizes({230, 700, 280});
+    // The window's width is shared again whenever it changes; a drag of a
+    // handle gives a side column the width it keeps.
+    Rozdelovac->installEventFilter(this);
+    connect(Rozdelovac, &QSplitter::splitterMoved, this, &Tfrm_hlavni::TakeUserWidths);
 
     auto* body = new QWidget(this);
     auto* bv = new QVBoxLayout(body);
@@ -304,20 +309,10 @@ void Tfrm_hlavni::tl_OtevriClick() {
 }
 
 void Tfrm_hlavni::tl_InformaceClick() {
-    if (!info_->isHidden() && info_->width() > 0) informationWidth_ = info_->width();
     info_->setVisible(info_->isHidden());
-    if (!info_->isHidden()) {
-        // The column opens at the width it had (or was stored with), taken
-        // from the image area, which keeps at least half the room.
-        QList<int> sizes = Rozdelovac->sizes();
-        if (sizes.size() == 3) {
-            const int room = sizes[1] + sizes[2];
-            const int wanted = std::min(informationWidth_, room / 2);
-            sizes[1] = std::max(1, room - wanted);
-            sizes[2] = wanted;
-            Rozdelovac->setSizes(sizes);
-        }
-    }
+    // The column opens at the width it had (or was stored with), shared
+    // with the image as at every change of the window's width.
+    ShareWidth();
     tl_Informace->setChecked(!info_->isHidden());
     view_->SetInformationShown(!info_->isHidden());
     info_->RebuildNavigator();
@@ -411,6 +406,11 @@ bool Tfrm_hlavni::FormCloseQuery() {
     WriteSettings();
     QApplication::restoreOverrideCursor();
     return true;
+}
+
+bool Tfrm_hlavni::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Rozdelovac && event->type() == QEvent::Resize) ShareWidth();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tfrm_hlavni::closeEvent(QCloseEvent* e) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <atomic>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ColumnWidths.h"
 #include "app/Settings.h"
 
 class QAction;
@@ -96,6 +98,7 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -112,6 +115,14 @@ private:
     void ReadSettings();
     void WriteSettings();
     void ApplyPanelWidths(int leftPixels, int informationPixels);
+    /// The comfortable widths of the columns at the interface scale.
+    ColumnLimits Limits() const;
+    /// Lays the columns out for the splitter's width from the widths the
+    /// user gave them (ShareColumns).
+    void ShareWidth();
+    /// Widths set on the splitter since the last ShareWidth (by hand)
+    /// become the columns' own.
+    void TakeUserWidths();
     void KeepOnScreen();
     void LoadQtTranslations();
     void SetStatusText(int panel, const QString& text);
@@ -175,7 +186,12 @@ private:
     QString startPath_;
     int language_ = 1;
     double uiScale_ = 1.0;
+    // The widths the user gave the side columns (stored at exit); the
+    // window shares its width by them (ShareWidth).
+    int leftWidth_ = 275;
     int informationWidth_ = 330;  ///< pixels the information column opens with
+    QWidget* leftColumn_ = nullptr;
+    QList<int> sharedSizes_;  ///< the splitter's sizes after the last ShareWidth
     QTranslator* qtTexts_;
     std::string settingsPath_;
     /// The settings as they were read at start: keys without a control in

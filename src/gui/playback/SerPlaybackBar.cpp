@@ -74,14 +74,31 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     tb_ser_ukazatel->setMinimumWidth(80);
     tb_ser_ukazatel->installEventFilter(this);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 6, 2);
-    row->setSpacing(2);
+    // The buttons, then the frame number and the slider; in a narrow image
+    // area the frame number and the slider take a row of their own below
+    // the buttons (FitRows), never running under the column beside.
+    buttons_ = new QWidget(this);
+    auto* buttonRow = new QHBoxLayout(buttons_);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(2);
     for (QToolButton* b : {tl_ser_zacatek, tl_ser_zpet, tl_ser_prehravani, tl_ser_vpred, tl_ser_dopredu, tl_ser_smer,
                            tl_ser_fps})
-        row->addWidget(b);
-    row->addWidget(lbl_ser_cislo_snimku, 1);
-    row->addWidget(tb_ser_ukazatel, 4);
+        buttonRow->addWidget(b);
+    track_ = new QWidget(this);
+    auto* trackRow = new QHBoxLayout(track_);
+    trackRow->setContentsMargins(0, 0, 0, 0);
+    trackRow->setSpacing(2);
+    lbl_ser_cislo_snimku->setParent(track_);
+    tb_ser_ukazatel->setParent(track_);
+    trackRow->addWidget(lbl_ser_cislo_snimku, 1);
+    trackRow->addWidget(tb_ser_ukazatel, 4);
+    rows_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    rows_->setContentsMargins(4, 2, 6, 2);
+    rows_->setSpacing(2);
+    rows_->addWidget(buttons_);
+    rows_->addWidget(track_, 1);
+    // The bar asks for no more width than the wider of its two rows.
+    setMinimumWidth(std::max(buttons_->minimumSizeHint().width(), track_->minimumSizeHint().width()) + 10);
 
     // The frame-rate panel, hidden until tl_ser_fps opens it.
     pnl_ser_fps = Named(new QWidget(parent), "pnl_ser_fps");
@@ -125,6 +142,17 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     connect(tl_fps_ok, &QPushButton::clicked, this, &SerPlaybackBar::tl_fps_okClick);
     connect(stepTimer_, &QTimer::timeout, this, &SerPlaybackBar::PlaybackStep);
     hide();
+}
+
+void SerPlaybackBar::FitRows() {
+    const int oneRow = buttons_->minimumSizeHint().width() + track_->minimumSizeHint().width() + rows_->spacing() + 10;
+    const auto direction = width() >= oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (rows_->direction() != direction) rows_->setDirection(direction);
+}
+
+void SerPlaybackBar::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    FitRows();
 }
 
 void SerPlaybackBar::Retranslate(int language) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -67,8 +68,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    /// The frame number and slider beside the buttons when the bar is wide
+    /// enough, else below them.
+    void FitRows();
+    QWidget* buttons_;
+    QWidget* track_;
+    QBoxLayout* rows_;
     void TrackBar1Change();
     void StepTo(int position);
     void tl_ser_smerClick();

@@ -3,6 +3,7 @@
 #include "view/NightView.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -26,7 +27,7 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     iv->setContentsMargins(4, 4, 4, 4);
     pbNavigace = new QWidget(this);
     pbNavigace->setObjectName("pbNavigace");
-    pbNavigace->setFixedHeight(200);
+    pbNavigace->setFixedHeight(kNavigatorHeight);
     pbNavigace->setAttribute(Qt::WA_OpaquePaintEvent);
     pbNavigace->installEventFilter(this);
     pbNavigace->hide();  // shown while the picture is larger than the view
@@ -35,6 +36,13 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     vlParametry->setObjectName("vlParametry");
     vlParametry->verticalHeader()->hide();
     vlParametry->horizontalHeader()->setStretchLastSection(true);
+    // One line a card: long values end in "…" and show whole in their tooltip.
+    vlParametry->setWordWrap(false);
+    vlParametry->setTextElideMode(Qt::ElideRight);
+    vlParametry->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vlParametry->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vlParametry->verticalHeader()->setDefaultSectionSize(vlParametry->fontMetrics().height() + 6);
+    vlParametry->installEventFilter(this);
     vlParametry->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vlParametry->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(vlParametry, &QTableWidget::cellDoubleClicked, this, &InfoPanel::EditorRequested);
@@ -55,13 +63,53 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     connect(tl_VlastniRazeni, &QPushButton::clicked, this, &InfoPanel::CustomOrderRequested);
 }
 
+namespace {
+QTableWidgetItem* CellOf(const std::string& text) {
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setToolTip(item->text());
+    return item;
+}
+}  // namespace
+
 void InfoPanel::ShowHeader(const std::vector<TFitHeaderLine>& header) {
     vlParametry->setRowCount(static_cast<int>(header.size()));
     for (std::size_t i = 0; i < header.size(); ++i) {
-        vlParametry->setItem(int(i), 0, new QTableWidgetItem(QString::fromStdString(header[i].Key)));
-        vlParametry->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(header[i].Value)));
+        vlParametry->setItem(int(i), 0, CellOf(header[i].Key));
+        vlParametry->setItem(int(i), 1, CellOf(header[i].Value));
     }
     ApplyPreferredOrder();
+    FitKeyColumn();
+}
+
+void InfoPanel::FitKeyColumn() {
+    // The keys whole (EXIF tag names and SER labels are long) where the
+    // values leave room; else keys and values share the list, the keys
+    // taking at least half of it and at most two thirds.
+    const QFontMetrics fm = vlParametry->fontMetrics();
+    int keys = vlParametry->horizontalHeader()->fontMetrics().horizontalAdvance(
+                   vlParametry->horizontalHeaderItem(0) ? vlParametry->horizontalHeaderItem(0)->text() : QString()) + 16;
+    int values = 0;
+    for (int r = 0; r < vlParametry->rowCount(); ++r) {
+        if (const QTableWidgetItem* item = vlParametry->item(r, 0)) keys = std::max(keys, fm.horizontalAdvance(item->text()) + 12);
+        if (const QTableWidgetItem* item = vlParametry->item(r, 1)) values = std::max(values, fm.horizontalAdvance(item->text()) + 12);
+    }
+    const int room = vlParametry->viewport()->width();
+    int width = keys;
+    if (keys + values > room) width = std::min({keys, std::max(room / 2, room - values), room * 2 / 3});
+    width = std::max(40, width);
+    if (vlParametry->columnWidth(0) != width) vlParametry->setColumnWidth(0, width);
+}
+
+void InfoPanel::FitHeights() {
+    // The navigator a fifth of the column, between 90 and 200 pixels, so
+    // that the cards keep their room in a low window.
+    const int navigator = std::clamp(height() / 5, 90, kNavigatorHeight);
+    if (pbNavigace->height() != navigator) pbNavigace->setFixedHeight(navigator);
+}
+
+void InfoPanel::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    FitHeights();
 }
 
 void InfoPanel::SetPreferredKeys(const std::vector<std::string>& keys) {
@@ -85,8 +133,8 @@ void InfoPanel::ApplyPreferredOrder() {
     }
     rows = nebulka::ApplyPreferredOrder(rows, preferredKeys_);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        vlParametry->setItem(int(i), 0, new QTableWidgetItem(QString::fromStdString(rows[i].Key)));
-        vlParametry->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(rows[i].Value)));
+        vlParametry->setItem(int(i), 0, CellOf(rows[i].Key));
+        vlParametry->setItem(int(i), 1, CellOf(rows[i].Value));
     }
 }
 
@@ -157,6 +205,7 @@ void InfoPanel::Retranslate(int language) {
     vlParametry->setHorizontalHeaderLabels({UiText(language, txProperty), UiText(language, txValue)});
     tl_VlastniRazeni->setText(UiText(language, txCustomSortOrder));
     FitButtonStrip();
+    FitKeyColumn();
 }
 
 bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -185,6 +234,7 @@ bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pbNavigace && event->type() == QEvent::Resize) RebuildNavigator();
     if (watched == pnl_Sachovnice && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         FitButtonStrip();
+    if (watched == vlParametry && event->type() == QEvent::Resize) FitKeyColumn();
     return QWidget::eventFilter(watched, event);
 }
 

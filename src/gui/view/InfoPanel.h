@@ -56,9 +56,14 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    /// Height of the navigator in a high column.
+    static constexpr int kNavigatorHeight = 200;
     void FitButtonStrip();
+    void FitKeyColumn();
+    void FitHeights();
     void PaintNavigator();
     void ScrollToNavigatorPoint(const QPoint& p);
 

@@ -30,6 +30,7 @@ InspectionBox::InspectionBox(const ImageDocument& document, QWidget* parent) : Q
     holder_->setMinimumWidth(30);
     holder_->hide();
     holder_->installEventFilter(this);
+    if (parent) parent->installEventFilter(this);  // the column's height limits the box
     pbSachovnice = Named(new QWidget(holder_), "pbSachovnice");
     pbSachovnice->setAttribute(Qt::WA_OpaquePaintEvent);
     pbSachovnice->setMouseTracking(true);
@@ -112,9 +113,10 @@ bool InspectionBox::ComposedMosaic(DisplayBitmap& output) const {
 }
 
 void InspectionBox::KeepSquare() {
-    // Square, even-sized, and never more than half the window high.
+    // Square, even-sized, and never more than a third of the column high, so
+    // that the header cards above keep their room in a low window.
     int side = holder_->width();
-    if (QWidget* w = holder_->window(); w && w != holder_) side = std::min(side, w->height() / 2);
+    if (QWidget* column = holder_->parentWidget()) side = std::min(side, column->height() * 8 / 25);
     side = std::max(30, side & ~1);
     if (holder_->height() != side) holder_->setFixedHeight(side);
     if (pbSachovnice->size() != QSize(side, side)) pbSachovnice->setGeometry(0, 0, side, side);
@@ -177,7 +179,7 @@ void InspectionBox::ReadOut(const QPoint& p) {
 }
 
 bool InspectionBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == holder_ && event->type() == QEvent::Resize) KeepSquare();
+    if ((watched == holder_ || watched == holder_->parentWidget()) && event->type() == QEvent::Resize) KeepSquare();
     if (watched != pbSachovnice) return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::Paint:

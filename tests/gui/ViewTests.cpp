@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
 #include <QtTest>
 
 #include "WindowSession.h"
@@ -87,6 +91,69 @@ private slots:
         QCOMPARE(label->text(), QString("  X = 40 Y = 30  "));
         // Not an empty black box: the text is drawn, in white on black.
         QVERIFY(ShowsWhite(*label));
+        // After a zoom the label tells the pixel now under the pointer.
+        test::Find<QAction>(w, "mi_Priblizeni200")->trigger();
+        QTRY_COMPARE(canvas->size(), QSize(600, 400));
+        auto* box = test::Find<QScrollArea>(w, "HlavniScrollBox");
+        const QPoint scroll(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+        QVERIFY(label->isVisible());  // the pointer stayed where it was on the screen
+        QCOMPARE(label->text(), QString("  X = %1 Y = %2  ").arg((40 + scroll.x()) / 2).arg((30 + scroll.y()) / 2));
+        QVERIFY(s.Close());
+    }
+
+    // A zoom keeps what was in the middle of the view in the middle (the
+    // menu), or the point under the pointer under it (Ctrl + wheel).
+    void zoomKeepsTheCentre() {
+        test::TempDir dir;
+        QVERIFY(test::WriteFrame(dir.Path() + "frame.fits", 3000, 2400, 16, 50));
+        test::WindowSession s(2);
+        Tfrm_hlavni& w = s.Window();
+        QVERIFY(s.Open(dir.Path() + "frame.fits"));
+        w.resize(1000, 650);
+        auto* box = test::Find<QScrollArea>(w, "HlavniScrollBox");
+        auto* canvas = test::Find<QWidget>(w, "pbVystup");
+        auto* label = test::Find<QLabel>(w, "lbl_Souradnice");
+        test::Find<QAction>(w, "mi_Priblizeni100")->trigger();
+        QTRY_COMPARE(canvas->size(), QSize(3000, 2400));
+        box->horizontalScrollBar()->setValue(1700);
+        box->verticalScrollBar()->setValue(900);
+        // The image point in the middle of the viewport, at the view's scale.
+        auto middle = [&](double scale) {
+            const QSize v = box->viewport()->size();
+            return QPointF((box->horizontalScrollBar()->value() + v.width() / 2.0) / scale,
+                           (box->verticalScrollBar()->value() + v.height() / 2.0) / scale);
+        };
+        const QPointF before = middle(1.0);
+        struct Step { const char* item; double scale; };
+        for (const Step& step : {Step{"mi_Priblizeni50", 0.5}, Step{"mi_Priblizeni200", 2.0},
+                                 Step{"mi_Priblizeni75", 0.75}, Step{"mi_Priblizeni100", 1.0}}) {
+            test::Find<QAction>(w, step.item)->trigger();
+            const QPointF after = middle(step.scale);
+            QVERIFY2(std::abs(after.x() - before.x()) <= 2 / step.scale + 1 && std::abs(after.y() - before.y()) <= 2 / step.scale + 1,
+                     qPrintable(QString("%1: (%2, %3) instead of (%4, %5)").arg(step.item).arg(after.x()).arg(after.y())
+                                    .arg(before.x()).arg(before.y())));
+        }
+
+        // Ctrl + wheel: the pixel under the pointer stays there (the label tells it).
+        test::Find<QAction>(w, "mi_SouradniceVeSnimku")->trigger();
+        const QPoint atViewport(120, 90);
+        QTest::mouseMove(canvas, canvas->mapFrom(box->viewport(), atViewport + QPoint(1, 0)));
+        QTest::mouseMove(canvas, canvas->mapFrom(box->viewport(), atViewport));
+        test::Find<QAction>(w, "mi_Priblizeni50")->trigger();
+        const QString underPointer = label->text();
+        QWheelEvent wheel(QPointF(atViewport), QPointF(box->viewport()->mapToGlobal(atViewport)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box->viewport(), &wheel);
+        QCOMPARE(test::Find<QPushButton>(w, "tl_Priblizeni")->text(), QString("55 %"));
+        const QPoint at55(box->horizontalScrollBar()->value() + atViewport.x(), box->verticalScrollBar()->value() + atViewport.y());
+        const QPoint pixel55(int(at55.x() / 0.55), int(at55.y() / 0.55));
+        const QPoint pixel50 = [&] {
+            const QStringList parts = underPointer.simplified().split(' ');  // "X = x Y = y"
+            return QPoint(parts[2].toInt(), parts[5].toInt());
+        }();
+        QVERIFY2((pixel55 - pixel50).manhattanLength() <= 4,
+                 qPrintable(QString("(%1, %2) after (%3, %4)").arg(pixel55.x()).arg(pixel55.y()).arg(pixel50.x()).arg(pixel50.y())));
+        QCOMPARE(label->text(), QString("  X = %1 Y = %2  ").arg(pixel55.x()).arg(pixel55.y()));
         QVERIFY(s.Close());
     }
 

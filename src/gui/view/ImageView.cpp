@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "app/Named.h"
 #include "app/Settings.h"
@@ -239,7 +241,7 @@ void ImageView::Relayout() {
     recomputeView_ = true;
     smoothShown_ = false;
     pbVystup->update();
-    if (mi_SouradniceVeSnimku->isChecked()) lbl_Souradnice->hide();
+    RefreshCoordinates();
     EmitGeometry();
 }
 
@@ -301,23 +303,59 @@ void ImageView::SetScaleToWindow(bool on) {
 }
 
 void ImageView::NastavPriblizeni(int tag) {
+    // The middle of what was shown stays in the middle.
+    const QPoint anchor = VisibleCentre();
+    const QPointF fraction = CanvasFraction(anchor);
     chosenZoom_ = tag;
     zoom_ = MenuZoom(tag, doc_.Width(), doc_.Height());
     smoothShown_ = false;
     SetScaleToWindow(false);
     UpdateZoomCaption();
+    ScrollFractionTo(fraction, VisibleCentre());
+    RefreshCoordinates();
 }
 
 void ImageView::ZoomByWheel(bool up) {
     if (layoutBusy_ || painting_) return;
+    // The point under the pointer stays under it.
+    const QPoint anchor = pointerInside_ ? pointer_ : VisibleCentre();
+    const QPointF fraction = CanvasFraction(anchor);
     const int before = zoom_;
     zoom_ = up ? WheelZoomIn(zoom_) : WheelZoomOut(zoom_, doc_.Width(), doc_.Height());
     chosenZoom_ = zoom_;
     if (zoom_ != before || cbSkalovani->isChecked()) {
         smoothShown_ = false;
         SetScaleToWindow(false);
+        ScrollFractionTo(fraction, pointerInside_ ? pointer_ : VisibleCentre());
+        RefreshCoordinates();
     }
     UpdateZoomCaption();
+}
+
+QPoint ImageView::VisibleCentre() const {
+    const QPoint scroll(HlavniScrollBox->horizontalScrollBar()->value(), HlavniScrollBox->verticalScrollBar()->value());
+    const QRect visible = QRect(scroll, HlavniScrollBox->viewport()->size()).intersected(QRect(QPoint(0, 0), pbVystup->size()));
+    if (visible.isEmpty()) return QPoint(HlavniScrollBox->viewport()->width() / 2, HlavniScrollBox->viewport()->height() / 2);
+    return QPoint(visible.left() + visible.width() / 2, visible.top() + visible.height() / 2) - scroll;
+}
+
+QPointF ImageView::CanvasFraction(const QPoint& anchor) const {
+    const QSize canvas = pbVystup->size();
+    if (canvas.isEmpty()) return QPointF(0.5, 0.5);
+    const QPoint scroll(HlavniScrollBox->horizontalScrollBar()->value(), HlavniScrollBox->verticalScrollBar()->value());
+    const QPointF p = QPointF(scroll + anchor) + QPointF(0.5, 0.5);
+    return QPointF(std::clamp(p.x() / canvas.width(), 0.0, 1.0), std::clamp(p.y() / canvas.height(), 0.0, 1.0));
+}
+
+void ImageView::ScrollFractionTo(const QPointF& fraction, const QPoint& anchor) {
+    // The scroll bars take the canvas's new size first.
+    QApplication::sendPostedEvents(HlavniScrollBox, QEvent::LayoutRequest);
+    auto* h = HlavniScrollBox->horizontalScrollBar();
+    auto* v = HlavniScrollBox->verticalScrollBar();
+    h->setValue(int(std::lround(fraction.x() * pbVystup->width() - 0.5 - anchor.x())));
+    v->setValue(int(std::lround(fraction.y() * pbVystup->height() - 0.5 - anchor.y())));
+    savedScrollX_ = h->value();
+    savedScrollY_ = v->value();
 }
 
 void ImageView::ScrollBoxResized() {

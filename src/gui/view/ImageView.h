@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QPointF>
 #include <cstdint>
 
 #include "processing/DisplayBitmap.h"
@@ -109,6 +110,19 @@ private:
     void CanvasResized();
     void ScrollBoxResized();
     double ViewScale() const;
+    /// The point of the canvas under `anchor` of the viewport, as fractions
+    /// of the canvas's width and height (the centre of the visible part when
+    /// `anchor` lies off the canvas).
+    QPointF CanvasFraction(const QPoint& anchor) const;
+    /// Scrolls so that the canvas point at `fraction` comes under `anchor`.
+    void ScrollFractionTo(const QPointF& fraction, const QPoint& anchor);
+    /// The centre of the part of the canvas the viewport shows, in viewport coordinates.
+    QPoint VisibleCentre() const;
+    /// The coordinate label for the pointer at `pt` of the canvas.
+    void ShowCoordinatesAt(const QPoint& pt);
+    /// After a change of the layout: the label tells the pixel now under the
+    /// pointer, or goes away when the pointer is not over the picture.
+    void RefreshCoordinates();
     /// The shown picture over the document's memory; the document makes the
     /// full-size picture now if its last recompute left it for later.
     const QImage& Source();
@@ -148,6 +162,8 @@ private:
     bool informationShown_ = true, magnifierDrag_ = false, frameShown_ = false;
     QRect selection_;  ///< SelectionRect
     QPoint panStart_;
+    QPoint pointer_;              ///< the last pointer position over the canvas, in viewport coordinates
+    bool pointerInside_ = false;  ///< the pointer is over the canvas
     int savedScrollX_ = 0, savedScrollY_ = 0;
 };
 

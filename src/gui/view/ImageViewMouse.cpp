@@ -35,6 +35,8 @@ void ImageView::MouseDown(QMouseEvent* e) {
 
 void ImageView::MouseMove(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
+    pointer_ = pbVystup->mapTo(HlavniScrollBox->viewport(), pt);
+    pointerInside_ = true;
     if (magnifierDrag_) emit MagnifierPointer(pt);
     if (panning_) {
         mouseMoved_ = true;
@@ -46,6 +48,10 @@ void ImageView::MouseMove(QMouseEvent* e) {
         savedScrollY_ = v->value();
         return;  // the box moved under the pointer; the label follows on the next move
     }
+    ShowCoordinatesAt(pt);
+}
+
+void ImageView::ShowCoordinatesAt(const QPoint& pt) {
     if (!mi_SouradniceVeSnimku->isChecked() || !doc_.HasPicture()) return;
     // The full-size display picture is as large as the image.
     const int dw = int(doc_.Width()), dh = int(doc_.Height());
@@ -64,6 +70,13 @@ void ImageView::MouseMove(QMouseEvent* e) {
     if (pt.y() > visible.center().y()) y = pt.y() - lbl_Souradnice->height() - 5;
     lbl_Souradnice->move(x, y);
     lbl_Souradnice->show();
+}
+
+void ImageView::RefreshCoordinates() {
+    if (!mi_SouradniceVeSnimku->isChecked()) return;
+    lbl_Souradnice->hide();
+    lbl_Souradnice->clear();  // an old position is never shown again
+    if (pointerInside_) ShowCoordinatesAt(pbVystup->mapFrom(HlavniScrollBox->viewport(), pointer_));
 }
 
 void ImageView::MouseUp(QMouseEvent* e) {
@@ -109,6 +122,7 @@ bool ImageView::eventFilter(QObject* watched, QEvent* event) {
                     lbl_Souradnice->show();
                 break;
             case QEvent::Leave:
+                pointerInside_ = false;
                 if (mi_SouradniceVeSnimku->isChecked()) lbl_Souradnice->hide();
                 break;
             default:
@@ -119,7 +133,11 @@ bool ImageView::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == HlavniScrollBox->viewport() && event->type() == QEvent::Wheel) {
         auto* we = static_cast<QWheelEvent*>(event);
         if (we->modifiers() & Qt::ControlModifier) {
-            if (we->angleDelta().y() != 0) ZoomByWheel(we->angleDelta().y() > 0);
+            if (we->angleDelta().y() != 0) {
+                pointer_ = we->position().toPoint();
+                pointerInside_ = pbVystup->geometry().contains(pointer_);
+                ZoomByWheel(we->angleDelta().y() > 0);
+            }
             return true;
         }
     } else if (watched == HlavniScrollBox && event->type() == QEvent::Resize) {

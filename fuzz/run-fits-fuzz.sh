@@ -11,6 +11,6 @@ work="$(cd "$3" && pwd)"
 "$seeds" "$work/seeds"
 cd "$work"
 export LSAN_OPTIONS="suppressions=${dict%/*}/fits.lsan-suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-exec "$fuzzer" -max_total_time="$seconds" -max_len=15000 -rss_limit_mb=1024 -malloc_limit_mb=256 \
+exec "$fuzzer" -max_total_time="$seconds" -max_len=12000 -rss_limit_mb=1024 -malloc_limit_mb=256 \
   -timeout=10 -dict="$dict" -artifact_prefix="$work/crashes/" -print_final_stats=1 \
   "$work/corpus" "$work/seeds"

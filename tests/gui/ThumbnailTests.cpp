@@ -14,6 +14,7 @@
 #include "app/SettingsFile.h"
 #include "app/okno_dialog.h"
 #include "browse/ThumbnailStrip.h"
+#include "image/ImageController.h"
 #include "browse/okno_razeni.h"
 #include "image/Synth.h"
 #include "support/FitsTestFile.h"
@@ -78,7 +79,7 @@ private slots:
         QCOMPARE(toggle->text(), QString("Single frame"));
         QVERIFY(strip->isVisible());
         QVERIFY(!test::Find<QScrollArea>(w, "HlavniScrollBox")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
         for (int row = 0; row < list->count(); ++row) {
             const TStrukturaSouboru* slot = strip->SlotOfRow(row);
             QVERIFY(slot && slot->Drawn);
@@ -162,7 +163,7 @@ private slots:
 
         // On again: what is missing is built, the rest rendered again.
         toggle->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
         std::vector<const TStrukturaSouboru*> before;
         for (int row = 0; row < list->count(); ++row) {
             before.push_back(strip->SlotOfRow(row));
@@ -175,7 +176,7 @@ private slots:
         // and only what failed is tried again.
         test::Find<QCheckBox>(w, "cbGammaKorekce")->click();  // a stretch change starts a batch
         test::Find<QToolButton>(w, "tl_Razeni")->click();     // descending, during it
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
         QCOMPARE(list->item(0)->text(), QString("k_frame.fits"));
         const int n = list->count();
         for (int row = 0; row < n; ++row) {
@@ -184,6 +185,14 @@ private slots:
         }
         QCOMPARE(strip->SlotOfRow(n - 1)->Builds.load(), buildsOfA);
         QVERIFY(strip->SlotOfRow(n - 1 - 3)->Builds > 1);  // the broken file is tried again
+
+        // A stretch change that cuts a batch of retries short does not drop
+        // the retry: the batch after it tries the broken file again.
+        const std::uint32_t buildsOfBroken = strip->SlotOfRow(n - 1 - 3)->Builds;
+        strip->RegenerateThumbnails(-1);
+        test::Find<ImageController>(w, "ImageController")->SetMidtones(0.3);  // at once, as a drag does
+        QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
+        QVERIFY(strip->SlotOfRow(n - 1 - 3)->Builds > buildsOfBroken);
 
         // Ctrl + wheel: sizes in steps of 25 between 150 and 400.
         QWidget* canvas = strip->Canvas();
@@ -223,7 +232,7 @@ private slots:
         const std::size_t budget = std::size_t(3) << 20;
         strip->SetCacheBudget(budget);
         toggle->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
         QScrollBar* bar = test::Find<QScrollBar>(*strip, "ScrollBar1");
         QVERIFY(bar->isVisible());
         const int perRow = strip->ThumbnailsPerRow();
@@ -257,7 +266,7 @@ private slots:
         for (int row = 0; row < list->count(); ++row) before.push_back(strip->SlotOfRow(row)->Renderings);
         test::Find<QCheckBox>(g.window, "cbGammaKorekce")->click();
         QTest::qWait(100);
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
         int rendered = 0;
         for (int row = 0; row < list->count(); ++row)
             rendered += strip->SlotOfRow(row)->Renderings != before[std::size_t(row)] ? 1 : 0;
@@ -269,8 +278,7 @@ private slots:
         const std::size_t slack = std::size_t(inSight) * edge * edge * 10;
         while (bar->value() < bar->maximum()) {
             bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
-            QTest::qWait(60);
-            QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
             checkInSight();
             QVERIFY2(strip->HeldBytes() <= budget + slack, qPrintable(QString::number(strip->HeldBytes())));
         }
@@ -291,13 +299,13 @@ private slots:
             QTest::qWait(5);
         }
         QTest::qWait(60);
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
         checkInSight();
         QVERIFY2(strip->HeldBytes() <= budget + slack, qPrintable(QString::number(strip->HeldBytes())));
         // Back at the top, the first rows are made again.
         bar->setValue(0);
         QTest::qWait(60);
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
         checkInSight();
         QCOMPARE(strip->SlotOfRow(0)->Builds.load(), 2u);
 
@@ -308,7 +316,7 @@ private slots:
         QCOMPARE(strip->ThumbnailSize(), 175);
         QVERIFY(strip->PictureEdge() > edge);
         QTest::qWait(100);
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->Settled(), 30000);
         const TStrukturaSouboru* first = strip->SlotOfRow(0);
         QCOMPARE(int(first->Edge), strip->PictureEdge());
         QCOMPARE(int(first->ThumbWidth), strip->PictureEdge());

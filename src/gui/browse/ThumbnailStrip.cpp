@@ -316,6 +316,8 @@ void ThumbnailStrip::ShowSelection(const QVector<int>& rows, int current) {
 
 // ---- Batches.
 
+bool ThumbnailStrip::Settled() const { return !batchRunning_ && !batchPending_ && !schedule_->isActive(); }
+
 void ThumbnailStrip::RegenerateThumbnails(int target) {
     if (closing_ || !shown_ || jobs_.empty()) return;
     if (target >= int(jobs_.size())) return;
@@ -353,7 +355,9 @@ void ThumbnailStrip::RequestBatch(bool retryFailed) {
     if (closing_ || !shown_ || jobs_.empty()) return;
     if (batchRunning_) {
         batchPending_ = true;
-        pendingRetry_ = pendingRetry_ || retryFailed;
+        // The running batch may end before it reaches the files it was to
+        // try again: the next one takes the retry over.
+        pendingRetry_ = pendingRetry_ || retryFailed || batchRetry_;
         // The running batch ends after the files its workers hold.
         TOvladaciVlaknoNahledu* controller = workers_.ThumbnailController.get();
         if (controller && !workers_.Stopped()) {

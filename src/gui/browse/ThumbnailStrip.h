@@ -45,6 +45,9 @@ public:
 
     bool ThumbnailsShown() const { return shown_; }
     bool BatchRunning() const { return batchRunning_; }
+    /// No batch runs, none waits for the running one to end, and no scroll
+    /// or size change waits to start one: what is in sight is as it stays.
+    bool Settled() const;
     int ThumbnailSize() const { return thumbnailSize_; }
     /// Thumbnails in one grid row: client width div (ThumbnailSize + 20).
     int ThumbnailsPerRow() const;

@@ -28,7 +28,7 @@ void RenderUsage(std::FILE* out) {
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --auto-mtf | --limits LOW HIGH]\n"
         "                          [--unlinked] [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
-        "                          [--quality Q] [--raw] [--timings] [--frame N]\n"
+        "                          [--first-row top|bottom] [--quality Q] [--raw] [--timings] [--frame N]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
         "  --auto-mtf         automatic midtones stretch: shadows at median - 2.8 x 1.4826 x MAD, the\n"
@@ -49,6 +49,9 @@ void RenderUsage(std::FILE* out) {
         "  --superpixel       the half-size superpixel picture (2 x 2 pixels averaged per channel)\n"
         "  --rotate A         turn the image right by 90, 180 or 270 degrees (before --flip)\n"
         "  --flip h|v         mirror the image horizontally or vertically\n"
+        "  --first-row top|bottom  where the first stored row of a FITS frame goes when its header has\n"
+        "                     no ROWORDER card: top (the default) or bottom (the FITS convention);\n"
+        "                     ROWORDER = 'TOP-DOWN' or 'BOTTOM-UP' decides for its file\n"
         "  --quality Q        JPEG quality 1..100 (default 92)\n"
         "  --raw              camera raw files: the developed sensor data instead of the embedded preview\n"
         "  --timings          print the stage times to stderr\n"
@@ -79,6 +82,7 @@ int RunRender(const Args& args) {
     bool timings = false;
     std::int64_t frame = 1;
     std::vector<TOrientationStep> steps, flips;
+    bool firstRowAtBottom = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -143,6 +147,14 @@ int RunRender(const Args& args) {
                 std::fputs("render: --flip wants h or v\n", stderr);
                 return 2;
             }
+        } else if (a == "--first-row" && hasValue) {
+            const std::string& f = args[++i];
+            if (f == "top" || f == "bottom") {
+                firstRowAtBottom = f == "bottom";
+            } else {
+                std::fputs("render: --first-row wants top or bottom\n", stderr);
+                return 2;
+            }
         } else if ((a == "--pattern" || a == "--bayer") && hasValue) {
             const std::string& p = args[++i];
             settings.BayerPattern = p == "RGGB"   ? mpRGGB
@@ -184,6 +196,7 @@ int RunRender(const Args& args) {
     RecomputePool recompute("spust", "PrepocetDokoncen", n);
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);
     ImageDocument doc(recompute, averaging);
+    doc.SetFirstRowAtBottom(firstRowAtBottom);
     LoadOptions loadOptions;
     loadOptions.RawPreview = !rawData;
     const std::uint8_t err = doc.Load(input, loadOptions);

@@ -58,6 +58,36 @@ for name in ("own.jpg", "own.png"):
     if a.returncode != 0 or b.returncode != 0 or open(plain, "rb").read() != open(sized, "rb").read():
         failures.append(f"render --width 120 of a 120-pixel-wide frame ({name}) differs from render without --width")
 
+# ---- render --first-row: bottom mirrors a frame top-bottom unless its ROWORDER card says otherwise
+
+def render_bytes(path, name, *extra):
+    target = os.path.join(work, name)
+    out = run("render", path, "-o", target, *extra)
+    if out.returncode != 0:
+        failures.append(f"render {name} {extra}: rc {out.returncode}, {out.stderr.strip()}")
+        return None
+    with open(target, "rb") as f:
+        return f.read()
+
+
+rows_top = render_bytes(frame, "rows_top.png")
+if rows_top is None or rows_top != render_bytes(frame, "rows_top2.png", "--first-row", "top"):
+    failures.append("render --first-row top differs from the default")
+rows_bottom = render_bytes(frame, "rows_bottom.png", "--first-row", "bottom")
+if rows_bottom is None or rows_bottom == rows_top or rows_bottom != render_bytes(frame, "flip_v.png", "--flip", "v"):
+    failures.append("render --first-row bottom is not the frame mirrored top-bottom")
+for card, same_as in (("'TOP-DOWN'", rows_top), ("'BOTTOM-UP'", rows_bottom)):
+    word = card.strip("'").lower()
+    out = run("header", frame, "--set", "ROWORDER=" + card, "--copy-to", os.path.join(work, "carded"), "--prefix", word)
+    if out.returncode != 0:
+        failures.append(f"header --set ROWORDER={card}: rc {out.returncode}, {out.stderr.strip()}")
+    carded = os.path.join(work, "carded", word + "_frame.fits")
+    for setting in ("top", "bottom"):
+        if render_bytes(carded, "carded.png", "--first-row", setting) != same_as:
+            failures.append(f"render --first-row {setting} of a frame with ROWORDER = {card} does not follow the card")
+if run("render", frame, "-o", os.path.join(work, "x.png"), "--first-row", "left").returncode != 2:
+    failures.append("render --first-row left is not refused with exit code 2")
+
 # ---- render --unlinked: a grey frame is stretched as without it; a debayered one renders
 
 plain_png, unlinked_png = os.path.join(work, "plain.png"), os.path.join(work, "unlinked.png")

@@ -44,6 +44,7 @@ Settings NonDefault() {
     s.redrawMethod = 0;
     s.viewMode = 2;
     s.exifRotation = true;
+    s.firstRowAtBottom = true;
     s.colourScheme = 1;
     s.schemeColours = {0x00FF00, -1, 0, 0x1FFFFFFF};
     s.bayer = 4;
@@ -88,6 +89,7 @@ TEST(Settings, DefaultsWithoutAFile) {
     EXPECT_EQ(s.redrawMethod, 2);    // averaging
     EXPECT_EQ(s.viewMode, 0);
     EXPECT_FALSE(s.exifRotation);
+    EXPECT_FALSE(s.firstRowAtBottom);  // FITS frames as before: first row at the top
     EXPECT_EQ(s.colourScheme, 0);
     EXPECT_EQ(s.schemeColours, (std::array<std::int32_t, 4>{30, 90, 90, 41160}));
     EXPECT_EQ(s.bayer, 0);
@@ -109,7 +111,7 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
     EXPECT_NE(text.find("\nb4=536870911\n"), std::string::npos);
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"okno", "nastaveni"}));
     EXPECT_NE(text.find("\nlimit_trida=2\n"), std::string::npos);
-    EXPECT_EQ(ini.Keys("nastaveni").size(), 33u);
+    EXPECT_EQ(ini.Keys("nastaveni").size(), 34u);
 
     // The other end of every range survives as well.
     Settings t = s;

@@ -352,6 +352,45 @@ int main(int argc, char** argv) {
         shot("histo-stretched.png");
         return 0;
     }
+    if (wanted.contains("roworder")) {
+        // The row order of FITS frames: the rotate menu with its two choices,
+        // and a mosaic frame shown with the first row at the bottom, debayered,
+        // with the coordinate label and the magnifier's read-out; both
+        // languages, 1000 x 650 and 800 x 600.
+        auto* files = test::Find<QListWidget>(w, "SeznamSouboru");
+        for (int i = 0; i < files->count(); ++i)
+            if (files->item(i)->text().contains("rggb")) files->setCurrentRow(i);
+        QTest::qWait(300);
+        if (test::Find<QWidget>(w, "pnl_Informace")->isHidden()) click("tl_Informace");
+        trigger("mi_ZobrazLupu");
+        trigger("mi_b_rggb");
+        trigger("mi_SouradniceVeSnimku");
+        trigger("mi_prvni_radek_dole");
+        for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
+            trigger(language);
+            for (const QSize size : {QSize(1000, 650), QSize(800, 600)}) {
+                w.resize(size);
+                QTest::qWait(200);
+                const QString suffix = QString("-%1-%2.png").arg(language[8] == 'A' ? "en" : "cs").arg(size.width());
+                auto* canvas = test::Find<QWidget>(w, "pbVystup");
+                const QPoint at(canvas->width() / 3, canvas->height() / 5);
+                QTest::mouseMove(canvas, at + QPoint(1, 0));
+                QTest::mouseMove(canvas, at);
+                auto* box = test::Find<QWidget>(w, "pbSachovnice");
+                QTest::mouseMove(box, QPoint(box->width() / 3, box->height() / 3));
+                QTest::mouseMove(canvas, at);
+                shot(qPrintable("roworder-view" + suffix));
+                auto* menu = test::Find<QMenu>(w, "kont_rotace_obrazu");
+                QWidget* button = test::Find<QWidget>(w, "tl_rotace_obrazu");
+                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+                QTest::qWait(150);
+                menu->grab().save(out + "roworder-menu" + suffix);
+                menu->hide();
+            }
+        }
+        trigger("mi_prvni_radek_nahore");  // the settings file keeps the default
+        return 0;
+    }
     if (want("100")) shot("view-100.png");
     if (want("auto")) {
         click("tl_AutoHist");

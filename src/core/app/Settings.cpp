@@ -92,6 +92,7 @@ Settings ReadSettings(const IniFile& ini, const std::string& langEnvironment) {
     s.redrawMethod = ReadIntIn(ini, kNast, "metoda_prekresleni", d.redrawMethod, 0, 2);
     s.viewMode = ReadIntIn(ini, kNast, "zobrazeni", d.viewMode, 0, 2);
     s.exifRotation = ini.ReadBool(kNast, "exif_rotace", d.exifRotation);
+    s.firstRowAtBottom = ini.ReadBool(kNast, "prvni_radek_dole", d.firstRowAtBottom);
 
     // Only 1 selects the custom scheme; every other value means the default one.
     s.colourScheme = ini.ReadInt(kNast, "barevne_schema", d.colourScheme) == 1 ? 1 : 0;
@@ -135,6 +136,7 @@ void WriteSettings(IniFile& ini, const Settings& s) {
     ini.WriteInt(kNast, "metoda_prekresleni", s.redrawMethod);
     ini.WriteString(kNast, "jazyk", LanguageCode(s.language));
     ini.WriteBool(kNast, "exif_rotace", s.exifRotation);
+    ini.WriteBool(kNast, "prvni_radek_dole", s.firstRowAtBottom);
     ini.WriteInt(kNast, "barevne_schema", s.colourScheme);
     for (int i = 0; i < 4; ++i) ini.WriteInt(kNast, kColourKeys[i], s.schemeColours[i]);
     ini.WriteInt(kNast, "bayer", s.bayer);

@@ -70,6 +70,10 @@ struct Settings {
     int redrawMethod = 2;            ///< "metoda_prekresleni": 0 system, 1 skip pixels, 2 average
     int viewMode = 0;                ///< "zobrazeni": 0 none, 1 corner mosaic, 2 magnifier
     bool exifRotation = false;       ///< "exif_rotace": the EXIF orientation is applied on load ("Ignore rotation from EXIF" unchecked)
+    /// "prvni_radek_dole": FITS frames whose header does not say their row
+    /// order (ROWORDER) are shown with the first stored row at the bottom;
+    /// false, the default, at the top.
+    bool firstRowAtBottom = false;
     int colourScheme = 0;            ///< "barevne_schema": 1 custom scheme, 0 default scheme
     /// "b1" ... "b4": the custom scheme's colours (red in the low byte).
     std::array<std::int32_t, 4> schemeColours{30, 90, 90, 41160};

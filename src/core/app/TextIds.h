@@ -245,8 +245,11 @@ enum TextId : int {
     txMidtonesHint = 227,       ///< "Double click: no curve (0.5). ..." (hint of the midtones field)
     txLogarithmicCounts = 228,  ///< "Logarithmic counts" (histogram menu)
     txZoomToLimits = 229,       ///< "Zoom to the limits' range" (histogram menu)
+    // Row order of FITS frames (rotate menu)
+    txFirstRowAtTop = 230,     ///< "First row at the top"
+    txFirstRowAtBottom = 231,  ///< "First row at the bottom (FITS convention)"
 };
 
-static_assert(txZoomToLimits + 1 == kTextCount, "every text has a name");
+static_assert(txFirstRowAtBottom + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

@@ -236,6 +236,8 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Dvojklik: bez křivky (0,5). Bod, který křivka ukáže šedě, zůstane při posunu mezí na své hodnotě.",  // 227
         "Logaritmické počty",  // 228
         "Přiblížit na rozsah mezí",  // 229
+        "První řádek nahoře",  // 230
+        "První řádek dole (konvence FITS)",  // 231
     },
     {
         "Nebulka",  // 0
@@ -468,6 +470,8 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Double click: no curve (0.5). The value the curve shows mid-grey stays where it is when a limit is moved.",  // 227
         "Logarithmic counts",  // 228
         "Zoom to the limits' range",  // 229
+        "First row at the top",  // 230
+        "First row at the bottom (FITS convention)",  // 231
     },
 };
 }  // namespace

@@ -14,6 +14,8 @@
 #include "image/FitsReader.h"
 #include "image/ImageReader.h"
 #include "processing/Midtones.h"
+#include "processing/Rotation.h"
+#include "processing/RowOrder.h"
 #include "processing/Stretch.h"
 
 namespace nebulka {
@@ -323,6 +325,16 @@ void MarkFailed(TStrukturaSouboru& slot) {
     slot.ThumbSize = -1;
 }
 
+/// The slot's FitsRowOrder of a FITS frame with these header cards.
+std::uint8_t FitsRowOrderOf(const std::vector<TFitHeaderLine>& header) {
+    switch (RowOrderCard(header)) {
+        case TRowOrderCard::TopDown: return 2;
+        case TRowOrderCard::BottomUp: return 3;
+        case TRowOrderCard::Absent: break;
+    }
+    return 1;
+}
+
 /// FITS: the rows of each block row are read and converted in one piece and
 /// averaged at once, so the whole image passes through a buffer of a few
 /// rows. Float images are rescaled as the loader does, from the extremes of
@@ -408,13 +420,14 @@ bool BuildFitsThumbnail(const std::string& path, TStrukturaSouboru& slot, Thumbn
         return false;
     }
     SetBuilt(slot, g, colour, edge);
+    slot.FitsRowOrder = FitsRowOrderOf(reader.Header);
     return true;
 }
 
 /// SER (frame 1) and camera raw (the embedded preview) through the image
 /// readers.
 bool BuildReaderThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailBuildStats* stats,
-                          std::uint32_t edge) {
+                          std::uint32_t edge, bool fits) {
     TImageReaderOptions options;
     options.RawPreview = true;
     auto reader = MakeImageReader(path, options);
@@ -422,7 +435,9 @@ bool BuildReaderThumbnail(const std::string& path, TStrukturaSouboru& slot, Thum
     TLoadResult frame;
     if (reader->ReadFrame(0, frame) != leNone || frame.Data.Empty()) return false;
     if (stats) stats->BytesRead += frame.Data.Size();
-    return ReduceToThumbnail(frame.Kind, frame.Data.Data(), frame.Width, frame.Height, slot, edge);
+    if (!ReduceToThumbnail(frame.Kind, frame.Data.Data(), frame.Width, frame.Height, slot, edge)) return false;
+    slot.FitsRowOrder = fits ? FitsRowOrderOf(reader->Header()) : 0;
+    return true;
 }
 
 }  // namespace
@@ -435,8 +450,8 @@ void BuildThumbnail(const std::string& path, TStrukturaSouboru& slot, ThumbnailB
         slot.Builds.fetch_add(1, std::memory_order_relaxed);
         // Tile-compressed files and images in an extension go through the
         // FITS image reader, which rebuilds them.
-        if (IsFitsFile(name)) ok = BuildFitsThumbnail(path, slot, stats, edge) || BuildReaderThumbnail(path, slot, stats, edge);
-        else if (IsRawFile(name) || IsSerFile(name)) ok = BuildReaderThumbnail(path, slot, stats, edge);
+        if (IsFitsFile(name)) ok = BuildFitsThumbnail(path, slot, stats, edge) || BuildReaderThumbnail(path, slot, stats, edge, true);
+        else if (IsRawFile(name) || IsSerFile(name)) ok = BuildReaderThumbnail(path, slot, stats, edge, false);
         else return;  // no kind of ours: stays unbuilt
         if (!ok) MarkFailed(slot);
     } catch (...) {
@@ -568,6 +583,8 @@ void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,
     } else {
         for (std::size_t i = 0; i < pixels; ++i) out[i] = 0xFF000000u | 0x010101u * lut[in[i]];
     }
+    if (ThumbnailRowsFlipped(slot, stretch.FirstRowAtBottom))
+        FlipVerticalInPlace(reinterpret_cast<std::uint8_t*>(out), slot.ThumbWidth, slot.ThumbHeight, 4);
     slot.Renderings.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -78,9 +78,21 @@ struct TStrukturaSouboru {
     std::mutex ShownLock;
     ThumbnailPicture Shown;
 
+    /// The row order of the file the samples come from (set by a build):
+    /// 0 not a FITS frame (its rows stay as stored, top first), 1 a FITS frame
+    /// without a ROWORDER card (the setting decides), 2 'TOP-DOWN', 3 'BOTTOM-UP'.
+    std::uint8_t FitsRowOrder = 0;
+
     bool Failed() const { return ThumbSize < 0; }
     bool Built() const { return ThumbSize > 0; }
 };
+
+/// Whether a built slot's picture shows the file's first row at the bottom
+/// (as the main view does, processing/RowOrder.h) under the setting "First
+/// row at the bottom".
+inline bool ThumbnailRowsFlipped(const TStrukturaSouboru& slot, bool firstRowAtBottom) {
+    return slot.FitsRowOrder == 3 || (slot.FitsRowOrder == 1 && firstRowAtBottom);
+}
 
 /// ReduceToThumbnail: averages `samples` (data kind `kind`, width x height
 /// pixels, rows top to bottom) into the slot, for a longest side of `edge`. Kinds 13, 15 and 18 give no
@@ -146,6 +158,9 @@ struct ThumbnailStretch {
     /// picture's automatic stretch does with the colour channels stretched
     /// separately.
     bool ChannelsSeparately = false;
+    /// The setting "First row at the bottom": FITS thumbnails without a
+    /// ROWORDER card are rendered with the first row at the bottom.
+    bool FirstRowAtBottom = false;
 };
 
 /// The common limits from the range sliders' positions: lower position,
@@ -158,6 +173,7 @@ void CommonThumbnailLimits(double lowerPosition, double upperPosition, double lo
 /// into `histogramScratch`: the percentiles, or the shadows and the top of
 /// the range with the midtones curve; with ChannelsSeparately each channel
 /// of a colour slot by its own histogram, the slot keeping green's limits).
+/// The picture's rows run as the main view shows them (ThumbnailRowsFlipped).
 /// A slot without samples gets an empty Picture.
 /// Does not touch Drawn.
 void RenderThumbnail(TStrukturaSouboru& slot, const ThumbnailStretch& stretch,

@@ -11,6 +11,7 @@
 #include "processing/DebayerWorker.h"
 #include "processing/Lanczos.h"
 #include "processing/Rotation.h"
+#include "processing/RowOrder.h"
 
 namespace nebulka {
 
@@ -46,7 +47,30 @@ std::uint8_t ImageDocument::Load(const std::string& path, const LoadOptions& opt
     timings_.LoadMs = MsSince(t0);
     hist_.NewImage();
     if (code != leNone) header_.clear();
+    ApplyRowOrder();
     return code;
+}
+
+void ImageDocument::ApplyRowOrder() {
+    rowsFlipped_ = false;
+    if (!HasImage() || !FirstRowAtBottom(image_.SourceKind, header_, firstRowAtBottom_)) return;
+    // In place, row by row: no memory beyond the samples.
+    rowsFlipped_ = FlipVertically(image_);
+}
+
+bool ImageDocument::SetFirstRowAtBottom(bool atBottom) {
+    outOfMemory_ = false;
+    firstRowAtBottom_ = atBottom;
+    if (!HasImage() || loading_) return false;
+    const bool flip = FirstRowAtBottom(image_.SourceKind, header_, atBottom);
+    if (flip == rowsFlipped_) return false;
+    if (!ApplyPlan(image_, RowOrderSwitchPlan(orientation_), &rotationSpare_)) {
+        outOfMemory_ = true;
+        return false;
+    }
+    rowsFlipped_ = flip;
+    if (fullPending_) DropPictureState();  // its samples are gone
+    return true;
 }
 
 void ImageDocument::Adopt(LoadedImage&& image, std::vector<TFitHeaderLine> header) {
@@ -55,9 +79,11 @@ void ImageDocument::Adopt(LoadedImage&& image, std::vector<TFitHeaderLine> heade
     header_ = std::move(header);
     DropPictureState();
     hist_.NewImage();
+    ApplyRowOrder();
 }
 
 void ImageDocument::Free(bool pictures) {
+    rowsFlipped_ = false;
     reader_.reset();
     frameSpare_.Free();
     image_.FreeSamples();
@@ -100,6 +126,7 @@ std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
     image_.SerFrameCount = frames;
     image_.SerFrame = index + 1;
     // The new frame is shown as the one before it was.
+    if (rowsFlipped_) FlipVertically(image_);
     const TOrientationPlan plan = PlanFor(orientation_);
     if (plan.Count > 0) ApplyPlan(image_, plan, &rotationSpare_);
     hist_.NewImage();
@@ -248,12 +275,14 @@ bool ImageDocument::SetCustomLimit(std::uint64_t limit) {
 
 RecomputeOptions ImageDocument::MosaicOptions(std::int32_t selectedPattern) const {
     RecomputeOptions o;
+    // A pattern, chosen or declared, describes the samples as the file
+    // stores them: the row-order flip and the user's turns are corrected for.
+    const TOrientation shown = StoredToShown(orientation_, rowsFlipped_);
     if (selectedPattern == kBayerFromFile) {
-        // The file's pattern describes its samples as stored, before any turn.
-        const bool turned = orientation_.RotationAngle == 90 || orientation_.RotationAngle == 270;
+        const bool turned = shown.RotationAngle == 90 || shown.RotationAngle == 270;
         selectedPattern = BayerPatternOfFile(image_.SourceKind, header_, turned ? image_.ImageWidth : image_.ImageHeight);
     }
-    o.MosaicPattern = MosaicPatternOfRecompute(selectedPattern, image_.SourceKind, image_.DataKind, orientation_,
+    o.MosaicPattern = MosaicPatternOfRecompute(selectedPattern, image_.SourceKind, image_.DataKind, shown,
                                                image_.ImageWidth, image_.ImageHeight);
     o.Debayer = &DebayerWorkerSlice;
     return o;

@@ -125,6 +125,20 @@ public:
     /// an image, while loading, or when the memory for a quarter turn is missing.
     bool Orient(TOrientationStep step);
     const TOrientation& Orientation() const { return orientation_; }
+    /// The setting "First row at the top / at the bottom": with `atBottom`
+    /// the FITS files whose header does not say otherwise (ROWORDER) are
+    /// shown with their first stored row at the bottom. Takes effect at the
+    /// next load and, for the picture shown, at once: its samples are
+    /// flipped top-bottom under the user's turns, which stay. True when the
+    /// samples were rearranged (the caller recomputes); false when nothing
+    /// changed for this picture, or when memory for a quarter turn is
+    /// missing (OutOfMemory(); the file is then to be loaded again).
+    bool SetFirstRowAtBottom(bool atBottom);
+    bool FirstRowAtBottomSetting() const { return firstRowAtBottom_; }
+    /// True when the picture shows the file's first stored row at the bottom
+    /// (the samples are held flipped top-bottom): the read-out then counts
+    /// rows from the bottom, so that its numbers are the file's rows.
+    bool RowsFromBottom() const { return rowsFlipped_; }
 
     // ---- stretch ---------------------------------------------------------------------
 
@@ -267,6 +281,8 @@ private:
     /// image) `grey`, the histograms set as by Recompute; the full-size
     /// pictures are dropped.
     bool ReduceFromSamples(const DisplaySettings& settings, int step, DisplayBitmap* colour, GreyBitmap* grey);
+    /// After a load or an adoption: the row order of the new samples.
+    void ApplyRowOrder();
     /// Frees the samples and the spare blocks of frames and turns, to the system.
     void ReleaseSamples();
 
@@ -279,6 +295,8 @@ private:
     SampleBuffer frameSpare_;               // a video's previous frame block, for the next frame read
     std::vector<TFitHeaderLine> header_;
     TOrientation orientation_;
+    bool firstRowAtBottom_ = false;  // the setting
+    bool rowsFlipped_ = false;       // the samples held are the file's flipped top-bottom
     SampleBuffer rotationSpare_;   // the other block of quarter turns
     StretchState stretch_;
     int limitsRangeClass_ = 1;

@@ -124,6 +124,9 @@ void Tfrm_hlavni::Wire() {
     connect(orientation_, &OrientationMenu::StepChosen, c, &ImageController::Orient);
     connect(orientation_, &OrientationMenu::MosaicChanged, c, &ImageController::SetMosaic);
     connect(orientation_, &OrientationMenu::OnLoadChanged, c, &ImageController::SetOrientationOnLoad);
+    connect(orientation_, &OrientationMenu::RowOrderChanged, c, &ImageController::SetFirstRowAtBottom);
+    // The thumbnails show the rows as the main view does (after the image took the setting).
+    connect(orientation_, &OrientationMenu::RowOrderChanged, thumbnails_, &ThumbnailStrip::StretchMayHaveChanged);
 
     // The thumbnail grid <-> the file list, the stretch and the progress strip.
     ThumbnailStrip* t = thumbnails_;

@@ -331,7 +331,8 @@ bool ThumbnailStrip::StretchKeyChanged() {
     const StretchState& s = document_.Stretch();
     std::vector<double> key = {s.Limits.Lower,  s.Limits.Upper,  s.Limits.LowerMax, s.PercentMin,
                                s.PercentMax,    double(s.GammaEnabled), s.Gamma,
-                               double(s.AutoMethod), s.Midtones, double(s.Unlinked)};
+                               double(s.AutoMethod), s.Midtones, double(s.Unlinked),
+                               double(document_.FirstRowAtBottomSetting())};
     if (key == lastStretchKey_) return false;
     lastStretchKey_ = key;
     return true;
@@ -484,6 +485,7 @@ void ThumbnailStrip::RunThumbnailBatch() {
     st.PercentMax = s.PercentMax;
     st.Midtones = s.AutoMethod == AutoStretchMethod::Midtones;
     st.ChannelsSeparately = s.Unlinked;
+    st.FirstRowAtBottom = document_.FirstRowAtBottomSetting();
     if (s.GammaEnabled && s.GammaTable.size() == 65536) {
         batchGamma_ = s.GammaTable;
         st.Gamma = batchGamma_.data();

@@ -185,6 +185,20 @@ void ImageController::SetOrientationOnLoad(bool applyToAll, bool applyExif) {
     }
 }
 
+void ImageController::SetFirstRowAtBottom(bool atBottom) {
+    if (atBottom == doc_.FirstRowAtBottomSetting()) return;
+    if (loading_) {
+        doc_.SetFirstRowAtBottom(atBottom);  // a load that runs decides with it
+        return;
+    }
+    if (doc_.SetFirstRowAtBottom(atBottom)) {
+        emit SizeChanged();  // the same size; the view lays the new picture out again
+        Recompute();
+    } else if (doc_.OutOfMemory() && !lastPath_.empty()) {
+        LoadAndShow(lastPath_);  // half turned: read again
+    }
+}
+
 void ImageController::SetRawPreview(bool preview) {
     if (preview == rawPreview_) return;
     rawPreview_ = preview;

@@ -86,6 +86,9 @@ public:
     void SetViewStep(int step) { doc_.SetViewStep(step); }
     /// The orientation kept for the next loads ("apply to all", EXIF turn).
     void SetOrientationOnLoad(bool applyToAll, bool applyExif);
+    /// The setting "First row at the top / at the bottom": the next loads
+    /// and the picture shown follow it (a FITS frame without a ROWORDER card).
+    void SetFirstRowAtBottom(bool atBottom);
     /// Camera raw files: the embedded preview (true) or the developed data.
     /// When the file shown (or last tried) is a camera raw file, it is
     /// loaded again in the new mode.

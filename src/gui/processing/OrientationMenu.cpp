@@ -67,6 +67,19 @@ OrientationMenu::OrientationMenu(QWidget* parent) : QObject(parent) {
     mi_ignoruj_otaceni_z_exifu = kont_rotace_obrazu->addAction(QString());
     mi_ignoruj_otaceni_z_exifu->setObjectName("mi_ignoruj_otaceni_z_exifu");
     mi_ignoruj_otaceni_z_exifu->setCheckable(true);
+    // Where the first stored row of a FITS frame goes (its ROWORDER card decides when present).
+    kont_rotace_obrazu->addSeparator();
+    auto* rowOrder = new QActionGroup(this);
+    mi_prvni_radek_nahore = kont_rotace_obrazu->addAction(QString());
+    mi_prvni_radek_nahore->setObjectName("mi_prvni_radek_nahore");
+    mi_prvni_radek_dole = kont_rotace_obrazu->addAction(QString());
+    mi_prvni_radek_dole->setObjectName("mi_prvni_radek_dole");
+    for (QAction* a : {mi_prvni_radek_nahore, mi_prvni_radek_dole}) {
+        a->setCheckable(true);
+        rowOrder->addAction(a);
+    }
+    mi_prvni_radek_nahore->setChecked(true);
+    connect(mi_prvni_radek_dole, &QAction::toggled, this, [this](bool on) { emit RowOrderChanged(on); });
     connect(mi_aplikuj_na_vsechny, &QAction::toggled, this, [this](bool on) {
         mi_ignoruj_otaceni_z_exifu->setEnabled(ExifItemEnabled(on));
         EmitOnLoad();
@@ -98,6 +111,8 @@ void OrientationMenu::EmitOnLoad() {
 void OrientationMenu::ApplySettings(const Settings& s) {
     mi_ignoruj_otaceni_z_exifu->setChecked(!s.exifRotation);
     BayerItems[s.bayer >= 0 && s.bayer <= 5 ? s.bayer : 0]->setChecked(true);
+    (s.firstRowAtBottom ? mi_prvni_radek_dole : mi_prvni_radek_nahore)->setChecked(true);
+    emit RowOrderChanged(s.firstRowAtBottom);
     EmitMosaic();
     EmitOnLoad();
 }
@@ -105,6 +120,7 @@ void OrientationMenu::ApplySettings(const Settings& s) {
 void OrientationMenu::StoreSettings(Settings& s) const {
     s.exifRotation = !mi_ignoruj_otaceni_z_exifu->isChecked();
     s.bayer = SelectedBayerPattern();
+    s.firstRowAtBottom = mi_prvni_radek_dole->isChecked();
 }
 
 void OrientationMenu::Retranslate(int language) {
@@ -118,6 +134,8 @@ void OrientationMenu::Retranslate(int language) {
     mi_vertikalne->setText(UiText(language, txFlipVertically));
     mi_aplikuj_na_vsechny->setText(UiText(language, txApplyToAllImages));
     mi_ignoruj_otaceni_z_exifu->setText(UiText(language, txIgnoreRotationFromExif));
+    mi_prvni_radek_nahore->setText(UiText(language, txFirstRowAtTop));
+    mi_prvni_radek_dole->setText(UiText(language, txFirstRowAtBottom));
 }
 
 }  // namespace nebulka

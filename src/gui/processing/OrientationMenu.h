@@ -45,6 +45,8 @@ signals:
     /// "Apply to all images" or the EXIF item changed; `applyExif` is true
     /// when "Ignore rotation from EXIF" is unchecked.
     void OnLoadChanged(bool applyToAll, bool applyExif);
+    /// "First row at the top / at the bottom (FITS convention)" changed.
+    void RowOrderChanged(bool firstRowAtBottom);
 
 private:
     void EmitMosaic();
@@ -54,6 +56,7 @@ private:
     QMenu* kont_rotace_obrazu;
     QAction *mi_doleva, *mi_doprava, *mi_otoc_180, *mi_horizontalne, *mi_vertikalne;
     QAction *mi_aplikuj_na_vsechny, *mi_ignoruj_otaceni_z_exifu;
+    QAction *mi_prvni_radek_nahore, *mi_prvni_radek_dole;
     QMenu* MenuItem10;
     QAction* BayerItems[6];  // mi_b_zadny, mi_b_rggb, mi_b_grbg, mi_b_gbrg, mi_b_bggr, mi_b_ze_souboru
     QAction* mi_SuperpixelCFA;

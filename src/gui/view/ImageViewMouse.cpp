@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "processing/RowOrder.h"
 #include "view/ImageDocument.h"
 #include "view/ImageView.h"
 #include "view/pbVystup.h"
@@ -62,7 +63,9 @@ void ImageView::ShowCoordinatesAt(const QPoint& pt) {
         s = zoom_ / 100.0;
     const int imageX = int(pt.x() / s), imageY = int(pt.y() / s);
     if (imageX < 0 || imageY < 0 || imageX >= dw || imageY >= dh) return;
-    lbl_Souradnice->setText(QString("  X = %1 Y = %2  ").arg(imageX).arg(imageY));
+    // Rows count from the side where the file's first row is shown.
+    const auto row = ReadoutRow(std::int64_t(imageY), std::uint32_t(dh), doc_.RowsFromBottom());
+    lbl_Souradnice->setText(QString("  X = %1 Y = %2  ").arg(imageX).arg(row));
     lbl_Souradnice->adjustSize();
     const QRect visible = pbVystup->visibleRegion().boundingRect();
     int x = pt.x() + 15, y = pt.y() + 5;

@@ -16,6 +16,7 @@
 #include "app/Settings.h"
 #include "app/TextIds.h"
 #include "app/UiText.h"
+#include "processing/RowOrder.h"
 #include "view/ImageDocument.h"
 #include "view/PictureOf.h"
 
@@ -146,7 +147,7 @@ void InspectionBox::Paint() {
     }
     if (magnifierValue_.isEmpty()) return;
     const QString a = " " + UiText(language_, txValue) + ": " + magnifierValue_ + " ";
-    const QString b = QString::asprintf("  X = %.1f Y = %.1f  ", double(imageX_), double(imageY_)).replace(',', '.');
+    const QString b = QString::asprintf("  X = %.1f Y = %.1f  ", double(imageX_), double(ReadoutY())).replace(',', '.');
     const QFontMetrics fm(p.font());
     const QSize sa = fm.boundingRect(QRect(), Qt::AlignLeft, a).size();
     const QSize sb = fm.boundingRect(QRect(), Qt::AlignLeft, b).size();
@@ -162,6 +163,11 @@ void InspectionBox::Paint() {
     p.fillRect(QRect(QPoint(bx, ay + sa.height()), sb), Qt::black);
     p.drawText(QRect(QPoint(bx, ay + sa.height()), sb), Qt::AlignLeft, b);
     magnifierValue_.clear();
+}
+
+float InspectionBox::ReadoutY() const {
+    // Rows count from the side where the file's first row is shown.
+    return ReadoutRow(imageY_, doc_.Height(), doc_.RowsFromBottom());
 }
 
 void InspectionBox::ReadOut(const QPoint& p) {
@@ -200,7 +206,7 @@ bool InspectionBox::eventFilter(QObject* watched, QEvent* event) {
             if (e->button() == Qt::LeftButton && pbSachovnice->rect().contains(e->position().toPoint()) &&
                 viewMode_ == Magnifier && mi_UlozSouradniceDoSouboru->isChecked() && doc_.HasPicture() &&
                 readoutValid_)
-                emit SaveCoordinatesRequested(imageX_, imageY_);
+                emit SaveCoordinatesRequested(imageX_, ReadoutY());
             break;
         }
         case QEvent::ContextMenu: {

@@ -94,6 +94,8 @@ private:
     QPoint magnifierMouse_;   ///< MagnifierMouse
     QString magnifierValue_;  ///< MagnifierValue: drawn by the next paint, then emptied
     float imageX_ = 0, imageY_ = 0;  ///< MagnifierImageX, MagnifierImageY
+    /// The row of imageY_ as the read-out and the coordinates file number it.
+    float ReadoutY() const;
     bool readoutValid_ = false;      ///< the last pointer position lay on the image
     bool fileUnits_ = false;
     QPoint pressPoint_;

@@ -229,6 +229,74 @@ TEST(FitsCompressed, TilesBeyondTheHeapAreRefusedBeforeAnythingIsAllocated) {
     }
 }
 
+// A gzip tile whose length in its descriptor ends before its stream does
+// (cut anywhere, also in the 8-byte trailer) is refused: the library would
+// keep enlarging its buffer for the rest of that stream for minutes. The
+// load runs in a child process that an alarm ends, so that a hang fails the
+// test instead of stalling it.
+TEST(FitsCompressed, GzipTilesCutShortAreRefusedAtOnce) {
+    TempDir dir;
+    const StarFieldOptions o = SmallField(40, 24, 8);
+    const std::string grey = dir.Path() + "g.fits", colour = dir.Path() + "c.fits";
+    ASSERT_TRUE(WriteStarFieldFits(grey, GenerateStarField(o), o.Width, o.Height, 16));
+    ASSERT_TRUE(WriteColourFits(colour, GenerateColourStarField(o), o.Width, o.Height));
+    struct Case {
+        const char* name;
+        const std::string& plain;
+        const char* options;
+        int tile;       // 0-based row of the table; -1 the last
+        int shortenBy;  // bytes taken off its length; 0: half of it
+    };
+    const Case cases[] = {
+        {"GZIP_1, first tile 3 bytes short", grey, "-g", 0, 3},
+        {"GZIP_1, last tile without its last byte", grey, "-g", -1, 1},
+        {"GZIP_2, a tile half its length", grey, "-g2", 5, 0},
+        {"GZIP_1, three planes, last tile of the third", colour, "-g", -1, 4},
+    };
+    for (const Case& c : cases) {
+        const std::string packed = dir.Path() + "p.fits.fz";
+        std::filesystem::remove(packed);
+        ASSERT_EQ(Fpack(c.plain, packed, c.options), "") << c.name;
+        ASSERT_EQ(Load(packed).r.ErrorCode, leNone) << c.name << ": the file as written";
+        std::string bytes = ReadWholeFile(packed);
+        // The table: one 1PB column, so a row is its descriptor (length, heap offset).
+        const std::size_t table = bytes.find("XTENSION= 'BINTABLE'");
+        ASSERT_NE(table, std::string::npos) << c.name;
+        std::size_t end = table;
+        while (end < bytes.size() && bytes.compare(end, 8, "END     ") != 0) end += 80;
+        const std::string head = bytes.substr(table, end - table);
+        auto number = [&head](const char* key) {
+            const std::size_t at = head.find(key);
+            return at == std::string::npos ? -1 : std::stoi(head.substr(at + 10, 20));
+        };
+        ASSERT_EQ(number("TFIELDS ="), 1) << c.name;
+        const int rows = number("NAXIS2  =");
+        const int tile = c.tile < 0 ? rows - 1 : c.tile;
+        ASSERT_LT(tile, rows) << c.name;
+        const std::size_t at = (end / 2880 + 1) * 2880 + std::size_t(tile) * 8;
+        std::uint32_t length = 0;
+        for (int k = 0; k < 4; ++k) length = length << 8 | static_cast<unsigned char>(bytes[at + std::size_t(k)]);
+        ASSERT_GT(length, 20u) << c.name;
+        length = c.shortenBy ? length - std::uint32_t(c.shortenBy) : length / 2;
+        for (int k = 0; k < 4; ++k) bytes[at + std::size_t(k)] = char(length >> (24 - 8 * k));
+        const std::string path = dir.WriteFile("cut.fits.fz", bytes);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);
+            ::_exit(Load(path).r.ErrorCode);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << c.name << ": the load did not end (signal "
+                                       << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+        if (!WIFEXITED(status)) continue;
+        EXPECT_EQ(WEXITSTATUS(status), int(leCorrupted)) << c.name;
+        EXPECT_EQ(ReadWholeFile(path), bytes) << c.name << ": the file changed";
+    }
+}
+
 TEST(FitsCompressed, HostileCompressedFilesAreRefusedWithError1) {
     TempDir dir;
     const StarFieldOptions o = SmallField(64, 48, 10);

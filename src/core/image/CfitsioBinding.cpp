@@ -29,6 +29,7 @@ bool Bind(TCfitsioApi& a) {
     all &= ResolveSymbol(lib, "ffgcno", a.ColumnNumber);
     all &= ResolveSymbol(lib, "ffgnrwll", a.RowCount);
     all &= ResolveSymbol(lib, "ffgdesll", a.ReadDescriptor);
+    all &= ResolveSymbol(lib, "ffgcvb", a.ReadBytes);
     if (!all) dlclose(lib);
     return all;
 }

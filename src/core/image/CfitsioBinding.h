@@ -34,6 +34,7 @@ struct TCfitsioApi {
     decltype(&ffgcno) ColumnNumber = nullptr;
     decltype(&ffgnrwll) RowCount = nullptr;
     decltype(&ffgdesll) ReadDescriptor = nullptr;
+    decltype(&ffgcvb) ReadBytes = nullptr;
 };
 
 /// The names tried in order: the library of the header the program was built

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace nebulka {
 
@@ -137,6 +139,92 @@ bool TilesInsideTheHeap(const TCfitsioApi& c, fitsfile* f) {
     return true;
 }
 
+/// Whether `bytes` hold one whole gzip stream that inflates to at most
+/// `limit` bytes. `z` is an inflate state made for gzip streams, reused from
+/// tile to tile.
+bool GzipStreamEndsWithin(z_stream& z, std::vector<std::uint8_t>& bytes, std::int64_t limit) {
+    if (inflateReset(&z) != Z_OK) return false;
+    z.next_in = bytes.data();
+    z.avail_in = static_cast<uInt>(bytes.size());
+    std::uint8_t out[1 << 15];
+    std::int64_t total = 0;
+    for (;;) {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        const int r = inflate(&z, Z_NO_FLUSH);
+        total += static_cast<std::int64_t>(sizeof out - z.avail_out);
+        if (total > limit) return false;
+        if (r == Z_STREAM_END) return true;
+        // Z_BUF_ERROR with room for output: the bytes ended before the
+        // stream did. Anything else but progress is a damaged stream.
+        if (r != Z_OK) return false;
+    }
+}
+
+/// The gzip tiles the image's first `planes` planes are decoded from (the
+/// current HDU, a compressed image of `naxis` axes `naxes`) each end within
+/// their bytes and inflate to no more than a tile of 8-byte samples holds.
+/// The library grows its output buffer for a gzip tile for as long as the
+/// inflater asks for room, and a stream cut short (a tile's length in its
+/// descriptor smaller than its stream) asks for ever: a file of a few
+/// kilobytes kept it reallocating for minutes. Tiles of other compressions
+/// are decoded into buffers of the tile's size and are not looked at here.
+bool GzipTilesEndWithinTheirSize(const TCfitsioApi& c, fitsfile* f, int naxis, const LONGLONG naxes[3],
+                                 std::int64_t planes) {
+    int status = 0;
+    char type[FLEN_VALUE] = {0};
+    if (c.ReadKey(f, TSTRING, "ZCMPTYPE", type, nullptr, &status) != 0) return true;  // the library refuses it
+    std::string kind = TrimBlanks(type);
+    for (char& ch : kind) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (kind.rfind("GZIP", 0) != 0) return true;
+
+    int column = 0;
+    char name[] = "COMPRESSED_DATA";
+    if (c.ColumnNumber(f, CASEINSEN, name, &column, &status) != 0) return true;  // no such tiles
+    LONGLONG rows = 0;
+    if (c.RowCount(f, &rows, &status) != 0 || rows < 0) return false;
+
+    // The tiles in table order (first axis fastest): those of the planes
+    // read are the first rows. A tile size the library would not take
+    // leaves every row to be looked at.
+    std::int64_t tile[3] = {naxes[0], 1, 1}, needed = 1;
+    bool allRows = false;
+    for (int a = 0; a < naxis; ++a) {
+        const std::string key = "ZTILE" + std::to_string(a + 1);
+        LONGLONG v = 0;
+        int s = 0;
+        if (c.ReadKey(f, TLONGLONG, key.c_str(), &v, nullptr, &s) == 0) {
+            if (v < 1) allRows = true;
+            tile[a] = std::clamp<std::int64_t>(v, 1, naxes[a]);
+        }
+        const std::int64_t extent = a == 2 ? planes : naxes[a];
+        if (!allRows) needed *= (extent + tile[a] - 1) / tile[a];
+        if (needed > rows) allRows = true;
+    }
+    const LONGLONG last = allRows ? rows : needed;
+    const __int128 tileBytes = static_cast<__int128>(tile[0]) * tile[1] * tile[2] * 8;
+    const std::int64_t limit = static_cast<std::int64_t>(std::min<__int128>(tileBytes, INT64_MAX));
+
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
+    struct End {
+        z_stream& z;
+        ~End() { inflateEnd(&z); }
+    } end{z};
+    std::vector<std::uint8_t> bytes;
+    for (LONGLONG row = 1; row <= last; ++row) {
+        LONGLONG length = 0, offset = 0;
+        if (c.ReadDescriptor(f, column, row, &length, &offset, &status) != 0) return false;
+        if (length == 0) continue;  // a tile kept in another column
+        // Read as the library reads it, through the column's type.
+        bytes.resize(static_cast<std::size_t>(length));
+        int anyNull = 0;
+        if (c.ReadBytes(f, column, row, 1, length, 0, bytes.data(), &anyNull, &status) != 0) return false;
+        if (!GzipStreamEndsWithin(z, bytes, limit)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& progress, TUnpackedFits& out) {
@@ -202,6 +290,7 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
                                           : static_cast<__int128>(dataEnd - dataStart);
         if (bytes128 > limit || bytes128 > (INT64_MAX >> 4)) return leCorrupted;
         const std::int64_t dataBytes = static_cast<std::int64_t>(bytes128);
+        if (compressed && !GzipTilesEndWithinTheirSize(c, h.f, naxis, naxes, planes)) return leCorrupted;
 
         // The header as the uncompressed image has it.
         char* text = nullptr;

@@ -12,6 +12,7 @@
 #include "editor/HeaderCards.h"
 #include "editor/HeaderMessages.h"
 #include "editor/HeaderWriter.h"
+#include "image/FitsHdus.h"
 
 namespace nebulka::cli {
 
@@ -21,7 +22,10 @@ void HeaderUsage(std::FILE* out) {
     std::fputs(
         "usage: nebulka-cli header FILE... [--set KEY=VALUE]... [--delete KEY]...\n"
         "                          [--copy-to DIR [--prefix P] [--suffix S]]\n"
+        "       nebulka-cli header FILE... --hdu N\n"
         "  Without --set or --delete: lists the primary-header cards of each FILE.\n"
+        "  --hdu N           lists the cards of HDU N as stored, counted from 0 for the\n"
+        "                    primary HDU (only the primary header can be changed)\n"
         "  --set KEY=VALUE   sets the value of the first card KEY (not deleted), or adds\n"
         "                    the card before END; VALUE may end in \" / comment\"; a value that is\n"
         "                    not a number, T, F or a quoted string is written as a string\n"
@@ -52,6 +56,7 @@ int RunHeader(const Args& args) {
     std::vector<std::string> deletes;
     SaveTarget target;
     bool prefixOrSuffix = false;
+    int hdu = -1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -66,6 +71,11 @@ int RunHeader(const Args& args) {
                 return 2;
             }
             sets.emplace_back(NormalisedKey(kv.substr(0, eq)), kv.substr(eq + 1));
+        } else if (a == "--hdu" && hasValue && ParseHdu(args[i + 1], hdu)) {
+            ++i;
+        } else if (a == "--hdu") {
+            std::fputs("header: --hdu wants an HDU number (0 the primary HDU)\n", stderr);
+            return 2;
         } else if (a == "--delete" && hasValue) {
             deletes.push_back(NormalisedKey(args[++i]));
         } else if (a == "--copy-to" && hasValue) {
@@ -88,6 +98,26 @@ int RunHeader(const Args& args) {
     if (files.empty() || (prefixOrSuffix && !target.Copies) || (target.Copies && target.Folder.empty())) {
         HeaderUsage(stderr);
         return 2;
+    }
+    if (hdu >= 0 && (!sets.empty() || !deletes.empty() || target.Copies)) {
+        std::fputs("header: --hdu lists the cards of an HDU; only the primary header can be changed\n", stderr);
+        return 2;
+    }
+    if (hdu >= 0) {
+        int failures = 0;
+        for (const auto& path : files) {
+            std::vector<std::string> cards;
+            if (CheckImageHdu("header", path, hdu, true) != 0 || !ReadHduCards(path, hdu, cards)) {
+                ++failures;
+                continue;
+            }
+            if (files.size() > 1) std::printf("%s:\n", TerminalText(path).c_str());
+            for (const auto& card : cards) {
+                const auto end = card.find_last_not_of(' ');
+                std::printf("%s\n", TerminalText(card.substr(0, end == std::string::npos ? 0 : end + 1)).c_str());
+            }
+        }
+        return failures ? 1 : 0;
     }
     // Every card is checked before any file is touched.
     for (const auto& [key, value] : sets) {

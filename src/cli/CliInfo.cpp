@@ -11,6 +11,7 @@
 #include "app/StatusTexts.h"
 #include "app/jazyk.h"
 #include "image/DataKindDispatch.h"
+#include "image/FitsHdus.h"
 #include "image/FitsReader.h"
 #include "image/Loader.h"
 #include "platform/Utf8.h"
@@ -179,12 +180,15 @@ const char* ChannelName(std::size_t c, std::size_t n) {
 namespace {
 void InfoUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli info FILE [--json] [--raw]\n"
+        "usage: nebulka-cli info FILE [--json] [--raw] [--hdu N]\n"
         "  the kind, size, data kind, channel figures, header cards (EXIF rows of camera raw\n"
         "  files) and load result of FILE (of a SER video: the usable frame count and the\n"
         "  figures of frame 1)\n"
         "  --json   the same as one JSON object\n"
-        "  --raw    camera raw files: the developed sensor data instead of the embedded preview\n",
+        "  --raw    camera raw files: the developed sensor data instead of the embedded preview\n"
+        "  --hdu N  FITS files: the image of HDU N, counted from 0 for the primary HDU (1 is the\n"
+        "           first extension); without it the primary image, or the first extension that\n"
+        "           holds one. \"image HDUs\" lists the HDUs that hold an image\n",
         out);
 }
 }  // namespace
@@ -193,8 +197,15 @@ int RunInfo(const Args& args) {
     std::string path;
     bool json = false;
     bool rawData = false;
-    for (const auto& a : args) {
-        if (a == "--json") {
+    int hdu = -1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--hdu" && i + 1 < args.size() && ParseHdu(args[i + 1], hdu)) {
+            ++i;
+        } else if (a == "--hdu") {
+            std::fputs("info: --hdu wants an HDU number (0 the primary HDU)\n", stderr);
+            return 2;
+        } else if (a == "--json") {
             json = true;
         } else if (a == "--raw") {
             rawData = true;
@@ -228,6 +239,10 @@ int RunInfo(const Args& args) {
         return 1;
     }
     const long long fileBytes = static_cast<long long>(st.st_size);
+    if (hdu >= 0 && CheckImageHdu("info", path, hdu) != 0) return 1;
+    std::vector<TImageHdu> imageHdus;
+    if (source == skFits && S_ISREG(st.st_mode)) imageHdus = ScanImageHdus(path).Images;
+    int shownHdu = -1;
 
     LoadedImage image;
     std::vector<TFitHeaderLine> header;
@@ -236,7 +251,7 @@ int RunInfo(const Args& args) {
     std::uint8_t code;
     if (source == skFits && S_ISREG(st.st_mode)) {
         // FITS directly, for its scaling values.
-        TLoadResult r = LoadFits(path, {}, header, &unsigned64);
+        TLoadResult r = LoadFits(path, {}, header, &unsigned64, hdu, &shownHdu);
         code = AcceptLoadResult(r, skFits, image);
         if (code == 0) {
             bzero = r.Bzero;
@@ -260,6 +275,7 @@ int RunInfo(const Args& args) {
             if (source == skSer) std::printf(",\n  \"frame_count\": %lld", static_cast<long long>(image.SerFrameCount));
             if (source == skRaw) std::printf(",\n  \"exif_orientation\": %u", unsigned(image.Exif.Orientation));
             if (source == skFits) {
+                std::printf(",\n  \"hdu\": %d", shownHdu);
                 std::printf(",\n  \"bzero\": %.17g,\n  \"bscale\": %.17g", bzero, bscale);
                 if (image.DataKind == dkI64) std::printf(",\n  \"unsigned64\": %s", unsigned64 ? "true" : "false");
             }
@@ -277,6 +293,11 @@ int RunInfo(const Args& args) {
             }
             std::printf("%s]", stats.empty() ? "" : "\n  ");
         }
+        if (source == skFits) {
+            std::printf(",\n  \"image_hdus\": [");
+            for (std::size_t i = 0; i < imageHdus.size(); ++i) std::printf("%s%d", i ? ", " : "", imageHdus[i].Index);
+            std::printf("]");
+        }
         std::printf(",\n  \"header\": [");
         for (std::size_t i = 0; i < header.size(); ++i)
             std::printf("%s\n    {\"key\": %s, \"value\": %s}", i ? "," : "", JsonString(header[i].Key).c_str(),
@@ -290,6 +311,7 @@ int RunInfo(const Args& args) {
                         image.DataKind, image.RangeClass);
             if (source == skSer)
                 std::printf("frames:     %lld (figures of frame 1)\n", static_cast<long long>(image.SerFrameCount));
+            if (source == skFits && imageHdus.size() > 1) std::printf("hdu:        %d\n", shownHdu);
             if (source == skRaw && image.Exif.Orientation)
                 std::printf("orient:     %u (EXIF)\n", unsigned(image.Exif.Orientation));
             for (std::size_t c = 0; c < stats.size(); ++c) {
@@ -303,6 +325,11 @@ int RunInfo(const Args& args) {
                 if (s.Blank) std::printf("  blank %llu", static_cast<unsigned long long>(s.Blank));
                 std::printf("\n");
             }
+        }
+        if (imageHdus.size() > 1) {
+            std::printf("image HDUs:");
+            for (const TImageHdu& h : imageHdus) std::printf(" %d", h.Index);
+            std::printf("\n");
         }
         std::printf("load:       %u %s\n", unsigned(code), code ? errorText.c_str() : "OK");
         for (const auto& h : header)

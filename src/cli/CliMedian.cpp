@@ -16,12 +16,13 @@ namespace nebulka::cli {
 namespace {
 void MedianUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli median [--raw-preview] FILE...\n"
+        "usage: nebulka-cli median [--raw-preview] [--hdu N] FILE...\n"
         "  minimum, maximum and median of every channel of each FILE (one line per\n"
         "  channel: FILE, channel, min, max, median; R, G, B or mono). NaN samples of\n"
         "  float data take no part; float FITS samples are given in the 0 .. 2^32 units\n"
         "  the program rescales them to. A SER video gives its first frame.\n"
         "  --raw-preview   camera raw files: the embedded preview, not the raw data\n"
+        "  --hdu N         FITS files: the image of HDU N, counted from 0 for the primary HDU\n"
         "exit codes: 0 done, 1 a file could not be loaded (the others are still given),\n"
         "            2 wrong arguments, 3 not enough memory\n",
         out);
@@ -41,12 +42,19 @@ std::string Number(double v) {
 int RunMedian(const Args& args) {
     std::vector<std::string> files;
     bool rawPreview = false;
-    for (const auto& a : args) {
+    int hdu = -1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (IsHelpFlag(a)) {
             MedianUsage(stdout);
             return 0;
         }
-        if (a == "--raw-preview") {
+        if (a == "--hdu" && i + 1 < args.size() && ParseHdu(args[i + 1], hdu)) {
+            ++i;
+        } else if (a == "--hdu") {
+            std::fputs("median: --hdu wants an HDU number (0 the primary HDU)\n", stderr);
+            return 2;
+        } else if (a == "--raw-preview") {
             rawPreview = true;
         } else if (IsOptionLike(a)) {
             std::fprintf(stderr, "median: unknown option '%s'\n", a.c_str());
@@ -67,8 +75,13 @@ int RunMedian(const Args& args) {
         std::vector<TFitHeaderLine> header;
         LoadOptions options;
         options.RawPreview = rawPreview;
-        const std::uint8_t code = LoadImageFile(path, options, image, header);
+        options.FitsHdu = hdu;
         const std::string name = TerminalText(path);
+        if (hdu >= 0 && CheckImageHdu("median", path, hdu) != 0) {
+            if (rc == 0) rc = 1;
+            continue;
+        }
+        const std::uint8_t code = LoadImageFile(path, options, image, header);
         if (code != 0) {
             std::fprintf(stderr, "median: %s: %s\n", name.c_str(), Text(kEnglish, LoadErrorTextIndex(code)));
             if (code == leNoMemory) rc = kExitNoMemory;

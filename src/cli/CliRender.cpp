@@ -28,7 +28,7 @@ void RenderUsage(std::FILE* out) {
         "usage: nebulka-cli render FILE -o OUT.png|OUT.jpg [--width W] [--auto | --auto-mtf | --limits LOW HIGH]\n"
         "                          [--unlinked] [--percentiles MIN MAX] [--gamma G] [--invert] [--pattern P]\n"
         "                          [--bayer P] [--superpixel] [--rotate 90|180|270] [--flip h|v]\n"
-        "                          [--first-row top|bottom] [--quality Q] [--raw] [--timings] [--frame N]\n"
+        "                          [--first-row top|bottom] [--quality Q] [--raw] [--timings] [--frame N] [--hdu N]\n"
         "  --width W          output width in pixels (height keeps the aspect ratio); default: the image's\n"
         "  --auto             automatic percentile stretch (the default)\n"
         "  --auto-mtf         automatic midtones stretch: shadows at median - 2.8 x 1.4826 x MAD, the\n"
@@ -55,7 +55,9 @@ void RenderUsage(std::FILE* out) {
         "  --quality Q        JPEG quality 1..100 (default 92)\n"
         "  --raw              camera raw files: the developed sensor data instead of the embedded preview\n"
         "  --timings          print the stage times to stderr\n"
-        "  --frame N          frame N (1-based) of a SER video (default 1)\n",
+        "  --frame N          frame N (1-based) of a SER video (default 1)\n"
+        "  --hdu N            the image of HDU N of a FITS file, counted from 0 for the primary HDU\n"
+        "                     (default: the primary image, or the first extension that holds one)\n",
         defaults.percentileMin, defaults.percentileMax);
 }
 
@@ -81,6 +83,7 @@ int RunRender(const Args& args) {
     int quality = 92;
     bool timings = false;
     std::int64_t frame = 1;
+    int hdu = -1;
     std::vector<TOrientationStep> steps, flips;
     bool firstRowAtBottom = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -171,6 +174,11 @@ int RunRender(const Args& args) {
                    v <= 9e15) {
             frame = static_cast<std::int64_t>(v);
             ++i;
+        } else if (a == "--hdu" && hasValue && ParseHdu(args[i + 1], hdu)) {
+            ++i;
+        } else if (a == "--hdu") {
+            std::fputs("render: --hdu wants an HDU number (0 the primary HDU)\n", stderr);
+            return 2;
         } else if (a == "--invert") {
             settings.Inverted = true;
         } else if (a == "--timings") {
@@ -192,6 +200,7 @@ int RunRender(const Args& args) {
         RenderUsage(stderr);
         return 2;
     }
+    if (hdu >= 0 && CheckImageHdu("render", input, hdu) != 0) return 1;
     const int n = ConfiguredProcessorCount();
     RecomputePool recompute("spust", "PrepocetDokoncen", n);
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", n);
@@ -199,6 +208,7 @@ int RunRender(const Args& args) {
     doc.SetFirstRowAtBottom(firstRowAtBottom);
     LoadOptions loadOptions;
     loadOptions.RawPreview = !rawData;
+    loadOptions.FitsHdu = hdu;
     const std::uint8_t err = doc.Load(input, loadOptions);
     if (err == leNoMemory) return NoMemory(input);
     if (err != leNone) {

@@ -43,6 +43,14 @@ int BenchFolder(const Args& args);
 int BenchSer(const Args& args);
 int BenchRaw(const Args& args);
 
+/// --hdu N: the 0-based HDU index as FITS tools count it (0 the primary).
+/// False for anything but a non-negative integer.
+bool ParseHdu(const std::string& text, int& hdu);
+/// 0 when `path` is a FITS file whose HDU `hdu` holds an image (with
+/// `anyHdu`: exists at all); otherwise says why on stderr, prefixed by
+/// `command`, names the file's image HDUs, and returns 1.
+int CheckImageHdu(const char* command, const std::string& path, int hdu, bool anyHdu = false);
+
 /// Text of a JSON string literal for `s`: valid UTF-8 passes through;
 /// control characters and every byte that is not valid UTF-8 are written as
 /// \u escapes (a byte 0xFF as \u00ff), so the text is always valid JSON.

@@ -11,7 +11,9 @@ namespace {
 void Usage(std::FILE* out) {
     std::fputs(
         "usage: nebulka-cli COMMAND [ARGS]\n"
-        "  info FILE [--json]             kind, size, data kind and load result of FILE\n"
+        "  info FILE [--json] [--hdu N]   kind, size, data kind and load result of FILE\n"
+        "                                 (--hdu N: FITS HDU N, 0 the primary; also for render,\n"
+        "                                 median and header)\n"
         "  synth DIR [--size WxH] [--bitpix B] [--name NAME]\n"
         "                                 write the sample folder, or one generated frame\n"
         "  render FILE -o OUT.png|OUT.jpg [options]   the display chain into a picture\n"

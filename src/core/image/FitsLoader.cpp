@@ -49,7 +49,7 @@ void RescaleFloatSamples(float* samples, std::int64_t count, double minValue, do
 
 int LoadThreads() { return std::min(ConfiguredProcessorCount(), 8); }
 
-TFitsImageReader::TFitsImageReader() = default;
+TFitsImageReader::TFitsImageReader(int hdu) : hdu_(hdu) {}
 TFitsImageReader::~TFitsImageReader() = default;
 
 void TFitsImageReader::Close() {
@@ -61,12 +61,27 @@ TLoadError TFitsImageReader::Open(const std::string& path, const ProgressCallbac
     Close();
     ResetDescription();
     unsigned64_ = false;
+    shownHdu_ = -1;
     progress_ = progress;
 
     auto file = std::make_unique<TFitsReader>(path);
     if (!file->IsOpen()) return leCannotRead;
     const bool compressedName = IsCompressedFitsName(path);
-    if (compressedName || !file->ReadHeader()) {
+    if (hdu_ > 0 || (hdu_ == 0 && compressedName)) {
+        // The HDU asked for, rebuilt by cfitsio; one without an image is refused.
+        auto unpacked = std::make_unique<TUnpackedFits>();
+        const TLoadError code = UnpackFitsImage(path, progress, *unpacked, hdu_);
+        if (code != leNone) return code == leExtendedData ? leCorrupted : code;
+        file = std::make_unique<TFitsReader>(unpacked->Path);
+        if (!file->IsOpen()) return leNoMemory;
+        if (!file->ReadHeader()) return leCorrupted;
+        file->Header = UnpackedHeaderRows(*unpacked);
+        shownHdu_ = unpacked->Hdu;
+        unpacked_ = std::move(unpacked);
+    } else if (hdu_ == 0) {
+        if (!file->ReadHeader()) return leCorrupted;
+        shownHdu_ = 0;
+    } else if (compressedName || !file->ReadHeader()) {
         // Tile-compressed, or the image in an extension: rebuilt by cfitsio
         // into a plain file the reader converts as usual.
         if (!compressedName && !file->HasExtend) return leCorrupted;
@@ -81,7 +96,10 @@ TLoadError TFitsImageReader::Open(const std::string& path, const ProgressCallbac
         if (!file->IsOpen()) return leNoMemory;
         if (!file->ReadHeader()) return leCorrupted;
         file->Header = UnpackedHeaderRows(*unpacked);
+        shownHdu_ = unpacked->Hdu;
         unpacked_ = std::move(unpacked);
+    } else {
+        shownHdu_ = 0;
     }
 
     // The held kind; for bytes the reader's 0 and 2 trade places.
@@ -144,13 +162,14 @@ TLoadError TFitsImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
 }
 
 TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header,
-                     bool* unsigned64) {
+                     bool* unsigned64, int hdu, int* shownHdu) {
     TLoadResult r;
     r.ErrorCode = leCorrupted;
     header.clear();
     if (unsigned64) *unsigned64 = false;
+    if (shownHdu) *shownHdu = -1;
 
-    TFitsImageReader reader;
+    TFitsImageReader reader(hdu);
     const TLoadError code = reader.Open(path, progress);
     if (code != leNone) {
         r.ErrorCode = code;
@@ -163,6 +182,7 @@ TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, 
     }
     header = reader.TakeHeader();
     if (unsigned64) *unsigned64 = reader.Unsigned64();
+    if (shownHdu) *shownHdu = reader.Hdu();
     return r;
 }
 

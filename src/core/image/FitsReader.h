@@ -163,9 +163,12 @@ int LoadThreads();
 /// than its header promises, 5 when the memory for the samples or the
 /// conversion could not be had), on LoadThreads() threads with the progress
 /// given to Open.
+///
+/// With `hdu` >= 0 the reader takes HDU `hdu` (0-based: 0 the primary) and no
+/// other: one that holds no two- or three-axis image gives error 1.
 class TFitsImageReader final : public TImageReader {
 public:
-    TFitsImageReader();
+    explicit TFitsImageReader(int hdu = -1);
     ~TFitsImageReader() override;
 
     TLoadError Open(const std::string& path, const ProgressCallback& progress) override;
@@ -174,8 +177,12 @@ public:
 
     /// Kind 12 only: the samples hold unsigned 64-bit values.
     bool Unsigned64() const { return unsigned64_; }
+    /// The 0-based HDU whose image the last successful Open found, -1 before.
+    int Hdu() const { return shownHdu_; }
 
 private:
+    int hdu_ = -1;
+    int shownHdu_ = -1;
     std::unique_ptr<TFitsReader> file_;
     /// A tile-compressed image, or one found in an extension, rebuilt as a plain file.
     std::unique_ptr<TUnpackedFits> unpacked_;
@@ -193,8 +200,10 @@ private:
 /// take part in the rescaling.
 TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header);
 
-/// Same, also reporting whether kind-12 samples hold unsigned values.
+/// Same, also reporting whether kind-12 samples hold unsigned values, and
+/// reading HDU `hdu` (0-based; -1 as TFitsImageReader picks it) and telling
+/// in `shownHdu` (may be null) which HDU was read.
 TLoadResult LoadFits(const std::string& path, const ProgressCallback& progress, std::vector<TFitHeaderLine>& header,
-                     bool* unsigned64);
+                     bool* unsigned64, int hdu = -1, int* shownHdu = nullptr);
 
 }  // namespace nebulka

@@ -227,7 +227,7 @@ bool GzipTilesEndWithinTheirSize(const TCfitsioApi& c, fitsfile* f, int naxis, c
 
 }  // namespace
 
-TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& progress, TUnpackedFits& out) {
+TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& progress, TUnpackedFits& out, int hdu) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return leCannotRead;
     const std::int64_t fileSize = static_cast<std::int64_t>(st.st_size);
@@ -248,10 +248,13 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
         int hdus = 0;
         if (c.NumHdus(h.f, &hdus, &status) != 0) return leCorrupted;
 
-        // The first image HDU that holds a two- or three-axis image.
+        // The first image HDU that holds a two- or three-axis image, or the
+        // one asked for (the library counts from 1).
         int found = -1, bitpix = 0, naxis = 0;
         LONGLONG naxes[3] = {0, 0, 0};
-        for (int i = 1; i <= hdus && found < 0; ++i) {
+        const int firstTried = hdu >= 0 ? hdu + 1 : 1;
+        const int lastTried = hdu >= 0 ? std::min(hdus, hdu + 1) : hdus;
+        for (int i = firstTried; i <= lastTried && found < 0; ++i) {
             int type = 0;
             status = 0;
             if (c.MoveToHdu(h.f, i, &type, &status) != 0) return leCorrupted;

@@ -46,13 +46,15 @@ struct TUnpackedFits {
 };
 
 /// Finds the first image HDU of `path` that holds a two- or three-axis image
-/// and rebuilds it into `out`. Progress (may be empty) runs 0..100 while the
+/// (with `hdu` >= 0: takes HDU `hdu`, 0-based, when it holds one) and
+/// rebuilds it into `out`. Progress (may be empty) runs 0..100 while the
 /// samples are decoded. Returns leNone, leCannotRead when the file cannot be
 /// opened or the library that decodes it is missing (image/CfitsioBinding.h),
 /// leExtendedData when the file holds no image in any HDU, and
 /// leCorrupted for a damaged or hostile file (tiles that do not decode,
 /// sizes the file cannot justify), leNoMemory when memory ran out.
-TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& progress, TUnpackedFits& out);
+TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& progress, TUnpackedFits& out,
+                           int hdu = -1);
 
 /// The cards shown for an unpacked image: a row naming the HDU (key "HDU",
 /// value its number and EXTNAME, e.g. "1 COMPRESSED_IMAGE" or "2 SCI")

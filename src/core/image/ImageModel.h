@@ -82,6 +82,8 @@ struct LoadedImage {
     std::int32_t SourceKind = skNone;  ///< a TSourceKind: skNone, skFits, skRaw, skSer
     std::int64_t SerFrameCount = 0;
     std::int64_t SerFrame = 0;
+    /// FITS: the 0-based HDU whose image is held (0 the primary); -1 otherwise.
+    std::int32_t FitsHdu = -1;
     /// How the held samples relate to the file's own values (BZERO, BSCALE,
     /// the float rescale); set by every load.
     PhysicalScaling Physical;

@@ -81,6 +81,7 @@ protected:
 struct TImageReaderOptions {
     bool RawPreview = false;  ///< camera raw: read the embedded preview instead of developing the data
     int Language = 1;         ///< SER: the language of the header rows' labels (0 Czech, 1 English)
+    int FitsHdu = -1;         ///< FITS: the 0-based HDU to read; -1 the first that holds an image
 };
 
 /// The reader for a file name by its extension (FITS, SER, camera raw, see

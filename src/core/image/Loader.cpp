@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "image/Extensions.h"
+#include "image/FitsReader.h"
 #include "image/ImageReader.h"
 #include "image/RawLoader.h"
 
@@ -47,13 +48,14 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
     image.SerFrame = 0;
     image.Exif = TExifInfo{};
     image.Physical = PhysicalScaling{};
+    image.FitsHdu = -1;
     if (!IsRegularFile(path)) return leCannotRead;
 
     const auto slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const int source = SourceKindOfName(name);
     std::uint8_t code = leCorrupted;
-    std::unique_ptr<TImageReader> reader = MakeImageReader(name, TImageReaderOptions{options.RawPreview, options.Language});
+    std::unique_ptr<TImageReader> reader = MakeImageReader(name, TImageReaderOptions{options.RawPreview, options.Language, options.FitsHdu});
     if (!reader) {
         image.SourceKind = skNone;
     } else {
@@ -68,6 +70,7 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
                 code = AcceptLoadResult(r, source, image);
                 header = reader->TakeHeader();
                 if (source == skRaw) image.Exif = static_cast<TRawImageReader&>(*reader).TakeExif();
+                if (source == skFits) image.FitsHdu = static_cast<TFitsImageReader&>(*reader).Hdu();
                 if (source == skSer) {
                     image.SerFrameCount = reader->FrameCount();
                     image.SerFrame = 1;

@@ -12,6 +12,9 @@ struct LoadOptions {
     bool RawPreview = false;          ///< camera raw: use the embedded preview
     ProgressCallback Progress;        ///< may be empty
     int Language = 1;                 ///< labels of the SER header rows: 0 Czech, 1 English
+    /// FITS: the 0-based HDU whose image is read (0 the primary); -1 the
+    /// primary when it holds an image, else the first extension that does.
+    int FitsHdu = -1;
 };
 
 /// Loads `path` into `image`, choosing the reader by extension (FITS, SER,

@@ -44,6 +44,17 @@ std::uint8_t ImageDocument::Load(const std::string& path, const LoadOptions& opt
         const FlagScope reading(loading_);
         code = LoadImageFile(path, options, image_, header_, &reader_);
     }
+    // The image HDUs from the headers alone: also after a failed read, so
+    // that another HDU of the file can still be chosen.
+    hdus_.clear();
+    shownHdu_ = -1;
+    const auto slash = path.rfind('/');
+    if (SourceKindOfName(slash == std::string::npos ? path : path.substr(slash + 1)) == skFits) {
+        hdus_ = ScanImageHdus(path).Images;
+        if (code == leNone) shownHdu_ = image_.FitsHdu;
+        else if (options.FitsHdu >= 0) shownHdu_ = options.FitsHdu;
+        else if (!hdus_.empty()) shownHdu_ = hdus_.front().Index;  // the one a load tries first
+    }
     timings_.LoadMs = MsSince(t0);
     hist_.NewImage();
     if (code != leNone) header_.clear();

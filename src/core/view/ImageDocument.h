@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "image/FitsHdus.h"
 #include "image/ImageModel.h"
 #include "image/Loader.h"
 #include "processing/Histograms.h"
@@ -82,6 +83,18 @@ public:
     /// Frees the samples (and lets go of the file of a video); with `pictures`
     /// also the display and histogram pictures.
     void Free(bool pictures);
+    /// The image HDUs of the FITS file last loaded (Load lists them whether
+    /// the image could be read or not; empty for other files and after
+    /// ForgetHdus), and the position among them of the HDU read (-1 none).
+    const std::vector<TImageHdu>& ImageHdus() const { return hdus_; }
+    int ShownHduPosition() const { return ImageHduPosition(hdus_, shownHdu_); }
+    /// The 0-based HDU the last load asked for or found (-1: none).
+    int ShownHdu() const { return shownHdu_; }
+    /// No file shown any more: the list goes.
+    void ForgetHdus() {
+        hdus_.clear();
+        shownHdu_ = -1;
+    }
     /// Frames of the file shown (1 for single pictures, 0 without an image).
     std::int64_t FrameCount() const;
     /// Replaces the samples by frame `index` (0-based) of the file shown, in
@@ -294,6 +307,8 @@ private:
     std::unique_ptr<TImageReader> reader_;  // the open file of a video
     SampleBuffer frameSpare_;               // a video's previous frame block, for the next frame read
     std::vector<TFitHeaderLine> header_;
+    std::vector<TImageHdu> hdus_;
+    int shownHdu_ = -1;
     TOrientation orientation_;
     bool firstRowAtBottom_ = false;  // the setting
     bool rowsFlipped_ = false;       // the samples held are the file's flipped top-bottom

@@ -168,3 +168,20 @@ TEST(KeyboardTable, LettersAndFunctionKeys) {
         EXPECT_FALSE(d.Consumed) << c.key;
     }
 }
+
+TEST(KeyboardTable, AltPageKeysStepThroughTheImageHdusWhateverHasTheFocus) {
+    KeyboardState focused = List(25, 4);
+    focused.NoInputFocused = false;
+    for (const KeyboardState& s : {List(25, 4), focused, List(1, 0)}) {
+        const KeyDecision up = DecideKey(vkPageUp, false, s, true);
+        const KeyDecision down = DecideKey(vkPageDown, false, s, true);
+        EXPECT_EQ(up.Command, KeyCommand::PreviousImageHdu);
+        EXPECT_EQ(down.Command, KeyCommand::NextImageHdu);
+        // Never also paging the list or the focused control.
+        EXPECT_TRUE(up.Consumed);
+        EXPECT_TRUE(down.Consumed);
+    }
+    // Without Alt the list pages as before; Alt changes no other key.
+    EXPECT_EQ(DecideKey(vkPageDown, false, List(25, 4)).Row, 14);
+    EXPECT_EQ(DecideKey(vkRight, false, List(25, 4), true).Row, 5);
+}

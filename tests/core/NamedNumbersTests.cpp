@@ -48,7 +48,7 @@ TEST(SourceKind, NumbersOfLoadedImage) {
 
 TEST(TextIds, NamesMatchTheTexts) {
     static_assert(txProgramTitle == 0 && txCannotReadFile == 5 && txSortDirection == 161 && txSaveOptions == 180 &&
-                  txFirstRowAtBottom == kTextCount - 1);
+                  txNextImageHdu == kTextCount - 1);
     EXPECT_STREQ(Text(kEnglish, txProgramTitle), "Nebulka");
     EXPECT_STREQ(Text(kEnglish, txFileCorruptedOrUnsupported), "File is corrupted or has an unsupported format!");
     EXPECT_STREQ(Text(kEnglish, txLibRawNotFound), "Library LibRAW not found");

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include "browse/DeletedFolder.h"
 #include "playback/FolderPlaybackBar.h"
 #include "playback/SerPlaybackBar.h"
+#include "support/FitsTestFile.h"
 #include "support/SerTestFile.h"
 #include "support/TempDir.h"
 
@@ -85,6 +89,71 @@ private slots:
         f.list->setCurrentRow(4);
         f.Press(Qt::Key_PageUp);
         QCOMPARE(f.Row(), 0);
+    }
+
+    void altPageKeysStepThroughTheImageHdus() {
+        // img01.fits holds three images: 12 x 8 (primary), 20 x 10, 6 x 4.
+        Folder f(3, "img01.fits");
+        QVERIFY(f.ok);
+        using namespace nebulka::test;
+        auto image = [](const char* xtension, int bitpix, int width, int height) {
+            std::vector<std::string> cards = {FitsCard("XTENSION", xtension), FitsCard("BITPIX", std::to_string(bitpix)),
+                                              FitsCard("NAXIS", "2"), FitsCard("NAXIS1", std::to_string(width)),
+                                              FitsCard("NAXIS2", std::to_string(height)), FitsCard("PCOUNT", "0"),
+                                              FitsCard("GCOUNT", "1")};
+            std::string data(std::size_t(width * height * (bitpix / 8)), '\0');
+            for (std::size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7);
+            return FitsHeader(cards) + FitsPadData(data);
+        };
+        std::vector<std::string> primary = FitsImageCards(16, 12, 8);
+        primary.push_back(FitsCard("EXTEND", "T"));
+        f.dir.WriteFile("img01.fits", FitsHeader(primary) + FitsPadData(std::string(12 * 8 * 2, '\3')) +
+                                          image("'IMAGE'", 16, 20, 10) + image("'IMAGE'", 8, 6, 4));
+        Tfrm_hlavni& w = f.session.Window();
+        Find<QRadioButton>(w, "rbAutomaticky")->setChecked(true);
+        f.session.Image().LoadAndShow(f.dir.Path() + "img01.fits");
+        auto* row = Find<QWidget>(w, "pnl_Hdu");
+        auto* label = Find<QLabel>(w, "lbl_Hdu");
+        auto* cards = Find<QTableWidget>(w, "vlParametry");
+        QVERIFY(!row->isHidden());
+        QCOMPARE(label->text(), QString("Image HDU 1 of 3"));
+        f.FocusImage();
+        const struct {
+            Qt::Key key;
+            unsigned width;
+            const char* text;
+            const char* firstCard;
+        } steps[] = {{Qt::Key_PageDown, 20, "Image HDU 2 of 3", "HDU"},  {Qt::Key_PageDown, 6, "Image HDU 3 of 3", "HDU"},
+                     {Qt::Key_PageDown, 6, "Image HDU 3 of 3", "HDU"},   {Qt::Key_PageUp, 20, "Image HDU 2 of 3", "HDU"},
+                     {Qt::Key_PageUp, 12, "Image HDU 1 of 3", "SIMPLE"}, {Qt::Key_PageUp, 12, "Image HDU 1 of 3", "SIMPLE"}};
+        for (const auto& s : steps) {
+            f.Press(s.key, Qt::AltModifier);
+            QCOMPARE(f.session.Document().Width(), s.width);
+            QCOMPARE(label->text(), QString(s.text));
+            QCOMPARE(cards->item(0, 0)->text(), QString(s.firstCard));
+            // The file stays the one chosen, and so does the stretch mode.
+            QCOMPARE(f.Row(), 1);
+            QVERIFY(Find<QRadioButton>(w, "rbAutomaticky")->isChecked());
+        }
+        // With the file list focused, the list keeps its row.
+        f.list->setFocus();
+        f.Press(Qt::Key_PageDown, Qt::AltModifier);
+        QCOMPARE(f.session.Document().Width(), 20u);
+        QCOMPARE(f.Row(), 1);
+        // Another file: a single image, no row; back again: the first image HDU.
+        f.FocusImage();
+        f.Press(Qt::Key_Right);
+        QCOMPARE(f.Row(), 2);
+        QVERIFY(row->isHidden());
+        f.Press(Qt::Key_PageDown, Qt::AltModifier);
+        QCOMPARE(f.session.Document().Width(), 12u);
+        f.Press(Qt::Key_Left);
+        QCOMPARE(f.session.Document().Width(), 12u);
+        QCOMPARE(label->text(), QString("Image HDU 1 of 3"));
+        // The buttons do what the keys do.
+        Find<QToolButton>(w, "tl_HduVpred")->click();
+        QCOMPARE(f.session.Document().Width(), 20u);
+        QVERIFY(Find<QToolButton>(w, "tl_HduZpet")->isEnabled());
     }
 
     void nothingSelected() {

@@ -33,7 +33,9 @@ KeyDecision Navigate(std::uint16_t key, const KeyboardState& s) {
 }
 }  // namespace
 
-KeyDecision DecideKey(std::uint16_t key, bool ctrl, const KeyboardState& s) {
+KeyDecision DecideKey(std::uint16_t key, bool ctrl, const KeyboardState& s, bool alt) {
+    if (alt && (key == vkPageUp || key == vkPageDown))
+        return Act(key == vkPageUp ? KeyCommand::PreviousImageHdu : KeyCommand::NextImageHdu, true);
     switch (key) {
         case vkSpace:
             if (s.FolderBarVisible) return Act(KeyCommand::FolderPlayback, true);

@@ -52,6 +52,8 @@ enum class KeyCommand : std::uint8_t {
     About,            ///< the About window
     Reload,           ///< list the folder again
     UndoMove,         ///< take the last move into the deleted folder back
+    PreviousImageHdu, ///< show the previous image HDU of the FITS file shown
+    NextImageHdu,     ///< show the next image HDU of the FITS file shown
 };
 
 /// What the table reads of the window when a key arrives.
@@ -74,8 +76,10 @@ struct KeyDecision {
 };
 
 /// The decision for `key` (a VirtualKey code; any other code decides
-/// nothing) with Ctrl held or not. Modifiers other than Ctrl are ignored,
-/// and Ctrl matters only for Q and Z.
-KeyDecision DecideKey(std::uint16_t key, bool ctrl, const KeyboardState& state);
+/// nothing) with Ctrl held or not. Ctrl matters only for Q and Z; Alt only
+/// for Page Up and Page Down, which then step through the image HDUs of
+/// the file shown instead of the list (whatever has the focus). Other
+/// modifiers are ignored.
+KeyDecision DecideKey(std::uint16_t key, bool ctrl, const KeyboardState& state, bool alt = false);
 
 }  // namespace nebulka

@@ -248,8 +248,12 @@ enum TextId : int {
     // Row order of FITS frames (rotate menu)
     txFirstRowAtTop = 230,     ///< "First row at the top"
     txFirstRowAtBottom = 231,  ///< "First row at the bottom (FITS convention)"
+    // Stepping through the image HDUs of a FITS file
+    txImageHduOf = 232,         ///< "Image HDU %1 of %2" (information column)
+    txPreviousImageHdu = 233,   ///< "Previous image HDU (Alt+PgUp)"
+    txNextImageHdu = 234,       ///< "Next image HDU (Alt+PgDn)"
 };
 
-static_assert(txFirstRowAtBottom + 1 == kTextCount, "every text has a name");
+static_assert(txNextImageHdu + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

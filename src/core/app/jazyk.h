@@ -5,7 +5,7 @@ namespace nebulka {
 
 /// Language indexes: 0 Czech, 1 English.
 constexpr int kLanguageCount = 2;
-constexpr int kTextCount = 232;
+constexpr int kTextCount = 235;
 constexpr int kCzech = 0;
 constexpr int kEnglish = 1;
 

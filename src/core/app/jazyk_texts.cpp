@@ -238,6 +238,9 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Přiblížit na rozsah mezí",  // 229
         "První řádek nahoře",  // 230
         "První řádek dole (konvence FITS)",  // 231
+        "Obrazové HDU %1 z %2",  // 232
+        "Předchozí obrazové HDU (Alt+PgUp)",  // 233
+        "Další obrazové HDU (Alt+PgDn)",  // 234
     },
     {
         "Nebulka",  // 0
@@ -472,6 +475,9 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Zoom to the limits' range",  // 229
         "First row at the top",  // 230
         "First row at the bottom (FITS convention)",  // 231
+        "Image HDU %1 of %2",  // 232
+        "Previous image HDU (Alt+PgUp)",  // 233
+        "Next image HDU (Alt+PgDn)",  // 234
     },
 };
 }  // namespace

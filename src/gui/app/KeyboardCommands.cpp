@@ -99,8 +99,8 @@ KeyboardState KeyboardCommands::State() const {
     return s;
 }
 
-KeyDecision KeyboardCommands::FormKeyDown(std::uint16_t key, bool ctrl) {
-    const KeyDecision d = DecideKey(key, ctrl, State());
+KeyDecision KeyboardCommands::FormKeyDown(std::uint16_t key, bool ctrl, bool alt) {
+    const KeyDecision d = DecideKey(key, ctrl, State(), alt);
     Perform(d);
     return d;
 }
@@ -141,6 +141,8 @@ void KeyboardCommands::Perform(const KeyDecision& d) {
         case KeyCommand::About: trigger("mi_oprogramu"); break;
         case KeyCommand::Reload: click("tl_znovu_nacti"); break;
         case KeyCommand::UndoMove: trigger("mi_VratitPresun"); break;
+        case KeyCommand::PreviousImageHdu: click("tl_HduZpet"); break;
+        case KeyCommand::NextImageHdu: click("tl_HduVpred"); break;
     }
 }
 
@@ -155,7 +157,8 @@ bool KeyboardCommands::eventFilter(QObject* watched, QEvent* event) {
     if (code >= vkA && code <= vkS && !key->modifiers().testFlag(Qt::ControlModifier) &&
         IsTextField(QApplication::focusWidget()))
         return false;
-    const KeyDecision d = FormKeyDown(code, key->modifiers().testFlag(Qt::ControlModifier));
+    const KeyDecision d = FormKeyDown(code, key->modifiers().testFlag(Qt::ControlModifier),
+                                      key->modifiers().testFlag(Qt::AltModifier));
     if (d.Consumed) return true;
     if (d.Command == KeyCommand::None) return false;  // untouched: delivered (and seen again) as usual
     // Performed and not consumed: the control gets the key now, once, past

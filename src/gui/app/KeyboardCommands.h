@@ -31,7 +31,7 @@ public:
     /// The state the table reads, taken from the window now.
     KeyboardState State() const;
     /// FormKeyDown: decides and performs `key` (a VirtualKey) with Ctrl held or not.
-    KeyDecision FormKeyDown(std::uint16_t key, bool ctrl);
+    KeyDecision FormKeyDown(std::uint16_t key, bool ctrl, bool alt = false);
 
     /// The table's code of a Qt key; vkNone for keys the table does not know.
     static std::uint16_t VirtualKeyOf(int qtKey);

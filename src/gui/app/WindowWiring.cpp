@@ -189,7 +189,12 @@ void Tfrm_hlavni::Wire() {
         mi_HromadneMazani->setEnabled(code == 0 && c->Document().Image().SourceKind != skSer);
         if (code == 0) {
             ShowFileUnits();
-            median_->ZobrazPanelMedianu(files_->CurrentRowName());
+            // The medians of another HDU than the one a load shows first are
+            // kept apart ("/" is in no file name): the batch move reads a
+            // file's medians by its name.
+            std::string key = files_->CurrentRowName();
+            if (c->RequestedHdu() >= 0) key += "/" + std::to_string(c->RequestedHdu());
+            median_->ZobrazPanelMedianu(key);
         } else {
             median_->ShowNothing();
         }
@@ -207,6 +212,8 @@ void Tfrm_hlavni::Wire() {
     connect(this, &Tfrm_hlavni::LanguageChanged, median_, &MedianStrip::Retranslate);
     // The header editor: a double click on the cards, or the view's menu.
     connect(info_, &InfoPanel::EditorRequested, this, &Tfrm_hlavni::OtevriEditorHlavicky);
+    // Another image HDU of the file shown.
+    connect(info_, &InfoPanel::ImageHduChosen, c, &ImageController::ShowImageHdu);
     connect(mi_Editor, &QAction::triggered, this, &Tfrm_hlavni::OtevriEditorHlavicky);
     // SER playback: frames to the image; browsing locked while it plays.
     connect(serBar_, &SerPlaybackBar::FrameChosen, c, &ImageController::ShowFrame);

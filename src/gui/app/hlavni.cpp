@@ -349,6 +349,7 @@ void Tfrm_hlavni::ShowNoFile() {
     SetStatusText(StatusPanels::DataKind, QString());
     SetStatusText(StatusPanels::Timing, QString());
     info_->ClearHeader();
+    info_->ShowImageHdus();
     median_->ShowNothing();
     mi_HromadneMazani->setEnabled(false);
 }
@@ -367,6 +368,7 @@ void Tfrm_hlavni::OnLoaded(std::uint8_t code) {
         SetStatusText(StatusPanels::Timing, QString());
         info_->ClearHeader();
     }
+    info_->ShowImageHdus();
     view_->OnLoaded(code);
     if (code == 0 && doc.Image().SourceKind == skSer) serBar_->ShowVideo(doc.Image().SerFrameCount);
     else serBar_->HideVideo();

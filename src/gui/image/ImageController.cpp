@@ -12,11 +12,12 @@ ImageController::ImageController(AppWorkers& workers, QObject* parent)
     setObjectName("ImageController");
 }
 
-void ImageController::LoadAndShow(const std::string& path) {
+void ImageController::LoadAndShow(const std::string& path, int hdu) {
     if (loading_) return;
     loading_ = true;
     lastLoadError_ = 0;
     lastPath_ = path;
+    lastHdu_ = hdu;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     emit LoadStarted();
     // The reader reports its progress; the window stays alive meanwhile, and
@@ -24,6 +25,7 @@ void ImageController::LoadAndShow(const std::string& path) {
     LoadOptions options;
     options.Language = language_;
     options.RawPreview = rawPreview_;
+    options.FitsHdu = hdu;
     options.Progress = [this](int percent) {
         emit LoadProgress(percent);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -49,8 +51,17 @@ void ImageController::LoadAndShow(const std::string& path) {
     loading_ = false;
 }
 
+void ImageController::ShowImageHdu(int hdu) {
+    if (loading_ || lastPath_.empty() || hdu < 0) return;
+    const std::string path = lastPath_;
+    LoadAndShow(path, hdu);
+}
+
 void ImageController::FreeImage(bool pictures) {
-    if (pictures && !loading_) lastPath_.clear();  // no file shown any more
+    if (pictures && !loading_) {
+        lastPath_.clear();  // no file shown any more
+        doc_.ForgetHdus();
+    }
     doc_.Free(pictures);
     if (pictures) emit PictureChanged();
 }
@@ -181,7 +192,7 @@ void ImageController::SetOrientationOnLoad(bool applyToAll, bool applyExif) {
         emit SizeChanged();
         Recompute();
     } else if (doc_.OutOfMemory() && !lastPath_.empty()) {
-        LoadAndShow(lastPath_);  // half turned: read again
+        LoadAndShow(std::string(lastPath_), lastHdu_);  // half turned: read again
     }
 }
 

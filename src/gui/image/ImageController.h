@@ -32,7 +32,13 @@ public:
     /// LoadAndShow: frees the previous image, loads the file and, when that
     /// succeeds, orients, stretches and recomputes it. Signals Loaded first,
     /// then the picture's signals.
-    void LoadAndShow(const std::string& path);
+    /// With `hdu` >= 0, the image of that HDU (0-based) of a FITS file.
+    void LoadAndShow(const std::string& path, int hdu = -1);
+    /// Shows another image HDU (0-based HDU number) of the file shown, or
+    /// last tried, as a load of it would, the stretch mode kept.
+    void ShowImageHdu(int hdu);
+    /// The HDU the last load asked for (-1: the file's first image).
+    int RequestedHdu() const { return lastHdu_; }
     /// FreeImage: the samples go; with `pictures` also the pictures (PictureChanged).
     void FreeImage(bool pictures);
     /// Shows frame `index` (0-based) of the video shown: read, then the
@@ -122,6 +128,7 @@ private:
     bool applyExif_ = false;
     bool rawPreview_ = true;
     std::string lastPath_;
+    int lastHdu_ = -1;
     int language_ = 1;
     bool loading_ = false;
     bool recomputePending_ = false;

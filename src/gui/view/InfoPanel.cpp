@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -46,7 +48,30 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     vlParametry->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vlParametry->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(vlParametry, &QTableWidget::cellDoubleClicked, this, &InfoPanel::EditorRequested);
+    // The image HDUs of a multi-extension file: "Image HDU 2 of 3" between
+    // the previous and next buttons, above the cards of the HDU shown.
+    pnl_Hdu = new QWidget(this);
+    pnl_Hdu->setObjectName("pnl_Hdu");
+    auto* hduRow = new QHBoxLayout(pnl_Hdu);
+    hduRow->setContentsMargins(0, 0, 0, 0);
+    tl_HduZpet = new QToolButton(pnl_Hdu);
+    tl_HduZpet->setObjectName("tl_HduZpet");
+    tl_HduZpet->setArrowType(Qt::LeftArrow);
+    tl_HduVpred = new QToolButton(pnl_Hdu);
+    tl_HduVpred->setObjectName("tl_HduVpred");
+    tl_HduVpred->setArrowType(Qt::RightArrow);
+    lbl_Hdu = new QLabel(pnl_Hdu);
+    lbl_Hdu->setObjectName("lbl_Hdu");
+    lbl_Hdu->setAlignment(Qt::AlignCenter);
+    lbl_Hdu->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hduRow->addWidget(tl_HduZpet);
+    hduRow->addWidget(lbl_Hdu, 1);
+    hduRow->addWidget(tl_HduVpred);
+    pnl_Hdu->hide();
+    connect(tl_HduZpet, &QToolButton::clicked, this, [this] { StepImageHdu(-1); });
+    connect(tl_HduVpred, &QToolButton::clicked, this, [this] { StepImageHdu(1); });
     iv->addWidget(pbNavigace);
+    iv->addWidget(pnl_Hdu);
     iv->addWidget(vlParametry, 1);
     tl_VlastniRazeni = new QPushButton(this);
     tl_VlastniRazeni->setObjectName("tl_VlastniRazeni");
@@ -140,6 +165,31 @@ void InfoPanel::ApplyPreferredOrder() {
 
 void InfoPanel::ClearHeader() { vlParametry->setRowCount(0); }
 
+void InfoPanel::ShowImageHdus() {
+    const std::vector<TImageHdu>& hdus = doc_.ImageHdus();
+    const int position = doc_.ShownHduPosition();
+    const bool shown = hdus.size() > 1 && position >= 0;
+    pnl_Hdu->setVisible(shown);
+    tl_HduZpet->setEnabled(shown && position > 0);
+    tl_HduVpred->setEnabled(shown && position + 1 < int(hdus.size()));
+    if (!shown) return;
+    lbl_Hdu->setText(UiText(language_, txImageHduOf).arg(position + 1).arg(hdus.size()));
+    // The HDU's own number, as FITS tools count them, and its name.
+    const TImageHdu& h = hdus[std::size_t(position)];
+    QString tip = QStringLiteral("HDU %1").arg(h.Index);
+    if (!h.ExtName.empty()) tip += " " + QString::fromStdString(h.ExtName);
+    tip += QStringLiteral(": %1 x %2").arg(h.Width).arg(h.Height);
+    if (h.Planes > 1) tip += QStringLiteral(" x %1").arg(h.Planes);
+    lbl_Hdu->setToolTip(tip);
+}
+
+void InfoPanel::StepImageHdu(int step) {
+    const std::vector<TImageHdu>& hdus = doc_.ImageHdus();
+    const int next = doc_.ShownHduPosition() + step;
+    if (doc_.ShownHduPosition() < 0 || next < 0 || next >= int(hdus.size())) return;
+    emit ImageHduChosen(hdus[std::size_t(next)].Index);
+}
+
 void InfoPanel::PlaceOnTop(QWidget* strip) { static_cast<QVBoxLayout*>(layout())->insertWidget(0, strip); }
 
 void InfoPanel::PlaceAtBottom(QWidget* button, QWidget* box) {
@@ -204,6 +254,10 @@ void InfoPanel::RebuildNavigator() {
 void InfoPanel::Retranslate(int language) {
     vlParametry->setHorizontalHeaderLabels({UiText(language, txProperty), UiText(language, txValue)});
     tl_VlastniRazeni->setText(UiText(language, txCustomSortOrder));
+    language_ = language;
+    tl_HduZpet->setToolTip(UiText(language, txPreviousImageHdu));
+    tl_HduVpred->setToolTip(UiText(language, txNextImageHdu));
+    ShowImageHdus();
     FitButtonStrip();
     FitKeyColumn();
 }

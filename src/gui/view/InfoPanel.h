@@ -10,7 +10,9 @@
 #include "processing/DisplayBitmap.h"
 #include "view/ViewGeometry.h"
 
+class QLabel;
 class QPushButton;
+class QToolButton;
 class QTableWidget;
 
 namespace nebulka {
@@ -26,6 +28,10 @@ public:
     /// without the blanks and control characters around them).
     void ShowHeader(const std::vector<TFitHeaderLine>& header);
     void ClearHeader();
+    /// The row "Image HDU n of m" with its previous and next buttons, from
+    /// the document's image HDUs; shown only while the file holds more
+    /// than one.
+    void ShowImageHdus();
     /// Puts `strip` above the navigator (the median strip).
     void PlaceOnTop(QWidget* strip);
     /// Puts `button` beside tl_VlastniRazeni (the strip pnl_Sachovnice) and
@@ -53,6 +59,8 @@ signals:
     void EditorRequested();
     /// ScrollToNavigatorPoint: the main view is to scroll to this position.
     void ScrollRequested(const QPoint& scroll);
+    /// Another image HDU of the file shown is wanted (0-based HDU number).
+    void ImageHduChosen(int hdu);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,12 +74,18 @@ private:
     void FitHeights();
     void PaintNavigator();
     void ScrollToNavigatorPoint(const QPoint& p);
+    void StepImageHdu(int step);
 
     const ImageDocument& doc_;
     QWidget* pbNavigace;
     QTableWidget* vlParametry;
     QPushButton* tl_VlastniRazeni;
     QWidget* pnl_Sachovnice;
+    QWidget* pnl_Hdu;
+    QLabel* lbl_Hdu;
+    QToolButton* tl_HduZpet;
+    QToolButton* tl_HduVpred;
+    int language_ = 1;
     ViewGeometry view_;
     bool navigatorDragging_ = false;  ///< NavigatorDragging
     std::vector<std::string> preferredKeys_;

@@ -123,7 +123,7 @@ void ShootMoves(Tfrm_hlavni& w, const std::string& folder, const QString& out, b
 
 
 /// The window's proportions: the information column with the magnifier, the
-/// median table and a SER video, at the default size and at 800 x 600, in
+/// next image HDU of a multi-extension file, the median table and a SER video, at the default size and at 800 x 600, in
 /// both languages, and once more after a restart with the settings the first
 /// run wrote (HOME should point to a scratch folder).
 int LayoutShots(const char* folder, const QString& out) {
@@ -150,6 +150,11 @@ int LayoutShots(const char* folder, const QString& out) {
                     test::Find<QAction>(w, "mi_ZobrazLupu")->trigger();
                 }
                 shot("-info.png");
+                // A multi-extension file: its next image HDU.
+                if (auto* next = w.findChild<QAbstractButton*>("tl_HduVpred"); next && next->isEnabled()) {
+                    next->click();
+                    shot("-hdu.png");
+                }
                 auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
                 test::Find<QAbstractButton>(w, "tl_median")->click();
                 shot("-median.png");

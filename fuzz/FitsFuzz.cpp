@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "image/FitsReader.h"
-#include "image/FitsUnpack.h"
+#include "core/image/FitsReader.h"
+#include "core/image/FitsUnpack.h"
 
 namespace {
 /// The same data unit converted and rescaled again in parts of a few bytes

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "image/Loader.h"
-#include "image/SerReader.h"
+#include "core/image/Loader.h"
+#include "core/image/SerReader.h"
 
 namespace {
 

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "image/Loader.h"
-#include "image/Synth.h"
-#include "platform/System.h"
-#include "processing/Debayer.h"
-#include "processing/DebayerWorker.h"
-#include "processing/Lanczos.h"
-#include "processing/ParallelJob.h"
-#include "processing/Recompute.h"
-#include "processing/Resamplers.h"
+#include "cli/Commands.h"
+#include "core/image/Loader.h"
+#include "core/image/Synth.h"
+#include "core/platform/System.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/DebayerWorker.h"
+#include "core/processing/Lanczos.h"
+#include "core/processing/ParallelJob.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Resamplers.h"
 
 namespace nebulka::cli {
 

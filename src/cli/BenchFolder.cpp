@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "browse/FileList.h"
-#include "image/Synth.h"
-#include "platform/System.h"
-#include "processing/Recompute.h"
-#include "processing/Resamplers.h"
-#include "view/ImageDocument.h"
+#include "cli/Commands.h"
+#include "core/browse/FileList.h"
+#include "core/image/Synth.h"
+#include "core/platform/System.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Resamplers.h"
+#include "core/view/ImageDocument.h"
 
 namespace nebulka::cli {
 

@@ -27,12 +27,12 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "image/CfitsioBinding.h"
-#include "image/FitsReader.h"
-#include "image/SampleBuffer.h"
-#include "image/Synth.h"
-#include "platform/System.h"
+#include "cli/Commands.h"
+#include "core/image/CfitsioBinding.h"
+#include "core/image/FitsReader.h"
+#include "core/image/SampleBuffer.h"
+#include "core/image/Synth.h"
+#include "core/platform/System.h"
 
 namespace nebulka::cli {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "platform/System.h"
-#include "processing/MedianStats.h"
-#include "processing/ParallelJob.h"
+#include "cli/Commands.h"
+#include "core/platform/System.h"
+#include "core/processing/MedianStats.h"
+#include "core/processing/ParallelJob.h"
 
 namespace nebulka::cli {
 

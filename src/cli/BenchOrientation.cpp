@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "image/ImageModel.h"
-#include "platform/System.h"
-#include "processing/Debayer.h"
-#include "processing/DebayerWorker.h"
-#include "processing/Recompute.h"
-#include "processing/Rotation.h"
+#include "cli/Commands.h"
+#include "core/image/ImageModel.h"
+#include "core/platform/System.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/DebayerWorker.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Rotation.h"
 
 namespace nebulka::cli {
 

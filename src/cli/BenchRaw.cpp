@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Commands.h"
-#include "image/JpegDecode.h"
-#include "image/LibRawBinding.h"
-#include "image/RawFile.h"
-#include "image/SynthDng.h"
+#include "cli/Commands.h"
+#include "core/image/JpegDecode.h"
+#include "core/image/LibRawBinding.h"
+#include "core/image/RawFile.h"
+#include "core/image/SynthDng.h"
 
 namespace nebulka::cli {
 

@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "image/Synth.h"
-#include "platform/System.h"
+#include "cli/Commands.h"
+#include "core/image/Synth.h"
+#include "core/platform/System.h"
 
 namespace nebulka::cli {
 

@@ -12,12 +12,12 @@
 #include <ctime>
 #include <string>
 
-#include "Commands.h"
-#include "image/SynthSer.h"
-#include "platform/System.h"
-#include "processing/Resamplers.h"
-#include "processing/Recompute.h"
-#include "view/ImageDocument.h"
+#include "cli/Commands.h"
+#include "core/image/SynthSer.h"
+#include "core/platform/System.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Resamplers.h"
+#include "core/view/ImageDocument.h"
 
 namespace nebulka::cli {
 

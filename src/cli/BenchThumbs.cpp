@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "app/Workers.h"
-#include "browse/FileList.h"
-#include "browse/Thumbnails.h"
-#include "image/Synth.h"
-#include "platform/System.h"
+#include "cli/Commands.h"
+#include "core/app/Workers.h"
+#include "core/browse/FileList.h"
+#include "core/browse/Thumbnails.h"
+#include "core/image/Synth.h"
+#include "core/platform/System.h"
 
 namespace nebulka::cli {
 

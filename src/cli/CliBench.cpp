@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Commands.h"
+#include "cli/Commands.h"
 
 namespace nebulka::cli {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Commands.h"
-#include "image/Extensions.h"
-#include "image/FitsHdus.h"
+#include "cli/Commands.h"
+#include "core/image/Extensions.h"
+#include "core/image/FitsHdus.h"
 
 namespace nebulka::cli {
 

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "Commands.h"
-#include "app/jazyk.h"
-#include "editor/CardFormat.h"
-#include "editor/HeaderCards.h"
-#include "editor/HeaderMessages.h"
-#include "editor/HeaderWriter.h"
-#include "image/FitsHdus.h"
+#include "cli/Commands.h"
+#include "core/editor/CardFormat.h"
+#include "core/editor/HeaderCards.h"
+#include "core/editor/HeaderMessages.h"
+#include "core/editor/HeaderWriter.h"
+#include "core/image/FitsHdus.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka::cli {
 

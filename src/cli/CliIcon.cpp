@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Commands.h"
-#include "view/Logo.h"
-#include "view/PictureWriter.h"
+#include "cli/Commands.h"
+#include "core/view/Logo.h"
+#include "core/view/PictureWriter.h"
 
 namespace nebulka::cli {
 

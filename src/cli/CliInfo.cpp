@@ -7,14 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Commands.h"
-#include "app/StatusTexts.h"
-#include "app/jazyk.h"
-#include "image/DataKindDispatch.h"
-#include "image/FitsHdus.h"
-#include "image/FitsReader.h"
-#include "image/Loader.h"
-#include "platform/Utf8.h"
+#include "cli/Commands.h"
+#include "core/app/StatusTexts.h"
+#include "core/image/DataKindDispatch.h"
+#include "core/image/FitsHdus.h"
+#include "core/image/FitsReader.h"
+#include "core/image/Loader.h"
+#include "core/platform/Utf8.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka::cli {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "app/StatusTexts.h"
-#include "app/jazyk.h"
-#include "image/Loader.h"
-#include "platform/System.h"
-#include "processing/MedianStats.h"
+#include "cli/Commands.h"
+#include "core/app/StatusTexts.h"
+#include "core/image/Loader.h"
+#include "core/platform/System.h"
+#include "core/processing/MedianStats.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka::cli {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "app/Settings.h"
-#include "platform/System.h"
-#include "processing/BayerFromFile.h"
-#include "processing/Debayer.h"
-#include "view/ImageDocument.h"
-#include "view/PictureWriter.h"
+#include "cli/Commands.h"
+#include "core/app/Settings.h"
+#include "core/platform/System.h"
+#include "core/processing/BayerFromFile.h"
+#include "core/processing/Debayer.h"
+#include "core/view/ImageDocument.h"
+#include "core/view/PictureWriter.h"
 
 namespace nebulka::cli {
 

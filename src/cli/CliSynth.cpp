@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "Commands.h"
-#include "image/Synth.h"
-#include "image/SynthSer.h"
+#include "cli/Commands.h"
+#include "core/image/Synth.h"
+#include "core/image/SynthSer.h"
 
 namespace nebulka::cli {
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "Commands.h"
-#include "app/Version.h"
+#include "cli/Commands.h"
+#include "core/app/Version.h"
 
 namespace {
 void Usage(std::FILE* out) {

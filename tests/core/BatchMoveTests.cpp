@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/BatchMove.h"
+#include "core/batch/BatchMove.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "processing/BayerFromFile.h"
-#include "processing/Recompute.h"
-#include "view/ImageDocument.h"
+#include "core/processing/BayerFromFile.h"
+#include "core/processing/Recompute.h"
+#include "core/view/ImageDocument.h"
 
 using namespace nebulka;
 

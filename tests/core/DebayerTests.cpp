@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageModel.h"
-#include "processing/Debayer.h"
-#include "processing/DebayerKernels.h"
-#include "processing/Orientation.h"
-#include "processing/Rotation.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/DebayerKernels.h"
+#include "core/processing/Orientation.h"
+#include "core/processing/Rotation.h"
 
 using namespace nebulka;
 

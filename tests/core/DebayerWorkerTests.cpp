@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "processing/Debayer.h"
-#include "processing/DebayerWorker.h"
-#include "processing/Recompute.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/DebayerWorker.h"
+#include "core/processing/Recompute.h"
 
 using namespace nebulka;
 

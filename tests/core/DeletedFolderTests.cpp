@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "browse/DeletedFolder.h"
+#include "core/browse/DeletedFolder.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "image/Extensions.h"
+#include "core/image/Extensions.h"
 
 using namespace nebulka;
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include "browse/FileList.h"
+#include "core/browse/FileList.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;

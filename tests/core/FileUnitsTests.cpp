@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "image/Loader.h"
+#include "core/image/Loader.h"
+#include "core/view/FileUnits.h"
+#include "core/view/Inspection.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
-#include "view/FileUnits.h"
-#include "view/Inspection.h"
 
 using namespace nebulka;
 using namespace nebulka::test;

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "browse/Thumbnails.h"
-#include "editor/HeaderCards.h"
-#include "image/FitsReader.h"
-#include "image/FitsUnpack.h"
-#include "image/Loader.h"
-#include "image/Synth.h"
+#include "core/browse/Thumbnails.h"
+#include "core/editor/HeaderCards.h"
+#include "core/image/FitsReader.h"
+#include "core/image/FitsUnpack.h"
+#include "core/image/Loader.h"
+#include "core/image/Synth.h"
 #include "support/FitsAllocationProbe.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"

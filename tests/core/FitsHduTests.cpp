@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "image/FitsHdus.h"
-#include "image/Loader.h"
-#include "processing/Recompute.h"
-#include "processing/Resamplers.h"
+#include "core/image/FitsHdus.h"
+#include "core/image/Loader.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Resamplers.h"
+#include "core/view/ImageDocument.h"
 #include "support/FitsAllocationProbe.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
-#include "view/ImageDocument.h"
 
 using namespace nebulka;
 using namespace nebulka::test;

@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-#include "image/FitsReader.h"
-#include "image/SampleBuffer.h"
+#include "core/image/FitsReader.h"
+#include "core/image/SampleBuffer.h"
 #include "support/FitsAllocationProbe.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "image/FitsReader.h"
-#include "image/ImageModel.h"
+#include "core/image/FitsReader.h"
+#include "core/image/ImageModel.h"
 #include "support/FitsCfitsio.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"

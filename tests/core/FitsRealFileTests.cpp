@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "image/FitsReader.h"
+#include "core/image/FitsReader.h"
 #include "support/FitsCfitsio.h"
 
 using namespace nebulka;

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "image/FitsReader.h"
-#include "image/FitsWriter.h"
-#include "image/Synth.h"
+#include "core/image/FitsReader.h"
+#include "core/image/FitsWriter.h"
+#include "core/image/Synth.h"
 #include "support/FitsCfitsio.h"
 #include "support/TempDir.h"
 

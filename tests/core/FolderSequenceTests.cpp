@@ -2,7 +2,7 @@
 // repeat in both directions, the start at an end, and the delay.
 #include <gtest/gtest.h>
 
-#include "playback/FolderSequence.h"
+#include "core/playback/FolderSequence.h"
 
 using namespace nebulka;
 

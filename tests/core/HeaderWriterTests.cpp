@@ -20,13 +20,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/jazyk.h"
-#include "editor/CardFormat.h"
-#include "editor/HeaderCards.h"
-#include "editor/HeaderMessages.h"
-#include "editor/HeaderWriter.h"
-#include "image/FitsReader.h"
-#include "platform/SafeFile.h"
+#include "core/editor/CardFormat.h"
+#include "core/editor/HeaderCards.h"
+#include "core/editor/HeaderMessages.h"
+#include "core/editor/HeaderWriter.h"
+#include "core/image/FitsReader.h"
+#include "core/platform/SafeFile.h"
+#include "core/text/jazyk.h"
 #include "support/FitsCfitsio.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"

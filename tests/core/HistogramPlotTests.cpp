@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "processing/HistogramPlot.h"
+#include "core/processing/HistogramPlot.h"
 
 using namespace nebulka;
 

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "image/FitsReader.h"
-#include "image/ImageReader.h"
-#include "image/Loader.h"
-#include "image/RawLoader.h"
-#include "image/SerReader.h"
+#include "core/image/FitsReader.h"
+#include "core/image/ImageReader.h"
+#include "core/image/Loader.h"
+#include "core/image/RawLoader.h"
+#include "core/image/SerReader.h"
 #include "support/FitsTestFile.h"
 #include "support/SerTestFile.h"
 #include "support/TempDir.h"

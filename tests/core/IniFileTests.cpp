@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/IniFile.h"
+#include "core/app/IniFile.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;

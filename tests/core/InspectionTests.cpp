@@ -9,10 +9,10 @@
 #include <csignal>
 #include <cstring>
 
-#include "app/TextIds.h"
+#include "core/text/TextIds.h"
+#include "core/view/CoordinatesFile.h"
+#include "core/view/Inspection.h"
 #include "support/TempDir.h"
-#include "view/CoordinatesFile.h"
-#include "view/Inspection.h"
 
 using namespace nebulka;
 

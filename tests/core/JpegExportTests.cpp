@@ -16,12 +16,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/jazyk.h"
-#include "image/ExifWrite.h"
-#include "image/JpegDecode.h"
-#include "processing/DisplayBitmap.h"
+#include "core/image/ExifWrite.h"
+#include "core/image/JpegDecode.h"
+#include "core/processing/DisplayBitmap.h"
+#include "core/text/jazyk.h"
+#include "core/view/JpegExport.h"
 #include "support/TempDir.h"
-#include "view/JpegExport.h"
 
 using namespace nebulka;
 namespace fs = std::filesystem;

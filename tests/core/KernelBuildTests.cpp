@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "image/FitsKernels.h"
-#include "processing/WideKernels.h"
+#include "core/image/FitsKernels.h"
+#include "core/processing/WideKernels.h"
 
 using namespace nebulka;
 

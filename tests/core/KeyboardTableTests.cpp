@@ -3,7 +3,7 @@
 // beside the number fields, and the letters that never swallow the key.
 #include <gtest/gtest.h>
 
-#include "app/KeyboardTable.h"
+#include "core/app/KeyboardTable.h"
 
 using namespace nebulka;
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "processing/Lanczos.h"
-#include "processing/LanczosKernels.h"
-#include "processing/Recompute.h"
+#include "core/processing/Lanczos.h"
+#include "core/processing/LanczosKernels.h"
+#include "core/processing/Recompute.h"
 
 using namespace nebulka;
 

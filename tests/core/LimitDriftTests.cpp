@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "view/ImageDocument.h"
+#include "core/view/ImageDocument.h"
 
 using namespace nebulka;
 

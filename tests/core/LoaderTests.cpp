@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/StatusTexts.h"
-#include "image/ImageModel.h"
-#include "image/Loader.h"
+#include "core/app/StatusTexts.h"
+#include "core/image/ImageModel.h"
+#include "core/image/Loader.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;

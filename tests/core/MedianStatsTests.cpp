@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "processing/MedianStats.h"
+#include "core/processing/MedianStats.h"
 
 using namespace nebulka;
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "image/Synth.h"
-#include "processing/Midtones.h"
-#include "processing/Recompute.h"
-#include "processing/Stretch.h"
-#include "view/ImageDocument.h"
+#include "core/image/Synth.h"
+#include "core/processing/Midtones.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Stretch.h"
+#include "core/view/ImageDocument.h"
 
 using namespace nebulka;
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "app/TextIds.h"
-#include "app/jazyk.h"
-#include "image/DataKindDispatch.h"
-#include "image/ImageModel.h"
-#include "image/Loader.h"
+#include "core/image/DataKindDispatch.h"
+#include "core/image/ImageModel.h"
+#include "core/image/Loader.h"
+#include "core/text/TextIds.h"
+#include "core/text/jazyk.h"
 
 using namespace nebulka;
 

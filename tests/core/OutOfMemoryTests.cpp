@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "app/StatusTexts.h"
-#include "app/jazyk.h"
-#include "image/FitsReader.h"
-#include "image/Loader.h"
-#include "view/ImageDocument.h"
+#include "core/app/StatusTexts.h"
+#include "core/image/FitsReader.h"
+#include "core/image/Loader.h"
+#include "core/text/jazyk.h"
+#include "core/view/ImageDocument.h"
 #include "support/FitsAllocationProbe.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"

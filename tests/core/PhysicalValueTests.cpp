@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "image/FitsReader.h"
-#include "image/PhysicalValue.h"
+#include "core/image/FitsReader.h"
+#include "core/image/PhysicalValue.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
 

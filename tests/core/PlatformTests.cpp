@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/ManualResetEvent.h"
-#include "platform/SafeFile.h"
-#include "platform/System.h"
+#include "core/platform/ManualResetEvent.h"
+#include "core/platform/SafeFile.h"
+#include "core/platform/System.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;

@@ -10,16 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/AboutText.h"
-#include "app/TextIds.h"
-#include "image/Exif.h"
-#include "image/ImageReader.h"
-#include "image/JpegDecode.h"
-#include "image/LibRawBinding.h"
-#include "image/Loader.h"
-#include "image/RawFile.h"
-#include "image/RawLoader.h"
-#include "image/SynthDng.h"
+#include "core/app/AboutText.h"
+#include "core/image/Exif.h"
+#include "core/image/ImageReader.h"
+#include "core/image/JpegDecode.h"
+#include "core/image/LibRawBinding.h"
+#include "core/image/Loader.h"
+#include "core/image/RawFile.h"
+#include "core/image/RawLoader.h"
+#include "core/image/SynthDng.h"
+#include "core/text/TextIds.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
 

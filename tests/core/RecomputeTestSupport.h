@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "image/ImageModel.h"
-#include "processing/vlakna_prepocet_obrazu.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka::test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "processing/Recompute.h"
+#include "core/processing/Recompute.h"
 
 using namespace nebulka;
 

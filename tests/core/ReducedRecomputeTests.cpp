@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "processing/Recompute.h"
-#include "processing/Resamplers.h"
-#include "view/ImageDocument.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Resamplers.h"
+#include "core/view/ImageDocument.h"
 
 using namespace nebulka;
 

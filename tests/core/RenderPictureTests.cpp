@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "processing/Recompute.h"
+#include "core/processing/Recompute.h"
+#include "core/view/Navigator.h"
+#include "core/view/PictureWriter.h"
 #include "support/TempDir.h"
-#include "view/Navigator.h"
-#include "view/PictureWriter.h"
 
 using namespace nebulka;
 
@@ -96,8 +96,8 @@ TEST(RenderPicture, NavigatorPicture) {
 }  // namespace
 
 #include "RecomputeTestSupport.h"
-#include "image/Synth.h"
-#include "view/ImageDocument.h"
+#include "core/image/Synth.h"
+#include "core/view/ImageDocument.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageModel.h"
-#include "processing/Orientation.h"
-#include "processing/Rotation.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/Orientation.h"
+#include "core/processing/Rotation.h"
 
 using namespace nebulka;
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "browse/Thumbnails.h"
-#include "processing/Debayer.h"
-#include "processing/Recompute.h"
-#include "processing/RowOrder.h"
+#include "core/browse/Thumbnails.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/RowOrder.h"
+#include "core/view/ImageDocument.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
-#include "view/ImageDocument.h"
 
 using namespace nebulka;
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "image/SampleBuffer.h"
+#include "core/image/SampleBuffer.h"
 
 using namespace nebulka;
 

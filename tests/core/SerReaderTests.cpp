@@ -8,12 +8,12 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/jazyk.h"
-#include "image/Loader.h"
-#include "image/SerReader.h"
-#include "processing/Recompute.h"
-#include "processing/Resamplers.h"
-#include "view/ImageDocument.h"
+#include "core/image/Loader.h"
+#include "core/image/SerReader.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Resamplers.h"
+#include "core/text/jazyk.h"
+#include "core/view/ImageDocument.h"
 #include "support/FitsAllocationProbe.h"
 #include "support/SerTestFile.h"
 #include "support/TempDir.h"

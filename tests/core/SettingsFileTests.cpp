@@ -12,8 +12,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "app/IniFile.h"
-#include "app/SettingsFile.h"
+#include "core/app/IniFile.h"
+#include "core/app/SettingsFile.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "core/app/IniFile.h"
+#include "core/app/Settings.h"
 
 using namespace nebulka;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "browse/PreferredOrder.h"
+#include "core/browse/PreferredOrder.h"
 
 using namespace nebulka;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "processing/Recompute.h"
-#include "processing/Stretch.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Stretch.h"
 
 using namespace nebulka;
 

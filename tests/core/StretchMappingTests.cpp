@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "processing/Recompute.h"
+#include "core/processing/Recompute.h"
 
 using namespace nebulka;
 

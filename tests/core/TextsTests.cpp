@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/jazyk.h"
+#include "core/text/jazyk.h"
 
 using namespace nebulka;
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Workers.h"
+#include "core/app/Workers.h"
 
 using namespace nebulka;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "browse/Thumbnails.h"
-#include "image/FitsReader.h"
-#include "image/ImageModel.h"
+#include "core/browse/Thumbnails.h"
+#include "core/image/FitsReader.h"
+#include "core/image/ImageModel.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
 

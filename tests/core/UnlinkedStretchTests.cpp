@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "RecomputeTestSupport.h"
-#include "processing/Debayer.h"
-#include "processing/DebayerWorker.h"
-#include "processing/Recompute.h"
-#include "processing/Stretch.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/DebayerWorker.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Stretch.h"
 
 using namespace nebulka;
 using namespace nebulka::test;

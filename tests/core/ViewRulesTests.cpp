@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "view/ZoomRules.h"
+#include "core/view/ZoomRules.h"
 
 using namespace nebulka;
 
@@ -39,7 +39,7 @@ TEST(ZoomRules, FittedZoom) {
     EXPECT_EQ(FittedZoom(600, 400, 6000, 4000), 10);
 }
 
-#include "view/LimitSteps.h"
+#include "core/view/LimitSteps.h"
 
 TEST(LimitSteps, MenuAndRangeClasses) {
     EXPECT_EQ(StepOfTag(0), 1);

@@ -4,10 +4,10 @@
 #include <random>
 #include <vector>
 
-#include "app/Workers.h"
-#include "platform/System.h"
-#include "platform/WorkerPool.h"
-#include "processing/Resamplers.h"
+#include "core/app/Workers.h"
+#include "core/platform/System.h"
+#include "core/platform/WorkerPool.h"
+#include "core/processing/Resamplers.h"
 
 using namespace nebulka;
 

@@ -13,11 +13,11 @@
 #include <filesystem>
 
 #include "WindowSession.h"
-#include "app/okna.h"
-#include "app/okno_dialog.h"
-#include "batch/okno_hromadne_mazani.h"
-#include "browse/DeletedFolder.h"
-#include "browse/MedianStore.h"
+#include "core/browse/DeletedFolder.h"
+#include "core/browse/MedianStore.h"
+#include "gui/app/okna.h"
+#include "gui/batch/okno_hromadne_mazani.h"
+#include "gui/common/okno_dialog.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
 

@@ -16,9 +16,9 @@
 #include <functional>
 
 #include "WindowSession.h"
-#include "app/okno_dialog.h"
-#include "editor/HeaderCards.h"
-#include "image/FitsReader.h"
+#include "core/editor/HeaderCards.h"
+#include "core/image/FitsReader.h"
+#include "gui/common/okno_dialog.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
 

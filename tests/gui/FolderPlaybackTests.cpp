@@ -13,8 +13,8 @@
 #include <QtTest>
 
 #include "WindowSession.h"
-#include "browse/FileListPanel.h"
-#include "playback/FolderPlaybackBar.h"
+#include "gui/browse/FileListPanel.h"
+#include "gui/playback/FolderPlaybackBar.h"
 #include "support/SerTestFile.h"
 #include "support/TempDir.h"
 

@@ -20,9 +20,9 @@
 #include <filesystem>
 
 #include "WindowSession.h"
-#include "browse/DeletedFolder.h"
-#include "playback/FolderPlaybackBar.h"
-#include "playback/SerPlaybackBar.h"
+#include "core/browse/DeletedFolder.h"
+#include "gui/playback/FolderPlaybackBar.h"
+#include "gui/playback/SerPlaybackBar.h"
 #include "support/FitsTestFile.h"
 #include "support/SerTestFile.h"
 #include "support/TempDir.h"

@@ -19,16 +19,16 @@
 #include <memory>
 
 #include "WindowSession.h"
-#include "app/IniFile.h"
-#include "app/SettingsFile.h"
-#include "app/TextIds.h"
-#include "app/okno_dialog.h"
-#include "processing/okno_limit.h"
-#include "image/Synth.h"
+#include "core/app/IniFile.h"
+#include "core/app/SettingsFile.h"
+#include "core/image/Synth.h"
+#include "core/text/TextIds.h"
+#include "gui/browse/FileListPanel.h"
+#include "gui/browse/ThumbnailStrip.h"
+#include "gui/common/okno_dialog.h"
+#include "gui/processing/okno_limit.h"
+#include "gui/view/pbVystup.h"
 #include "support/TempDir.h"
-#include "browse/FileListPanel.h"
-#include "browse/ThumbnailStrip.h"
-#include "view/pbVystup.h"
 
 using namespace nebulka;
 

@@ -12,15 +12,15 @@
 #include <cstdlib>
 
 #include "WindowSession.h"
-#include "app/StatusBar.h"
-#include "app/Version.h"
-#include "app/jazyk.h"
-#include "app/okno_dialog.h"
-#include "app/okno_oprogramu.h"
-#include "image/Synth.h"
-#include "image/SynthSer.h"
+#include "core/app/Version.h"
+#include "core/image/Synth.h"
+#include "core/image/SynthSer.h"
+#include "core/text/jazyk.h"
+#include "gui/app/StatusBar.h"
+#include "gui/app/okno_oprogramu.h"
+#include "gui/common/okno_dialog.h"
+#include "gui/view/pbVystup.h"
 #include "support/TempDir.h"
-#include "view/pbVystup.h"
 
 using namespace nebulka;
 

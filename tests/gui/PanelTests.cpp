@@ -13,15 +13,15 @@
 #include <cstring>
 
 #include "WindowSession.h"
-#include "app/Resources.h"
-#include "image/Synth.h"
-#include "processing/okno_limit.h"
+#include "core/image/Synth.h"
+#include "core/processing/Stretch.h"
+#include "core/view/ImageDocument.h"
+#include "gui/common/HistogramPanel.h"
+#include "gui/common/Resources.h"
+#include "gui/common/RozsahSlider.h"
+#include "gui/processing/okno_limit.h"
+#include "gui/view/PictureOf.h"
 #include "support/TempDir.h"
-#include "processing/Stretch.h"
-#include "view/HistogramPanel.h"
-#include "view/ImageDocument.h"
-#include "view/PictureOf.h"
-#include "view/RozsahSlider.h"
 
 using namespace nebulka;
 

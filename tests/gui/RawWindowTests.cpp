@@ -13,12 +13,12 @@
 #include <QtTest>
 
 #include "WindowSession.h"
-#include "app/StatusBar.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
-#include "app/okno_oprogramu.h"
-#include "image/LibRawBinding.h"
-#include "image/SynthDng.h"
+#include "core/image/LibRawBinding.h"
+#include "core/image/SynthDng.h"
+#include "core/text/TextIds.h"
+#include "gui/app/StatusBar.h"
+#include "gui/app/okno_oprogramu.h"
+#include "gui/common/UiText.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;

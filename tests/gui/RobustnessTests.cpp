@@ -12,13 +12,13 @@
 #include <string>
 
 #include "WindowSession.h"
-#include "app/IniFile.h"
-#include "app/WindowClosing.h"
-#include "app/SettingsFile.h"
-#include "image/Synth.h"
+#include "core/app/IniFile.h"
+#include "core/app/SettingsFile.h"
+#include "core/image/Synth.h"
+#include "gui/app/WindowClosing.h"
+#include "gui/view/pbVystup.h"
 #include "support/FitsAllocationProbe.h"
 #include "support/TempDir.h"
-#include "view/pbVystup.h"
 
 using namespace nebulka;
 

@@ -15,10 +15,10 @@
 #include <functional>
 
 #include "WindowSession.h"
-#include "app/okno_dialog.h"
-#include "image/Synth.h"
+#include "core/image/Synth.h"
+#include "gui/common/okno_dialog.h"
+#include "gui/view/InspectionBox.h"
 #include "support/TempDir.h"
-#include "view/InspectionBox.h"
 
 using namespace nebulka;
 using test::Find;

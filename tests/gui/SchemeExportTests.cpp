@@ -16,9 +16,9 @@
 #include <functional>
 
 #include "WindowSession.h"
-#include "app/ColourSchemes.h"
-#include "app/okno_dialog.h"
-#include "browse/ThumbnailStrip.h"
+#include "gui/app/ColourSchemes.h"
+#include "gui/browse/ThumbnailStrip.h"
+#include "gui/common/okno_dialog.h"
 #include "support/TempDir.h"
 
 using namespace nebulka;

@@ -24,18 +24,18 @@
 #include <filesystem>
 
 #include "WindowSession.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
-#include "app/okna.h"
-#include "app/okno_dialog.h"
-#include "batch/okno_hromadne_mazani.h"
-#include "editor/okno_editor.h"
-#include "editor/okno_nastaveni_ukladani.h"
-#include "image/FitsWriter.h"
-#include "platform/System.h"
-#include "view/HistogramPanel.h"
-#include "view/ImageView.h"
-#include "view/RozsahSlider.h"
+#include "core/image/FitsWriter.h"
+#include "core/platform/System.h"
+#include "core/text/TextIds.h"
+#include "gui/app/okna.h"
+#include "gui/batch/okno_hromadne_mazani.h"
+#include "gui/common/HistogramPanel.h"
+#include "gui/common/RozsahSlider.h"
+#include "gui/common/UiText.h"
+#include "gui/common/okno_dialog.h"
+#include "gui/editor/okno_editor.h"
+#include "gui/editor/okno_nastaveni_ukladani.h"
+#include "gui/view/ImageView.h"
 
 using namespace nebulka;
 

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "WindowSession.h"
-#include "playback/SerPlaybackBar.h"
+#include "gui/playback/SerPlaybackBar.h"
 #include "support/SerTestFile.h"
 #include "support/TempDir.h"
 

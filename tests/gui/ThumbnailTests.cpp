@@ -11,12 +11,12 @@
 #include <tuple>
 
 #include "WindowSession.h"
-#include "app/SettingsFile.h"
-#include "app/okno_dialog.h"
-#include "browse/ThumbnailStrip.h"
-#include "image/ImageController.h"
-#include "browse/okno_razeni.h"
-#include "image/Synth.h"
+#include "core/app/SettingsFile.h"
+#include "core/image/Synth.h"
+#include "gui/browse/ThumbnailStrip.h"
+#include "gui/browse/okno_razeni.h"
+#include "gui/common/okno_dialog.h"
+#include "gui/image/ImageController.h"
 #include "support/FitsTestFile.h"
 #include "support/TempDir.h"
 

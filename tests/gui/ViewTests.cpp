@@ -12,9 +12,9 @@
 #include <QtTest>
 
 #include "WindowSession.h"
-#include "image/Synth.h"
+#include "core/image/Synth.h"
+#include "core/view/Navigator.h"
 #include "support/TempDir.h"
-#include "view/Navigator.h"
 
 using namespace nebulka;
 

@@ -10,11 +10,11 @@
 #include <atomic>
 #include <string>
 
-#include "app/Workers.h"
-#include "app/hlavni.h"
-#include "app/okna.h"
-#include "image/ImageController.h"
-#include "image/Synth.h"
+#include "core/app/Workers.h"
+#include "core/image/Synth.h"
+#include "gui/app/hlavni.h"
+#include "gui/app/okna.h"
+#include "gui/image/ImageController.h"
 
 namespace nebulka::test {
 

@@ -1,10 +1,10 @@
-#include "app/AboutText.h"
+#include "core/app/AboutText.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/TextIds.h"
-#include "image/LibRawBinding.h"
+#include "core/image/LibRawBinding.h"
+#include "core/text/TextIds.h"
 
 namespace nebulka {
 

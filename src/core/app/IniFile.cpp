@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "core/app/IniFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <unistd.h>
 
-#include "platform/SafeFile.h"
-#include "platform/Utf8.h"
+#include "core/platform/SafeFile.h"
+#include "core/platform/Utf8.h"
 
 namespace nebulka {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/KeyboardTable.h"
+#include "core/app/KeyboardTable.h"
 
 #include <algorithm>
 

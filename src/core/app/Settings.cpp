@@ -1,10 +1,10 @@
-#include "app/Settings.h"
+#include "core/app/Settings.h"
 
 #include <climits>
 #include <cmath>
 
-#include "app/IniFile.h"
-#include "app/jazyk.h"
+#include "core/app/IniFile.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka {
 namespace {

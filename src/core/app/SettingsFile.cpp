@@ -1,12 +1,12 @@
-#include "app/SettingsFile.h"
+#include "core/app/SettingsFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/IniFile.h"
-#include "platform/SafeFile.h"
+#include "core/app/IniFile.h"
+#include "core/platform/SafeFile.h"
 
 namespace nebulka {
 namespace {

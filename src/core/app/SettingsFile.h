@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/Settings.h"
+#include "core/app/Settings.h"
 
 namespace nebulka {
 

@@ -1,7 +1,7 @@
-#include "app/StatusTexts.h"
+#include "core/app/StatusTexts.h"
 
-#include "app/TextIds.h"
-#include "image/ImageModel.h"
+#include "core/image/ImageModel.h"
+#include "core/text/TextIds.h"
 
 namespace nebulka {
 

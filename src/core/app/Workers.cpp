@@ -1,4 +1,4 @@
-#include "app/Workers.h"
+#include "core/app/Workers.h"
 
 namespace nebulka {
 

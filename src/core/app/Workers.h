@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "browse/vlakna_nahledy.h"
-#include "platform/ManualResetEvent.h"
-#include "processing/Resamplers.h"
-#include "processing/vlakna_prepocet_obrazu.h"
+#include "core/browse/vlakna_nahledy.h"
+#include "core/platform/ManualResetEvent.h"
+#include "core/processing/Resamplers.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
 

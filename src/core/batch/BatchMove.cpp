@@ -1,8 +1,8 @@
-#include "batch/BatchMove.h"
+#include "core/batch/BatchMove.h"
 
 #include <cstdio>
 
-#include "image/Loader.h"
+#include "core/image/Loader.h"
 
 namespace nebulka {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "processing/MedianStats.h"
+#include "core/processing/MedianStats.h"
 
 namespace nebulka {
 

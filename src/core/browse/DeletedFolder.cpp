@@ -1,4 +1,4 @@
-#include "browse/DeletedFolder.h"
+#include "core/browse/DeletedFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "image/Extensions.h"
+#include "core/image/Extensions.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "browse/FileList.h"
+#include "core/browse/FileList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "image/Extensions.h"
+#include "core/image/Extensions.h"
 
 namespace nebulka {
 

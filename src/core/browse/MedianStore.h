@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "processing/MedianStats.h"
+#include "core/processing/MedianStats.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "browse/PreferredOrder.h"
+#include "core/browse/PreferredOrder.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "browse/Thumbnails.h"
+#include "core/browse/Thumbnails.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,16 +7,16 @@
 #include <new>
 #include <type_traits>
 
-#include "image/DataKind.h"
-#include "image/Extensions.h"
-#include "image/FitsConvert.h"
-#include "image/FitsKernels.h"
-#include "image/FitsReader.h"
-#include "image/ImageReader.h"
-#include "processing/Midtones.h"
-#include "processing/Rotation.h"
-#include "processing/RowOrder.h"
-#include "processing/Stretch.h"
+#include "core/image/DataKind.h"
+#include "core/image/Extensions.h"
+#include "core/image/FitsConvert.h"
+#include "core/image/FitsKernels.h"
+#include "core/image/FitsReader.h"
+#include "core/image/ImageReader.h"
+#include "core/processing/Midtones.h"
+#include "core/processing/Rotation.h"
+#include "core/processing/RowOrder.h"
+#include "core/processing/Stretch.h"
 
 namespace nebulka {
 

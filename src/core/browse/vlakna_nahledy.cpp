@@ -1,6 +1,6 @@
-#include "browse/vlakna_nahledy.h"
+#include "core/browse/vlakna_nahledy.h"
 
-#include "platform/System.h"
+#include "core/platform/System.h"
 
 namespace nebulka {
 

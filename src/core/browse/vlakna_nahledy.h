@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ManualResetEvent.h"
-#include "platform/WorkerThread.h"
+#include "core/platform/ManualResetEvent.h"
+#include "core/platform/WorkerThread.h"
 
 namespace nebulka {
 

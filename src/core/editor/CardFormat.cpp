@@ -1,4 +1,4 @@
-#include "editor/CardFormat.h"
+#include "core/editor/CardFormat.h"
 
 #include <array>
 

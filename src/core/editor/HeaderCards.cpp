@@ -1,10 +1,10 @@
-#include "editor/HeaderCards.h"
+#include "core/editor/HeaderCards.h"
 
 #include <algorithm>
 
-#include "editor/CardFormat.h"
-#include "image/FitsReader.h"
-#include "image/FitsUnpack.h"
+#include "core/editor/CardFormat.h"
+#include "core/image/FitsReader.h"
+#include "core/image/FitsUnpack.h"
 
 namespace nebulka {
 

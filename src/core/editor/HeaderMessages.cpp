@@ -1,10 +1,10 @@
-#include "editor/HeaderMessages.h"
+#include "core/editor/HeaderMessages.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "app/TextIds.h"
+#include "core/text/TextIds.h"
 
 namespace nebulka {
 

@@ -2,7 +2,7 @@
 // The user's words for what went wrong while reading or writing a header.
 #include <string>
 
-#include "editor/HeaderWriter.h"
+#include "core/editor/HeaderWriter.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "editor/HeaderWriter.h"
+#include "core/editor/HeaderWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "image/FitsReader.h"
-#include "platform/SafeFile.h"
+#include "core/image/FitsReader.h"
+#include "core/platform/SafeFile.h"
 
 namespace nebulka {
 

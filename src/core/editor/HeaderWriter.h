@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/CardFormat.h"
-#include "editor/HeaderCards.h"
-#include "image/ImageModel.h"
+#include "core/editor/CardFormat.h"
+#include "core/editor/HeaderCards.h"
+#include "core/image/ImageModel.h"
 
 namespace nebulka {
 

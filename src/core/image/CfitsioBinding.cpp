@@ -1,8 +1,8 @@
-#include "image/CfitsioBinding.h"
+#include "core/image/CfitsioBinding.h"
 
 #include <dlfcn.h>
 
-#include "platform/DynamicLibrary.h"
+#include "core/platform/DynamicLibrary.h"
 
 namespace nebulka {
 

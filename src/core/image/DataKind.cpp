@@ -1,4 +1,4 @@
-#include "image/DataKind.h"
+#include "core/image/DataKind.h"
 
 namespace nebulka {
 

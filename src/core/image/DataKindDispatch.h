@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "image/DataKind.h"
+#include "core/image/DataKind.h"
 
 namespace nebulka {
 

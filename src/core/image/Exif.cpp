@@ -1,4 +1,4 @@
-#include "image/Exif.h"
+#include "core/image/Exif.h"
 
 #include <charconv>
 #include <exiv2/exiv2.hpp>

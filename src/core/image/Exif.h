@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageModel.h"
+#include "core/image/ImageModel.h"
 
 namespace nebulka {
 

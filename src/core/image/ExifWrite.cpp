@@ -1,11 +1,11 @@
-#include "image/ExifWrite.h"
+#include "core/image/ExifWrite.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
 
-#include "image/Exif.h"
+#include "core/image/Exif.h"
 
 namespace nebulka {
 

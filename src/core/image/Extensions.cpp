@@ -1,4 +1,4 @@
-#include "image/Extensions.h"
+#include "core/image/Extensions.h"
 
 namespace nebulka {
 

@@ -1,9 +1,9 @@
-#include "image/FitsConvert.h"
+#include "core/image/FitsConvert.h"
 
 #include <cmath>
 
-#include "image/FitsKernels.h"
-#include "platform/System.h"
+#include "core/image/FitsKernels.h"
+#include "core/platform/System.h"
 
 namespace nebulka::fits {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "image/ImageModel.h"
+#include "core/image/ImageModel.h"
 
 namespace nebulka::fits {
 

@@ -1,4 +1,4 @@
-#include "image/FitsHdus.h"
+#include "core/image/FitsHdus.h"
 
 #include <algorithm>
 #include <cerrno>

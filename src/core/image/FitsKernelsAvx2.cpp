@@ -3,12 +3,12 @@
 #include <cstring>
 #include <utility>
 
-#include "image/FitsKernels.h"
+#include "core/image/FitsKernels.h"
 
 namespace nebulka::fits {
 namespace {
 constexpr std::size_t kVecBytes = 32;
-#include "image/FitsKernelsImpl.h"
+#include "core/image/FitsKernelsImpl.h"
 }  // namespace
 
 const FitsKernelSet& Avx2FitsKernels() {

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <utility>
 
-#include "image/FitsKernels.h"
-#include "platform/CpuLevel.h"
+#include "core/image/FitsKernels.h"
+#include "core/platform/CpuLevel.h"
 
 namespace nebulka::fits {
 namespace {
 constexpr std::size_t kVecBytes = 16;
-#include "image/FitsKernelsImpl.h"
+#include "core/image/FitsKernelsImpl.h"
 }  // namespace
 
 const FitsKernelSet& BaselineFitsKernels() {

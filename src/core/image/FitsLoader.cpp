@@ -4,10 +4,10 @@
 #include <new>
 #include <thread>
 
-#include "image/FitsConvert.h"
-#include "image/FitsReader.h"
-#include "image/FitsUnpack.h"
-#include "platform/System.h"
+#include "core/image/FitsConvert.h"
+#include "core/image/FitsReader.h"
+#include "core/image/FitsUnpack.h"
+#include "core/platform/System.h"
 
 namespace nebulka {
 

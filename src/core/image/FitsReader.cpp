@@ -1,4 +1,4 @@
-#include "image/FitsReader.h"
+#include "core/image/FitsReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <new>
 #include <thread>
 
-#include "image/FitsConvert.h"
-#include "platform/System.h"
+#include "core/image/FitsConvert.h"
+#include "core/platform/System.h"
 
 namespace nebulka {
 

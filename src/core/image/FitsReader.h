@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageModel.h"
-#include "image/ImageReader.h"
+#include "core/image/ImageModel.h"
+#include "core/image/ImageReader.h"
 
 namespace nebulka {
 

@@ -1,6 +1,6 @@
-#include "image/FitsUnpack.h"
+#include "core/image/FitsUnpack.h"
 
-#include "image/CfitsioBinding.h"
+#include "core/image/CfitsioBinding.h"
 
 #include <algorithm>
 #include <bit>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/ImageModel.h"
+#include "core/image/ImageModel.h"
 
 namespace nebulka {
 

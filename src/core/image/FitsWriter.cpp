@@ -1,11 +1,11 @@
-#include "image/FitsWriter.h"
+#include "core/image/FitsWriter.h"
 
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
-#include "image/FitsConvert.h"
-#include "platform/SafeFile.h"
+#include "core/image/FitsConvert.h"
+#include "core/platform/SafeFile.h"
 
 namespace nebulka {
 

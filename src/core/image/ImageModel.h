@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "image/DataKind.h"
-#include "image/PhysicalValue.h"
-#include "image/SampleBuffer.h"
+#include "core/image/DataKind.h"
+#include "core/image/PhysicalValue.h"
+#include "core/image/SampleBuffer.h"
 
 namespace nebulka {
 

@@ -1,9 +1,9 @@
-#include "image/ImageReader.h"
+#include "core/image/ImageReader.h"
 
-#include "image/Extensions.h"
-#include "image/FitsReader.h"
-#include "image/RawLoader.h"
-#include "image/SerReader.h"
+#include "core/image/Extensions.h"
+#include "core/image/FitsReader.h"
+#include "core/image/RawLoader.h"
+#include "core/image/SerReader.h"
 
 namespace nebulka {
 

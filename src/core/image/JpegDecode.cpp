@@ -1,8 +1,8 @@
-#include "image/JpegDecode.h"
+#include "core/image/JpegDecode.h"
 
 #include <turbojpeg.h>
 
-#include "image/ImageModel.h"
+#include "core/image/ImageModel.h"
 
 namespace nebulka {
 

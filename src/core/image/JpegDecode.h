@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/SampleBuffer.h"
+#include "core/image/SampleBuffer.h"
 
 namespace nebulka {
 

@@ -1,10 +1,10 @@
-#include "image/LibRawBinding.h"
+#include "core/image/LibRawBinding.h"
 
 #include <dlfcn.h>
 
 #include <utility>
 
-#include "platform/DynamicLibrary.h"
+#include "core/platform/DynamicLibrary.h"
 
 namespace nebulka {
 

@@ -1,12 +1,12 @@
-#include "image/Loader.h"
+#include "core/image/Loader.h"
 
 #include <new>
 #include <sys/stat.h>
 
-#include "image/Extensions.h"
-#include "image/FitsReader.h"
-#include "image/ImageReader.h"
-#include "image/RawLoader.h"
+#include "core/image/Extensions.h"
+#include "core/image/FitsReader.h"
+#include "core/image/ImageReader.h"
+#include "core/image/RawLoader.h"
 
 namespace nebulka {
 

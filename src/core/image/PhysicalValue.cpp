@@ -1,6 +1,6 @@
-#include "image/PhysicalValue.h"
+#include "core/image/PhysicalValue.h"
 
-#include "image/FitsConvert.h"
+#include "core/image/FitsConvert.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // data before the normalisation into 0..2^32.
 #include <cstdint>
 
-#include "image/DataKind.h"
+#include "core/image/DataKind.h"
 
 namespace nebulka {
 

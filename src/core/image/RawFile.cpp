@@ -1,4 +1,4 @@
-#include "image/RawFile.h"
+#include "core/image/RawFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "image/JpegDecode.h"
-#include "image/LibRawBinding.h"
+#include "core/image/JpegDecode.h"
+#include "core/image/LibRawBinding.h"
 
 namespace nebulka {
 

@@ -6,8 +6,8 @@
 // once (with the thread-safe build of the library, which is looked for first).
 #include <string>
 
-#include "image/Exif.h"
-#include "image/ImageModel.h"
+#include "core/image/Exif.h"
+#include "core/image/ImageModel.h"
 
 namespace nebulka {
 

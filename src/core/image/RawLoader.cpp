@@ -1,8 +1,8 @@
-#include "image/RawLoader.h"
+#include "core/image/RawLoader.h"
 
-#include "image/Exif.h"
-#include "image/LibRawBinding.h"
-#include "image/RawFile.h"
+#include "core/image/Exif.h"
+#include "core/image/LibRawBinding.h"
+#include "core/image/RawFile.h"
 
 namespace nebulka {
 

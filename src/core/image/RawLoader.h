@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "image/ImageModel.h"
-#include "image/ImageReader.h"
+#include "core/image/ImageModel.h"
+#include "core/image/ImageReader.h"
 
 namespace nebulka {
 

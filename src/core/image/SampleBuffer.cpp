@@ -1,4 +1,4 @@
-#include "image/SampleBuffer.h"
+#include "core/image/SampleBuffer.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "image/SerReader.h"
+#include "core/image/SerReader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/TextIds.h"
-#include "app/jazyk.h"
+#include "core/text/TextIds.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka {
 

@@ -1,13 +1,13 @@
-#include "image/Synth.h"
-#include "image/SynthSer.h"
-#include "image/SynthDng.h"
+#include "core/image/Synth.h"
+#include "core/image/SynthDng.h"
+#include "core/image/SynthSer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "image/FitsWriter.h"
+#include "core/image/FitsWriter.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "image/SynthDng.h"
+#include "core/image/SynthDng.h"
 
 #include <algorithm>
 #include <cstring>

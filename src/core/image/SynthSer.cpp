@@ -1,4 +1,4 @@
-#include "image/SynthSer.h"
+#include "core/image/SynthSer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/CpuLevel.h"
+#include "core/platform/CpuLevel.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "platform/System.h"
+#include "core/platform/System.h"
 
 #include <sched.h>
 #include <unistd.h>

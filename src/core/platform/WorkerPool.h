@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ManualResetEvent.h"
-#include "platform/System.h"
-#include "platform/WorkerThread.h"
+#include "core/platform/ManualResetEvent.h"
+#include "core/platform/System.h"
+#include "core/platform/WorkerThread.h"
 
 namespace nebulka {
 

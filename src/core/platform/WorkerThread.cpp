@@ -1,4 +1,4 @@
-#include "platform/WorkerThread.h"
+#include "core/platform/WorkerThread.h"
 
 #include <mutex>
 #include <vector>

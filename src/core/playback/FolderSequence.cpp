@@ -1,8 +1,8 @@
-#include "playback/FolderSequence.h"
+#include "core/playback/FolderSequence.h"
 
 #include <algorithm>
 
-#include "image/Extensions.h"
+#include "core/image/Extensions.h"
 
 namespace nebulka {
 

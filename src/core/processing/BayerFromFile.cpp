@@ -1,10 +1,10 @@
-#include "processing/BayerFromFile.h"
+#include "core/processing/BayerFromFile.h"
 
 #include <charconv>
 #include <string>
 #include <string_view>
 
-#include "image/DataKind.h"
+#include "core/image/DataKind.h"
 
 namespace nebulka {
 

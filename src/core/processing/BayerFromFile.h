@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/ImageModel.h"
+#include "core/image/ImageModel.h"
 
 namespace nebulka {
 

@@ -1,12 +1,12 @@
-#include "processing/Debayer.h"
+#include "core/processing/Debayer.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
 
-#include "image/DataKind.h"
-#include "processing/DebayerKernels.h"
+#include "core/image/DataKind.h"
+#include "core/processing/DebayerKernels.h"
 
 namespace nebulka {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "processing/Orientation.h"
+#include "core/processing/Orientation.h"
 
 namespace nebulka {
 

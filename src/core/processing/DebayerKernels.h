@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "processing/Debayer.h"
+#include "core/processing/Debayer.h"
 
 namespace nebulka {
 

@@ -2,11 +2,11 @@
 // processors that run it.
 #include <cstdint>
 
-#include "processing/DebayerKernels.h"
+#include "core/processing/DebayerKernels.h"
 
 namespace nebulka {
 namespace {
-#include "processing/DebayerKernelsImpl.h"
+#include "core/processing/DebayerKernelsImpl.h"
 }  // namespace
 
 const DebayerKernelSet& Avx512DebayerKernels() {

@@ -1,12 +1,12 @@
 // The baseline build of the debayering loops (see DebayerKernelsImpl.h).
 #include <cstdint>
 
-#include "processing/DebayerKernels.h"
-#include "platform/CpuLevel.h"
+#include "core/platform/CpuLevel.h"
+#include "core/processing/DebayerKernels.h"
 
 namespace nebulka {
 namespace {
-#include "processing/DebayerKernelsImpl.h"
+#include "core/processing/DebayerKernelsImpl.h"
 }  // namespace
 
 const DebayerKernelSet& BaselineDebayerKernels() {

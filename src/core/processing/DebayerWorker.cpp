@@ -1,10 +1,10 @@
-#include "processing/DebayerWorker.h"
+#include "core/processing/DebayerWorker.h"
 
 #include <cstdint>
 
-#include "image/DataKind.h"
-#include "processing/Debayer.h"
-#include "processing/SampleMapping.h"
+#include "core/image/DataKind.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/SampleMapping.h"
 
 namespace nebulka {
 

@@ -8,9 +8,9 @@
 //      Recompute(pool, image, stretch, hist, display, &bmpStretched, options);
 #include <cstdint>
 
-#include "processing/DisplayBitmap.h"
-#include "processing/SampleMapping.h"
-#include "processing/vlakna_prepocet_obrazu.h"
+#include "core/processing/DisplayBitmap.h"
+#include "core/processing/SampleMapping.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "processing/DisplayBitmap.h"
+#include "core/processing/DisplayBitmap.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "processing/HistogramPlot.h"
+#include "core/processing/HistogramPlot.h"
 
 #include <algorithm>
 #include <cmath>

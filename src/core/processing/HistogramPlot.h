@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/Histograms.h"
+#include "core/processing/Histograms.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "processing/Histograms.h"
+#include "core/processing/Histograms.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "processing/Lanczos.h"
+#include "core/processing/Lanczos.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <numbers>
 #include <vector>
 
-#include "processing/ParallelJob.h"
-#include "processing/DisplayBitmap.h"
-#include "processing/LanczosKernels.h"
+#include "core/processing/DisplayBitmap.h"
+#include "core/processing/LanczosKernels.h"
+#include "core/processing/ParallelJob.h"
 
 namespace nebulka {
 

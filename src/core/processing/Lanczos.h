@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "processing/vlakna_prepocet_obrazu.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
 

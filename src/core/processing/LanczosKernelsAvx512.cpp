@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "processing/LanczosKernels.h"
+#include "core/processing/LanczosKernels.h"
 
 namespace nebulka {
 namespace {
-#include "processing/LanczosKernelsImpl.h"
+#include "core/processing/LanczosKernelsImpl.h"
 }  // namespace
 
 const LanczosKernelSet& Avx512LanczosKernels() {

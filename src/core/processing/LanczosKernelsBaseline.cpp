@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/CpuLevel.h"
-#include "processing/LanczosKernels.h"
+#include "core/platform/CpuLevel.h"
+#include "core/processing/LanczosKernels.h"
 
 namespace nebulka {
 namespace {
-#include "processing/LanczosKernelsImpl.h"
+#include "core/processing/LanczosKernelsImpl.h"
 }  // namespace
 
 const LanczosKernelSet& BaselineLanczosKernels() {

@@ -1,4 +1,4 @@
-#include "processing/MedianStats.h"
+#include "core/processing/MedianStats.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "image/DataKindDispatch.h"
-#include "processing/ParallelJob.h"
+#include "core/image/DataKindDispatch.h"
+#include "core/processing/ParallelJob.h"
 
 namespace nebulka {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "image/ImageModel.h"
-#include "processing/vlakna_prepocet_obrazu.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "processing/Midtones.h"
+#include "core/processing/Midtones.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "processing/Histograms.h"
+#include "core/processing/Histograms.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "processing/Orientation.h"
+#include "core/processing/Orientation.h"
 
 namespace nebulka {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "processing/vlakna_prepocet_obrazu.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
 

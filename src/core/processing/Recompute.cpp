@@ -1,4 +1,4 @@
-#include "processing/Recompute.h"
+#include "core/processing/Recompute.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <new>
 #include <utility>
 
-#include "processing/Debayer.h"
-#include "processing/DebayerWorker.h"
-#include "processing/ParallelJob.h"
-#include "processing/Resamplers.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/DebayerWorker.h"
+#include "core/processing/ParallelJob.h"
+#include "core/processing/Resamplers.h"
 
 namespace nebulka {
 

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "image/ImageModel.h"
-#include "processing/DisplayBitmap.h"
-#include "processing/Histograms.h"
-#include "processing/Stretch.h"
-#include "processing/vlakna_prepocet_obrazu.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/DisplayBitmap.h"
+#include "core/processing/Histograms.h"
+#include "core/processing/Stretch.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "image/DataKind.h"
-#include "processing/Debayer.h"
-#include "processing/SampleMapping.h"
-#include "processing/vlakna_prepocet_obrazu.h"
+#include "core/image/DataKind.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/SampleMapping.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
 

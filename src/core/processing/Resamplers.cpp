@@ -1,4 +1,4 @@
-#include "processing/Resamplers.h"
+#include "core/processing/Resamplers.h"
 
 #include <cstddef>
 #include <cstring>

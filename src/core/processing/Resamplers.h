@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/WorkerPool.h"
+#include "core/platform/WorkerPool.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "processing/Rotation.h"
+#include "core/processing/Rotation.h"
 
 #include <algorithm>
 #include <cstring>

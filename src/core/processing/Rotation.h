@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/ImageModel.h"
-#include "processing/Orientation.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/Orientation.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "processing/RowOrder.h"
+#include "core/processing/RowOrder.h"
 
 #include <cmath>
 #include <string>

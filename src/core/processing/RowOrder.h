@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/ImageModel.h"
-#include "processing/Orientation.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/Orientation.h"
 
 namespace nebulka {
 

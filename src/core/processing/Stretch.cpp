@@ -1,12 +1,12 @@
-#include "processing/Stretch.h"
+#include "core/processing/Stretch.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
 
-#include "image/DataKind.h"
-#include "processing/Midtones.h"
+#include "core/image/DataKind.h"
+#include "core/processing/Midtones.h"
 
 namespace nebulka {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "processing/Histograms.h"
-#include "processing/SampleMapping.h"
+#include "core/processing/Histograms.h"
+#include "core/processing/SampleMapping.h"
 
 namespace nebulka {
 

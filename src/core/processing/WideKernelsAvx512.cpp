@@ -2,11 +2,11 @@
 // processors that run it.
 #include <cstring>
 
-#include "processing/WideKernels.h"
+#include "core/processing/WideKernels.h"
 
 namespace nebulka {
 namespace {
-#include "processing/WideKernelsImpl.h"
+#include "core/processing/WideKernelsImpl.h"
 }  // namespace
 
 const WideKernelSet& Avx512WideKernels() {

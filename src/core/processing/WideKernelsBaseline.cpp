@@ -1,12 +1,12 @@
 // The baseline build of the float loops (see WideKernelsImpl.h).
 #include <cstring>
 
-#include "platform/CpuLevel.h"
-#include "processing/WideKernels.h"
+#include "core/platform/CpuLevel.h"
+#include "core/processing/WideKernels.h"
 
 namespace nebulka {
 namespace {
-#include "processing/WideKernelsImpl.h"
+#include "core/processing/WideKernelsImpl.h"
 }  // namespace
 
 const WideKernelSet& BaselineWideKernels() {

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/WorkerPool.h"
-#include "processing/Debayer.h"
-#include "processing/WideKernels.h"
+#include "core/platform/WorkerPool.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/WideKernels.h"
 
 namespace nebulka {
 

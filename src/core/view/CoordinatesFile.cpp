@@ -1,4 +1,4 @@
-#include "view/CoordinatesFile.h"
+#include "core/view/CoordinatesFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "app/TextIds.h"
+#include "core/text/TextIds.h"
 
 namespace nebulka {
 

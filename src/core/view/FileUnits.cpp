@@ -1,10 +1,10 @@
-#include "view/FileUnits.h"
+#include "core/view/FileUnits.h"
 
 #include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "processing/Stretch.h"
+#include "core/processing/Stretch.h"
 
 namespace nebulka {
 

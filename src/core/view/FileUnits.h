@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "image/ImageModel.h"
-#include "image/PhysicalValue.h"
-#include "processing/Histograms.h"
+#include "core/image/ImageModel.h"
+#include "core/image/PhysicalValue.h"
+#include "core/processing/Histograms.h"
 
 namespace nebulka {
 

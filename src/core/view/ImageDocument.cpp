@@ -1,17 +1,17 @@
-#include "view/ImageDocument.h"
+#include "core/view/ImageDocument.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
-#include "image/SerReader.h"
-#include "platform/System.h"
-#include "processing/BayerFromFile.h"
-#include "processing/Debayer.h"
-#include "processing/DebayerWorker.h"
-#include "processing/Lanczos.h"
-#include "processing/Rotation.h"
-#include "processing/RowOrder.h"
+#include "core/image/SerReader.h"
+#include "core/platform/System.h"
+#include "core/processing/BayerFromFile.h"
+#include "core/processing/Debayer.h"
+#include "core/processing/DebayerWorker.h"
+#include "core/processing/Lanczos.h"
+#include "core/processing/Rotation.h"
+#include "core/processing/RowOrder.h"
 
 namespace nebulka {
 

@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "image/FitsHdus.h"
-#include "image/ImageModel.h"
-#include "image/Loader.h"
-#include "processing/Histograms.h"
-#include "processing/Orientation.h"
-#include "processing/Recompute.h"
-#include "processing/Resamplers.h"
-#include "processing/Stretch.h"
-#include "view/Navigator.h"
-#include "view/PictureWriter.h"
-#include "view/Reduction.h"
+#include "core/image/FitsHdus.h"
+#include "core/image/ImageModel.h"
+#include "core/image/Loader.h"
+#include "core/processing/Histograms.h"
+#include "core/processing/Orientation.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Resamplers.h"
+#include "core/processing/Stretch.h"
+#include "core/view/Navigator.h"
+#include "core/view/PictureWriter.h"
+#include "core/view/Reduction.h"
 
 namespace nebulka {
 

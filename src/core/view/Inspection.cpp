@@ -1,4 +1,4 @@
-#include "view/Inspection.h"
+#include "core/view/Inspection.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "image/DataKind.h"
-#include "view/FileUnits.h"
+#include "core/image/DataKind.h"
+#include "core/view/FileUnits.h"
 
 namespace nebulka {
 

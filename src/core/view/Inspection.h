@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "image/ImageModel.h"
-#include "processing/DisplayBitmap.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/DisplayBitmap.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "view/JpegExport.h"
+#include "core/view/JpegExport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,11 +6,11 @@
 #include <new>
 #include <sys/stat.h>
 
-#include "app/TextIds.h"
-#include "editor/HeaderMessages.h"
-#include "image/ExifWrite.h"
-#include "platform/SafeFile.h"
-#include "processing/DisplayBitmap.h"
+#include "core/editor/HeaderMessages.h"
+#include "core/image/ExifWrite.h"
+#include "core/platform/SafeFile.h"
+#include "core/processing/DisplayBitmap.h"
+#include "core/text/TextIds.h"
 
 namespace nebulka {
 

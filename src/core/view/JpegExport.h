@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageModel.h"
-#include "view/PictureWriter.h"
+#include "core/image/ImageModel.h"
+#include "core/view/PictureWriter.h"
 
 namespace nebulka {
 

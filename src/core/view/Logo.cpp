@@ -1,4 +1,4 @@
-#include "view/Logo.h"
+#include "core/view/Logo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "view/Navigator.h"
+#include "core/view/Navigator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "processing/DisplayBitmap.h"
-#include "processing/Resamplers.h"
+#include "core/processing/DisplayBitmap.h"
+#include "core/processing/Resamplers.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "view/PictureWriter.h"
+#include "core/view/PictureWriter.h"
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <new>
 
-#include "processing/DisplayBitmap.h"
+#include "core/processing/DisplayBitmap.h"
 
 namespace nebulka {
 

@@ -1,12 +1,12 @@
-#include "view/Reduction.h"
+#include "core/view/Reduction.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "platform/System.h"
-#include "processing/Lanczos.h"
+#include "core/platform/System.h"
+#include "core/processing/Lanczos.h"
 
 namespace nebulka {
 

@@ -3,8 +3,8 @@
 // Lanczos-3 for the rest of the factor.
 #include <cstdint>
 
-#include "processing/Recompute.h"
-#include "processing/Resamplers.h"
+#include "core/processing/Recompute.h"
+#include "core/processing/Resamplers.h"
 
 namespace nebulka {
 

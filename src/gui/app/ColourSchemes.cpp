@@ -1,4 +1,4 @@
-#include "app/ColourSchemes.h"
+#include "gui/app/ColourSchemes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,13 +21,13 @@
 #include <QTableView>
 #include <QVariant>
 
-#include "app/Named.h"
-#include "app/Resources.h"
-#include "app/Settings.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
-#include "app/okno_barevna_schemata.h"
-#include "view/NightView.h"
+#include "core/app/Settings.h"
+#include "core/text/TextIds.h"
+#include "gui/app/okno_barevna_schemata.h"
+#include "gui/common/Named.h"
+#include "gui/common/NightView.h"
+#include "gui/common/Resources.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -47,7 +47,7 @@ bool IsNightScheme(const SchemeColours& scheme);
 bool KeepsOwnColours(const QWidget* widget);
 
 /// ApplyColours: colours `widget` by its kind, then every widget inside it;
-/// in the night scheme a window is marked as such (view/NightView.h) and
+/// in the night scheme a window is marked as such (gui/common/NightView.h) and
 /// its icons turn red.
 /// Inside the widgets that keep their own colours only scroll bars are
 /// coloured. The first time a widget is coloured its own colours are noted,

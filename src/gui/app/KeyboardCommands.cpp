@@ -1,4 +1,4 @@
-#include "app/KeyboardCommands.h"
+#include "gui/app/KeyboardCommands.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <functional>
 
-#include "app/KeyboardTable.h"
+#include "core/app/KeyboardTable.h"
 
 class QWidget;
 

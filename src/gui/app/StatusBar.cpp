@@ -1,11 +1,11 @@
-#include "app/StatusBar.h"
-#include "app/TextIds.h"
+#include "gui/app/StatusBar.h"
+#include "core/text/TextIds.h"
 
 #include <QStatusBar>
 #include <cmath>
 
-#include "app/UiText.h"
-#include "view/ImageDocument.h"
+#include "core/view/ImageDocument.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

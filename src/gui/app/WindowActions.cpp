@@ -1,25 +1,25 @@
 // What the main window does with the shown image on the user's request:
 // the median strip and the batch move, values in the file's units, the
 // magnifier's coordinates file and the JPEG export.
-#include "app/hlavni.h"
-#include "app/TextIds.h"
+#include "core/text/TextIds.h"
+#include "gui/app/hlavni.h"
 
 #include <QApplication>
 
-#include "app/UiText.h"
-#include "app/Workers.h"
-#include "app/okno_dialog.h"
-#include "batch/okno_hromadne_mazani.h"
-#include "browse/FileListPanel.h"
-#include "image/ImageController.h"
-#include "processing/MedianStats.h"
-#include "processing/StretchPanel.h"
-#include "view/CoordinatesFile.h"
-#include "view/FileUnits.h"
-#include "view/ImageView.h"
-#include "view/InspectionBox.h"
-#include "view/JpegExportMenu.h"
-#include "view/MedianStrip.h"
+#include "core/app/Workers.h"
+#include "core/processing/MedianStats.h"
+#include "core/view/CoordinatesFile.h"
+#include "core/view/FileUnits.h"
+#include "gui/batch/okno_hromadne_mazani.h"
+#include "gui/browse/FileListPanel.h"
+#include "gui/common/UiText.h"
+#include "gui/common/okno_dialog.h"
+#include "gui/image/ImageController.h"
+#include "gui/processing/StretchPanel.h"
+#include "gui/view/ImageView.h"
+#include "gui/view/InspectionBox.h"
+#include "gui/view/JpegExportMenu.h"
+#include "gui/view/MedianStrip.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "app/WindowClosing.h"
+#include "gui/app/WindowClosing.h"
 
 #include <QAction>
 #include <QKeySequence>

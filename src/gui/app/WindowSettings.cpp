@@ -7,18 +7,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ColourSchemes.h"
-#include "app/SettingsFile.h"
-#include "app/hlavni.h"
-#include "browse/FileListPanel.h"
-#include "image/ImageController.h"
-#include "platform/System.h"
-#include "processing/OrientationMenu.h"
-#include "processing/StretchPanel.h"
-#include "view/ImageView.h"
-#include "view/InfoPanel.h"
-#include "view/InspectionBox.h"
-#include "view/JpegExportMenu.h"
+#include "core/app/SettingsFile.h"
+#include "core/platform/System.h"
+#include "gui/app/ColourSchemes.h"
+#include "gui/app/hlavni.h"
+#include "gui/browse/FileListPanel.h"
+#include "gui/image/ImageController.h"
+#include "gui/processing/OrientationMenu.h"
+#include "gui/processing/StretchPanel.h"
+#include "gui/view/ImageView.h"
+#include "gui/view/InfoPanel.h"
+#include "gui/view/InspectionBox.h"
+#include "gui/view/JpegExportMenu.h"
 
 namespace nebulka {
 

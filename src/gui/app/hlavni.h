@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ColumnWidths.h"
-#include "app/Settings.h"
+#include "core/app/Settings.h"
+#include "gui/app/ColumnWidths.h"
 
 class QAction;
 class QMenu;

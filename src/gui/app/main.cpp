@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Version.h"
-#include "app/WindowClosing.h"
-#include "app/Workers.h"
-#include "app/hlavni.h"
-#include "app/okno_oprogramu.h"
-#include "app/okno_dialog.h"
-#include "app/okna.h"
-#include "platform/System.h"
+#include "core/app/Version.h"
+#include "core/app/Workers.h"
+#include "core/platform/System.h"
+#include "gui/app/WindowClosing.h"
+#include "gui/app/hlavni.h"
+#include "gui/app/okna.h"
+#include "gui/app/okno_oprogramu.h"
+#include "gui/common/okno_dialog.h"
 
 namespace {
 // --help and --version are answered before any window (and without a display).

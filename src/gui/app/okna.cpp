@@ -1,8 +1,8 @@
-#include "app/okna.h"
+#include "gui/app/okna.h"
 
-#include "app/hlavni.h"
-#include "app/okno_dialog.h"
-#include "app/UiText.h"
+#include "gui/app/hlavni.h"
+#include "gui/common/UiText.h"
+#include "gui/common/okno_dialog.h"
 
 namespace nebulka {
 

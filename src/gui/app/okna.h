@@ -1,15 +1,15 @@
 #pragma once
 #include <QDialog>
 
-#include "app/TextIds.h"
-#include "batch/okno_hromadne_mazani.h"
-#include "browse/okno_razeni.h"
-#include "editor/okno_editace.h"
-#include "editor/okno_editor.h"
-#include "editor/okno_nastaveni_ukladani.h"
-#include "app/okno_barevna_schemata.h"
-#include "app/okno_oprogramu.h"
-#include "processing/okno_limit.h"
+#include "core/text/TextIds.h"
+#include "gui/app/okno_barevna_schemata.h"
+#include "gui/app/okno_oprogramu.h"
+#include "gui/batch/okno_hromadne_mazani.h"
+#include "gui/browse/okno_razeni.h"
+#include "gui/editor/okno_editace.h"
+#include "gui/editor/okno_editor.h"
+#include "gui/editor/okno_nastaveni_ukladani.h"
+#include "gui/processing/okno_limit.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "app/okno_barevna_schemata.h"
+#include "gui/app/okno_barevna_schemata.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -18,10 +18,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/ColourSchemes.h"
-#include "app/Named.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
+#include "core/text/TextIds.h"
+#include "gui/app/ColourSchemes.h"
+#include "gui/common/Named.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

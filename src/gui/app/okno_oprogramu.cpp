@@ -1,4 +1,4 @@
-#include "app/okno_oprogramu.h"
+#include "gui/app/okno_oprogramu.h"
 
 #include <QFont>
 #include <QImage>
@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AboutText.h"
-#include "app/Named.h"
-#include "app/TextIds.h"
-#include "app/Version.h"
-#include "app/UiText.h"
-#include "image/LibRawBinding.h"
-#include "view/Logo.h"
+#include "core/app/AboutText.h"
+#include "core/app/Version.h"
+#include "core/image/LibRawBinding.h"
+#include "core/text/TextIds.h"
+#include "core/view/Logo.h"
+#include "gui/common/Named.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -1,6 +1,6 @@
-#include "batch/okno_hromadne_mazani.h"
-#include "app/TextIds.h"
-#include "batch/okno_potvrzeni_presunu.h"
+#include "gui/batch/okno_hromadne_mazani.h"
+#include "core/text/TextIds.h"
+#include "gui/batch/okno_potvrzeni_presunu.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -19,13 +19,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/StatusTexts.h"
-#include "app/UiText.h"
-#include "app/okno_dialog.h"
-#include "browse/DeletedFolder.h"
-#include "browse/MedianStore.h"
-#include "image/Loader.h"
-#include "platform/System.h"
+#include "core/app/StatusTexts.h"
+#include "core/browse/DeletedFolder.h"
+#include "core/browse/MedianStore.h"
+#include "core/image/Loader.h"
+#include "core/platform/System.h"
+#include "gui/common/UiText.h"
+#include "gui/common/okno_dialog.h"
 
 namespace nebulka {
 

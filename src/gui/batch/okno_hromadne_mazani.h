@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/BatchMove.h"
-#include "browse/DeletedFolder.h"
+#include "core/batch/BatchMove.h"
+#include "core/browse/DeletedFolder.h"
 
 class QDoubleSpinBox;
 class QLabel;

@@ -1,5 +1,5 @@
-#include "batch/okno_potvrzeni_presunu.h"
-#include "app/TextIds.h"
+#include "gui/batch/okno_potvrzeni_presunu.h"
+#include "core/text/TextIds.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/UiText.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -1,5 +1,5 @@
-#include "browse/FileListPanel.h"
-#include "app/TextIds.h"
+#include "gui/browse/FileListPanel.h"
+#include "core/text/TextIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Resources.h"
-#include "app/Settings.h"
-#include "app/UiText.h"
-#include "browse/DeletedFolder.h"
-#include "image/SampleBuffer.h"
+#include "core/app/Settings.h"
+#include "core/browse/DeletedFolder.h"
+#include "core/image/SampleBuffer.h"
+#include "gui/common/Resources.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

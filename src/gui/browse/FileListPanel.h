@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "browse/DeletedFolder.h"
-#include "browse/FileList.h"
-#include "browse/MedianStore.h"
+#include "core/browse/DeletedFolder.h"
+#include "core/browse/FileList.h"
+#include "core/browse/MedianStore.h"
 
 class QAction;
 class QListWidget;

@@ -1,5 +1,5 @@
 // The pictures the grid draws itself in place of a thumbnail.
-#include "browse/ThumbnailPictures.h"
+#include "gui/browse/ThumbnailPictures.h"
 
 #include <QPainterPath>
 #include <QPen>

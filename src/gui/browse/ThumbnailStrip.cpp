@@ -1,6 +1,6 @@
-#include "browse/ThumbnailStrip.h"
-#include "app/TextIds.h"
-#include "view/NightView.h"
+#include "gui/browse/ThumbnailStrip.h"
+#include "core/text/TextIds.h"
+#include "gui/common/NightView.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,11 +17,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "app/UiText.h"
-#include "app/Workers.h"
-#include "browse/ThumbnailPictures.h"
-#include "platform/System.h"
-#include "view/ImageDocument.h"
+#include "core/app/Workers.h"
+#include "core/platform/System.h"
+#include "core/view/ImageDocument.h"
+#include "gui/browse/ThumbnailPictures.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "browse/FileList.h"
-#include "browse/Thumbnails.h"
+#include "core/browse/FileList.h"
+#include "core/browse/Thumbnails.h"
 
 class QPainter;
 class QPushButton;

@@ -1,5 +1,5 @@
-#include "browse/okno_razeni.h"
-#include "app/TextIds.h"
+#include "gui/browse/okno_razeni.h"
+#include "core/text/TextIds.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Resources.h"
-#include "app/SettingsFile.h"
-#include "app/UiText.h"
-#include "app/okno_dialog.h"
-#include "browse/PreferredOrder.h"
+#include "core/app/SettingsFile.h"
+#include "core/browse/PreferredOrder.h"
+#include "gui/common/Resources.h"
+#include "gui/common/UiText.h"
+#include "gui/common/okno_dialog.h"
 
 namespace nebulka {
 

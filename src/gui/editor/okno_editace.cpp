@@ -1,4 +1,4 @@
-#include "editor/okno_editace.h"
+#include "gui/editor/okno_editace.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Named.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
+#include "core/text/TextIds.h"
+#include "gui/common/Named.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

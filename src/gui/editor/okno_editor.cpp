@@ -1,4 +1,4 @@
-#include "editor/okno_editor.h"
+#include "gui/editor/okno_editor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,17 +16,17 @@
 #include <algorithm>
 #include <set>
 
-#include "app/Named.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
-#include "app/okno_dialog.h"
-#include "editor/CardFormat.h"
-#include "editor/HeaderMessages.h"
-#include "editor/HeaderWriter.h"
-#include "editor/okno_editace.h"
-#include "editor/okno_nastaveni_ukladani.h"
-#include "image/Extensions.h"
-#include "image/UkazatelPrubehu.h"
+#include "core/editor/CardFormat.h"
+#include "core/editor/HeaderMessages.h"
+#include "core/editor/HeaderWriter.h"
+#include "core/image/Extensions.h"
+#include "core/text/TextIds.h"
+#include "gui/common/Named.h"
+#include "gui/common/UiText.h"
+#include "gui/common/UkazatelPrubehu.h"
+#include "gui/common/okno_dialog.h"
+#include "gui/editor/okno_editace.h"
+#include "gui/editor/okno_nastaveni_ukladani.h"
 
 namespace nebulka {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/HeaderCards.h"
+#include "core/editor/HeaderCards.h"
 
 class QLabel;
 class QListWidget;

@@ -1,4 +1,4 @@
-#include "editor/okno_nastaveni_ukladani.h"
+#include "gui/editor/okno_nastaveni_ukladani.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,10 +11,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/Named.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
-#include "app/okno_dialog.h"
+#include "core/text/TextIds.h"
+#include "gui/common/Named.h"
+#include "gui/common/UiText.h"
+#include "gui/common/okno_dialog.h"
 
 namespace nebulka {
 

@@ -2,7 +2,7 @@
 // Where the header editor saves: into the files, or into copies.
 #include <QDialog>
 
-#include "editor/HeaderWriter.h"
+#include "core/editor/HeaderWriter.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,9 +1,9 @@
-#include "image/ImageController.h"
+#include "gui/image/ImageController.h"
 
 #include <QApplication>
 #include <QTimer>
 
-#include "app/Workers.h"
+#include "core/app/Workers.h"
 
 namespace nebulka {
 

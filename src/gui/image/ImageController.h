@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "processing/Orientation.h"
-#include "processing/Stretch.h"
-#include "view/ImageDocument.h"
+#include "core/processing/Orientation.h"
+#include "core/processing/Stretch.h"
+#include "core/view/ImageDocument.h"
 
 namespace nebulka {
 

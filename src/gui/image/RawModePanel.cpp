@@ -1,13 +1,13 @@
-#include "image/RawModePanel.h"
+#include "gui/image/RawModePanel.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QRadioButton>
 
-#include "app/Named.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
-#include "image/DataKind.h"
+#include "core/image/DataKind.h"
+#include "core/text/TextIds.h"
+#include "gui/common/Named.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -1,5 +1,5 @@
-#include "playback/FolderPlaybackBar.h"
-#include "app/TextIds.h"
+#include "gui/playback/FolderPlaybackBar.h"
+#include "core/text/TextIds.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -9,11 +9,11 @@
 #include <QToolButton>
 #include <QTransform>
 
-#include "app/Named.h"
-#include "app/Resources.h"
-#include "app/UiText.h"
-#include "image/DataKind.h"
-#include "playback/FolderSequence.h"
+#include "core/image/DataKind.h"
+#include "core/playback/FolderSequence.h"
+#include "gui/common/Named.h"
+#include "gui/common/Resources.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -1,5 +1,5 @@
-#include "playback/SerPlaybackBar.h"
-#include "app/TextIds.h"
+#include "gui/playback/SerPlaybackBar.h"
+#include "core/text/TextIds.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -16,9 +16,9 @@
 #include <climits>
 #include <cmath>
 
-#include "app/Named.h"
-#include "app/Resources.h"
-#include "app/UiText.h"
+#include "gui/common/Named.h"
+#include "gui/common/Resources.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -1,5 +1,5 @@
-#include "processing/OrientationMenu.h"
-#include "app/TextIds.h"
+#include "gui/processing/OrientationMenu.h"
+#include "core/text/TextIds.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -7,9 +7,9 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/Resources.h"
-#include "app/Settings.h"
-#include "app/UiText.h"
+#include "core/app/Settings.h"
+#include "gui/common/Resources.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -3,7 +3,7 @@
 // of mosaic images and the superpixel view.
 #include <QObject>
 
-#include "processing/Orientation.h"
+#include "core/processing/Orientation.h"
 
 class QAction;
 class QCheckBox;

@@ -1,5 +1,5 @@
-#include "processing/StretchPanel.h"
-#include "app/TextIds.h"
+#include "gui/processing/StretchPanel.h"
+#include "core/text/TextIds.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -17,14 +17,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/Named.h"
-#include "app/Settings.h"
-#include "app/UiText.h"
-#include "processing/Histograms.h"
-#include "processing/okno_limit.h"
-#include "view/HistogramPanel.h"
-#include "view/LimitSteps.h"
-#include "view/RozsahSlider.h"
+#include "core/app/Settings.h"
+#include "core/processing/Histograms.h"
+#include "core/view/LimitSteps.h"
+#include "gui/common/HistogramPanel.h"
+#include "gui/common/Named.h"
+#include "gui/common/RozsahSlider.h"
+#include "gui/common/UiText.h"
+#include "gui/processing/okno_limit.h"
 
 namespace nebulka {
 

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "processing/Stretch.h"
-#include "view/FileUnits.h"
+#include "core/processing/Stretch.h"
+#include "core/view/FileUnits.h"
 
 class QAction;
 class QCheckBox;

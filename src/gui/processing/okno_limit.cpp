@@ -1,7 +1,7 @@
-#include "processing/okno_limit.h"
-#include "app/TextIds.h"
+#include "gui/processing/okno_limit.h"
+#include "core/text/TextIds.h"
 
-#include "app/UiText.h"
+#include "gui/common/UiText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "processing/Stretch.h"
+#include "core/processing/Stretch.h"
 
 namespace nebulka {
 

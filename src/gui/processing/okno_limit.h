@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "view/FileUnits.h"
+#include "core/view/FileUnits.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,6 +1,6 @@
-#include "view/ImageView.h"
-#include "app/TextIds.h"
-#include "view/NightView.h"
+#include "gui/view/ImageView.h"
+#include "core/text/TextIds.h"
+#include "gui/common/NightView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,14 +19,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Named.h"
-#include "app/Settings.h"
-#include "app/StatusTexts.h"
-#include "app/UiText.h"
-#include "view/ImageDocument.h"
-#include "view/PictureOf.h"
-#include "view/ZoomRules.h"
-#include "view/pbVystup.h"
+#include "core/app/Settings.h"
+#include "core/app/StatusTexts.h"
+#include "core/view/ImageDocument.h"
+#include "core/view/ZoomRules.h"
+#include "gui/common/Named.h"
+#include "gui/common/UiText.h"
+#include "gui/view/PictureOf.h"
+#include "gui/view/pbVystup.h"
 
 namespace nebulka {
 

@@ -8,8 +8,8 @@
 #include <QPointF>
 #include <cstdint>
 
-#include "processing/DisplayBitmap.h"
-#include "view/ViewGeometry.h"
+#include "core/processing/DisplayBitmap.h"
+#include "gui/view/ViewGeometry.h"
 
 class QAction;
 class QCheckBox;

@@ -8,10 +8,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "processing/RowOrder.h"
-#include "view/ImageDocument.h"
-#include "view/ImageView.h"
-#include "view/pbVystup.h"
+#include "core/processing/RowOrder.h"
+#include "core/view/ImageDocument.h"
+#include "gui/view/ImageView.h"
+#include "gui/view/pbVystup.h"
 
 namespace nebulka {
 

@@ -1,6 +1,6 @@
-#include "view/InfoPanel.h"
-#include "app/TextIds.h"
-#include "view/NightView.h"
+#include "gui/view/InfoPanel.h"
+#include "core/text/TextIds.h"
+#include "gui/common/NightView.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <QVBoxLayout>
 
-#include "app/UiText.h"
-#include "browse/PreferredOrder.h"
-#include "view/ImageDocument.h"
-#include "view/Inspection.h"
-#include "view/PictureOf.h"
+#include "core/browse/PreferredOrder.h"
+#include "core/view/ImageDocument.h"
+#include "core/view/Inspection.h"
+#include "gui/common/UiText.h"
+#include "gui/view/PictureOf.h"
 
 namespace nebulka {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageModel.h"
-#include "processing/DisplayBitmap.h"
-#include "view/ViewGeometry.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/DisplayBitmap.h"
+#include "gui/view/ViewGeometry.h"
 
 class QLabel;
 class QPushButton;

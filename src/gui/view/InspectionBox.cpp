@@ -1,7 +1,7 @@
-#include "view/InspectionBox.h"
+#include "gui/view/InspectionBox.h"
 
 #include <QAction>
-#include "view/NightView.h"
+#include "gui/common/NightView.h"
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
@@ -12,13 +12,13 @@
 #include <QWidget>
 #include <cmath>
 
-#include "app/Named.h"
-#include "app/Settings.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
-#include "processing/RowOrder.h"
-#include "view/ImageDocument.h"
-#include "view/PictureOf.h"
+#include "core/app/Settings.h"
+#include "core/processing/RowOrder.h"
+#include "core/text/TextIds.h"
+#include "core/view/ImageDocument.h"
+#include "gui/common/Named.h"
+#include "gui/common/UiText.h"
+#include "gui/view/PictureOf.h"
 
 namespace nebulka {
 

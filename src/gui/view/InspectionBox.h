@@ -8,9 +8,9 @@
 #include <QString>
 #include <cstdint>
 
-#include "processing/DisplayBitmap.h"
-#include "view/Inspection.h"
-#include "view/ViewGeometry.h"
+#include "core/processing/DisplayBitmap.h"
+#include "core/view/Inspection.h"
+#include "gui/view/ViewGeometry.h"
 
 class QAction;
 class QMenu;

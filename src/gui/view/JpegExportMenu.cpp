@@ -1,4 +1,4 @@
-#include "view/JpegExportMenu.h"
+#include "gui/view/JpegExportMenu.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -6,10 +6,10 @@
 #include <QImage>
 #include <QMenu>
 
-#include "app/Named.h"
-#include "app/Settings.h"
-#include "app/TextIds.h"
-#include "app/UiText.h"
+#include "core/app/Settings.h"
+#include "core/text/TextIds.h"
+#include "gui/common/Named.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <array>
 
-#include "view/JpegExport.h"
+#include "core/view/JpegExport.h"
 
 class QAction;
 class QImage;

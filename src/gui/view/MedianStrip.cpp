@@ -1,13 +1,13 @@
-#include "view/MedianStrip.h"
-#include "app/TextIds.h"
+#include "gui/view/MedianStrip.h"
+#include "core/text/TextIds.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
 
-#include "app/UiText.h"
-#include "browse/MedianStore.h"
+#include "core/browse/MedianStore.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "view/FileUnits.h"
+#include "core/view/FileUnits.h"
 
 class QLabel;
 class QPushButton;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QImage>
 
-#include "processing/DisplayBitmap.h"
+#include "core/processing/DisplayBitmap.h"
 
 namespace nebulka {
 

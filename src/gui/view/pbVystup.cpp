@@ -1,4 +1,4 @@
-#include "view/pbVystup.h"
+#include "gui/view/pbVystup.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/Named.h"
+#include "gui/common/Named.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "view/NightView.h"
+#include "gui/common/NightView.h"
 
 #include <QPainter>
 #include <QRect>

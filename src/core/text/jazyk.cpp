@@ -1,4 +1,4 @@
-#include "app/jazyk.h"
+#include "core/text/jazyk.h"
 
 #include <cctype>
 

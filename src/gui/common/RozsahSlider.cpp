@@ -1,4 +1,4 @@
-#include "view/RozsahSlider.h"
+#include "gui/common/RozsahSlider.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

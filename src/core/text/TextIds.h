@@ -1,7 +1,7 @@
 #pragma once
-// Names of the program's texts (app/jazyk_texts.cpp), after their English
+// Names of the program's texts (core/text/jazyk_texts.cpp), after their English
 // wording. Text(language, id) takes them as the plain numbers they are.
-#include "app/jazyk.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka {
 

@@ -1,5 +1,5 @@
-#include "app/okno_dialog.h"
-#include "app/TextIds.h"
+#include "gui/common/okno_dialog.h"
+#include "core/text/TextIds.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/UiText.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -1,6 +1,6 @@
-#include "app/Resources.h"
+#include "gui/common/Resources.h"
 
-#include "view/NightView.h"
+#include "gui/common/NightView.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "image/UkazatelPrubehu.h"
+#include "gui/common/UkazatelPrubehu.h"
 
 #include <QPainter>
-#include "view/NightView.h"
+#include "gui/common/NightView.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "view/HistogramPanel.h"
+#include "gui/common/HistogramPanel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/TextIds.h"
-#include "app/UiText.h"
-#include "view/NightView.h"
+#include "core/text/TextIds.h"
+#include "gui/common/NightView.h"
+#include "gui/common/UiText.h"
 
 namespace nebulka {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "app/jazyk.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka {
 

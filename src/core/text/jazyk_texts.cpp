@@ -1,5 +1,5 @@
 // The program's texts in both languages, numbered 0 to 213.
-#include "app/jazyk.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka {
 

@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <cmath>
 
-#include "processing/HistogramPlot.h"
-#include "processing/Histograms.h"
-#include "view/FileUnits.h"
+#include "core/processing/HistogramPlot.h"
+#include "core/processing/Histograms.h"
+#include "core/view/FileUnits.h"
 
 class QAction;
 class QMenu;

@@ -98,6 +98,7 @@ void BatchMedianRun::Work() {
         const std::size_t i = cancel_ ? files_.size() : next_.fetch_add(1);
         if (i >= files_.size()) {
             --running_;
+            if (notice_) notice_();
             return;
         }
         TBatchMeasure& r = results_[i];
@@ -118,6 +119,7 @@ void BatchMedianRun::Work() {
         }
         ready_[i].store(true, std::memory_order_release);
         ++finished_;
+        if (notice_) notice_();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -61,6 +62,9 @@ struct TBatchFile {
 class BatchMedianRun {
 public:
     BatchMedianRun(std::string folder, std::vector<TBatchFile> files, bool rawPreview);
+    /// `notice` is called on a worker thread after every file and when a
+    /// thread ends (set before Start; it must not block).
+    void SetNotice(std::function<void()> notice) { notice_ = std::move(notice); }
     /// Starts `threads` threads (once; at most one per file). After Cancel they take no file.
     void Start(int threads);
     /// Cancels and waits for the threads.
@@ -93,6 +97,7 @@ private:
     std::atomic<bool> cancel_{false};
     std::atomic<int> running_{0};
     std::vector<std::thread> threads_;
+    std::function<void()> notice_;
 };
 
 }  // namespace nebulka

@@ -86,6 +86,7 @@ void TOvladaciVlaknoNahledu::Execute() {
         // thread has seen the end, this thread no longer touches the start
         // event, so a stop or a new batch it sets then is never lost.
         start_.Reset();
+        if (context_.BatchEnded) context_.BatchEnded();
         finished_.Set();
     }
 }

@@ -19,6 +19,10 @@ struct ThumbnailContext {
     std::atomic<std::int64_t> FileCount{0};
     /// Builds and renders the thumbnail of one list row (run on a worker).
     std::function<void(int row, int workerIndex)> MakeThumbnail;
+    /// Called by the controller when a batch has ended, just before the end
+    /// is signalled: the main thread's hook for a queued notice (it may wait
+    /// for the signal, which follows at once).
+    std::function<void()> BatchEnded;
     /// Set by a worker when it becomes idle: the controller waits on it
     /// (at most its polling interval) instead of sleeping the whole interval.
     ManualResetEvent WorkerIdle{"nahled_volny"};

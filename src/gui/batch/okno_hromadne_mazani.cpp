@@ -133,8 +133,6 @@ Tfrm_HromadneMazani::Tfrm_HromadneMazani(QWidget* parent) : QDialog(parent) {
     zpozdeni = Named(new QTimer(this), "zpozdeni");
     zpozdeni->setInterval(500);
     zpozdeni->setSingleShot(true);
-    poll_ = new QTimer(this);
-    poll_->setInterval(20);
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(Panel3);
@@ -173,7 +171,6 @@ Tfrm_HromadneMazani::Tfrm_HromadneMazani(QWidget* parent) : QDialog(parent) {
     v->addLayout(buttons);
 
     connect(zpozdeni, &QTimer::timeout, this, &Tfrm_HromadneMazani::zpozdeniTimer);
-    connect(poll_, &QTimer::timeout, this, &Tfrm_HromadneMazani::Poll);
     connect(rb_tolerance, &QRadioButton::toggled, this, [this] { ZmenaRezimu(); });
     connect(rb_nahled, &QRadioButton::toggled, this, [this] { ZmenaRAWu(); });
     connect(FloatSpinEditEx1, &QDoubleSpinBox::valueChanged, this, [this] {
@@ -265,8 +262,8 @@ void Tfrm_HromadneMazani::zpozdeniTimer() {
     FileProgress->setValue(0);
     measuringReference_ = true;
     run_ = std::make_unique<BatchMedianRun>(input_.Folder, std::vector<TBatchFile>{{name}}, rb_nahled->isChecked());
+    run_->SetNotice([this] { NoticeFromRun(); });
     run_->Start(1);
-    poll_->start();
 }
 
 void Tfrm_HromadneMazani::ReferenceMeasured() {
@@ -425,9 +422,9 @@ void Tfrm_HromadneMazani::BitBtn1Click() {
     }
     nextReport_ = 0;
     run_ = std::make_unique<BatchMedianRun>(input_.Folder, std::move(files), rb_nahled->isChecked());
+    run_->SetNotice([this] { NoticeFromRun(); });
     run_->Start(ConfiguredProcessorCount());
     Poll();
-    poll_->start();
 }
 
 void Tfrm_HromadneMazani::BitBtn2Click() {
@@ -440,18 +437,19 @@ void Tfrm_HromadneMazani::BitBtn2Click() {
     QDialog::reject();
 }
 
+void Tfrm_HromadneMazani::NoticeFromRun() {
+    // A worker thread: one notice waits in the window's queue at a time.
+    if (!noticePending_.exchange(true))
+        QMetaObject::invokeMethod(this, &Tfrm_HromadneMazani::Poll, Qt::QueuedConnection);
+}
+
 void Tfrm_HromadneMazani::Poll() {
+    noticePending_ = false;
     if (measuringReference_) {
-        if (run_ && !run_->Running()) {
-            poll_->stop();
-            ReferenceMeasured();
-        }
+        if (run_ && !run_->Running()) ReferenceMeasured();
         return;
     }
-    if (!run_) {
-        poll_->stop();
-        return;
-    }
+    if (!run_) return;
     const QString status[2] = {T(txInRange), T(txOutOfRange)};
     TBatchMeasure m;
     while (!cancelRequested_ && nextReport_ < run_->Count() && run_->TryTake(nextReport_, m)) {
@@ -483,7 +481,6 @@ void Tfrm_HromadneMazani::Poll() {
     FileProgress->setValue(int(run_->Finished()));
     if (run_->Running() && (cancelRequested_ || nextReport_ < files)) return;
     if (!cancelRequested_ && nextReport_ < files) return;  // results still to be shown
-    poll_->stop();
     FinishRun();
 }
 

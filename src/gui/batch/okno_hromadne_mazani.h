@@ -5,6 +5,7 @@
 // companions into the folder's "_smazano_". The measuring runs on threads of
 // its own; the window stays responsive and Cancel is answered within a file.
 #include <QDialog>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,7 +76,10 @@ private:
     void tl_vychoziClick();
     void BitBtn1Click();
     void BitBtn2Click();
+    /// Shows what the run has measured since the last time, and its end.
     void Poll();
+    /// From the run's threads: posts Poll unless a notice waits already.
+    void NoticeFromRun();
     void FinishRun();
     void SetBoxesToToleranceRange();
     void ConfirmAndMove();
@@ -99,7 +103,7 @@ private:
     QListWidget* ListBox1;
     QPushButton *BitBtn1, *BitBtn2;
     QTimer* zpozdeni;
-    QTimer* poll_;
+    std::atomic<bool> noticePending_{false};  ///< a notice of the run waits in the queue
     Tfrm_dialog* dialog_ = nullptr;
 
     BatchMoveInput input_;

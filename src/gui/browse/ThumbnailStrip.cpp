@@ -138,21 +138,26 @@ ThumbnailStrip::ThumbnailStrip(AppWorkers& workers, const ImageDocument& documen
     tl_Nahledy->setObjectName("tl_Nahledy");
     connect(tl_Nahledy, &QPushButton::clicked, this, &ThumbnailStrip::tl_NahledyClick);
 
-    poll_ = new QTimer(this);
-    connect(poll_, &QTimer::timeout, this, &ThumbnailStrip::PollBatch);
     schedule_ = new QTimer(this);
     schedule_->setSingleShot(true);
     schedule_->setInterval(40);
     connect(schedule_, &QTimer::timeout, this, [this] { RequestBatch(false); });
 
     histogramScratch_.resize(std::size_t(std::max(1, workers_.ProcessorCount)));
-    workers_.Thumbnails.MakeThumbnail = [this](int row, int worker) { MakeThumbnail(row, worker); };
+    workers_.Thumbnails.MakeThumbnail = [this](int row, int worker) {
+        MakeThumbnail(row, worker);
+        NoticeFromWorkers();
+    };
+    workers_.Thumbnails.BatchEnded = [this] { NoticeFromWorkers(); };
     Retranslate(language_);
 }
 
 ThumbnailStrip::~ThumbnailStrip() {
     if (!workers_.Stopped() && workers_.ThumbnailController) StopThumbnailBatch();
-    if (!workers_.Stopped()) workers_.Thumbnails.MakeThumbnail = {};
+    if (!workers_.Stopped()) {
+        workers_.Thumbnails.MakeThumbnail = {};
+        workers_.Thumbnails.BatchEnded = {};
+    }
     // The tool strip and the button live in the window's layout; they are
     // deleted with it.
 }
@@ -520,14 +525,17 @@ void ThumbnailStrip::RunThumbnailBatch() {
     // Progress is shown only for a batch that takes a while.
     progressClock_.start();
     lastProgressMs_ = 0;
-    poll_->start(30);
 }
 
-void ThumbnailStrip::PollBatch() {
-    if (!batchRunning_) {
-        poll_->stop();
-        return;
-    }
+void ThumbnailStrip::NoticeFromWorkers() {
+    // Any thread: one notice waits in the main thread's queue at a time.
+    if (!noticePending_.exchange(true))
+        QMetaObject::invokeMethod(this, &ThumbnailStrip::TakeWorkerNotice, Qt::QueuedConnection);
+}
+
+void ThumbnailStrip::TakeWorkerNotice() {
+    noticePending_ = false;
+    if (!batchRunning_) return;
     canvas_->update();
     const qint64 elapsed = progressClock_.elapsed();
     if (elapsed >= 300 && elapsed - lastProgressMs_ >= 200) {
@@ -537,6 +545,9 @@ void ThumbnailStrip::PollBatch() {
         lastProgressMs_ = elapsed;
     }
     TOvladaciVlaknoNahledu* controller = workers_.ThumbnailController.get();
+    // The controller sends its notice between marking the batch done and
+    // signalling the end: the signal follows within moments.
+    if (controller && controller->Done) workers_.ThumbnailsFinished.Wait();
     if (!controller || (controller->Done && workers_.ThumbnailsFinished.IsSet())) {
         FinishBatch();
         if (batchPending_) RequestBatch(pendingRetry_);
@@ -544,7 +555,6 @@ void ThumbnailStrip::PollBatch() {
 }
 
 void ThumbnailStrip::FinishBatch() {
-    poll_->stop();
     batchRunning_ = false;
     batchRows_.clear();
     canvas_->unsetCursor();

@@ -121,7 +121,11 @@ private:
     /// until the held bytes fit the budget with `reserve` bytes to come.
     void ReleaseLeastRecent(const std::vector<std::uint8_t>& keep, std::size_t reserve);
     void RunThumbnailBatch();
-    void PollBatch();
+    /// A worker made a thumbnail, or the batch ended: the canvas, the
+    /// progress and the end are seen to on the main thread.
+    void TakeWorkerNotice();
+    /// Posts TakeWorkerNotice to the main thread unless a notice waits already.
+    void NoticeFromWorkers();
     void FinishBatch();
     void MakeThumbnail(int row, int worker);
     void ScrollBar1Change();
@@ -141,7 +145,7 @@ private:
     QRadioButton* rb_Nahledy_spolecne;
     QRadioButton* rb_Nahledy_individualne;
     QPushButton* tl_Nahledy;
-    QTimer* poll_;
+    std::atomic<bool> noticePending_{false};
 
     bool shown_ = false;
     int thumbnailSize_ = 150;

@@ -350,6 +350,31 @@ private slots:
         QCOMPARE(f.Row(), 1);  // no letter walked or searched the list
     }
 
+    void keysReachTheirControlsWhateverTheControlsAreNamed() {
+        // The keys act through the pieces' actions: a control renamed keeps its key.
+        Folder f(2, "img01.fits", 160, 120);
+        QVERIFY(f.ok);
+        Tfrm_hlavni& w = f.session.Window();
+        const struct {
+            Qt::Key key;
+            const char* control;
+            bool toggles;  // a check box turns over; a radio button is checked
+        } cases[] = {{Qt::Key_I, "cbInverze", true},     {Qt::Key_Q, "cbSuperpixel", true},
+                     {Qt::Key_S, "cbSkalovani", true},   {Qt::Key_F, "tl_Informace", true},
+                     {Qt::Key_P, "rbPamatovat", false},  {Qt::Key_N, "rbNepamatovat", false},
+                     {Qt::Key_A, "rbAutomaticky", false}};
+        for (const auto& c : cases) {
+            auto* button = test::Find<QAbstractButton>(w, c.control);
+            button->setObjectName(QString("renamed_") + c.control);
+            f.FocusImage();
+            const bool before = button->isChecked();
+            f.Press(c.key);
+            if (c.toggles) QVERIFY2(button->isChecked() != before, c.control);
+            else QVERIFY2(button->isChecked(), c.control);
+            button->setObjectName(c.control);
+        }
+    }
+
     void spaceChoosesFolderPlaybackOverSerPlayback() {
         test::TempDir dir;
         test::SerTestFile ser;

@@ -1,15 +1,15 @@
 #include "gui/app/KeyboardCommands.h"
 
-#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+
+#include "gui/common/CommandRegistry.h"
 
 namespace nebulka {
 
@@ -43,7 +43,8 @@ bool IsTextField(const QWidget* w) {
 }
 }  // namespace
 
-KeyboardCommands::KeyboardCommands(QWidget& window) : QObject(&window), window_(window) {
+KeyboardCommands::KeyboardCommands(QWidget& window, const CommandRegistry& commands)
+    : QObject(&window), window_(window), commands_(commands) {
     setObjectName("KeyboardCommands");
     qApp->installEventFilter(this);
 }
@@ -79,23 +80,18 @@ std::uint16_t KeyboardCommands::VirtualKeyOf(int qtKey) {
 
 KeyboardState KeyboardCommands::State() const {
     KeyboardState s;
-    if (const auto* list = window_.findChild<QListWidget*>("SeznamSouboru")) {
-        s.Count = list->count();
-        s.ItemIndex = list->currentRow();
-    }
+    const auto ask = [](const auto& source, auto fallback) { return source ? source() : fallback; };
+    s.Count = ask(sources_.RowCount, 0);
+    s.ItemIndex = ask(sources_.CurrentRow, -1);
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus->window() != &window_) focus = nullptr;
     s.NoInputFocused = !FocusIn(focus, kInputControls);
     s.NumberFieldFocused = FocusIn(focus, kNumberFields);
-    s.SerPlaying = sources_.SerPlaying && sources_.SerPlaying();
-    s.ThumbnailsShown = sources_.ThumbnailsShown && sources_.ThumbnailsShown();
-    s.ThumbnailsPerRow = sources_.ThumbnailsPerRow ? sources_.ThumbnailsPerRow() : 0;
-    const auto shown = [this](const char* name) {
-        const auto* w = window_.findChild<QWidget*>(QLatin1String(name));
-        return w && w->isVisibleTo(&window_);
-    };
-    s.FolderBarVisible = shown("pnl_ovl_prehravani");
-    s.SerBarVisible = shown("pnl_ser_prehravani");
+    s.SerPlaying = ask(sources_.SerPlaying, false);
+    s.ThumbnailsShown = ask(sources_.ThumbnailsShown, false);
+    s.ThumbnailsPerRow = ask(sources_.ThumbnailsPerRow, 0);
+    s.FolderBarVisible = ask(sources_.FolderBarShown, false);
+    s.SerBarVisible = ask(sources_.SerBarShown, false);
     return s;
 }
 
@@ -106,43 +102,13 @@ KeyDecision KeyboardCommands::FormKeyDown(std::uint16_t key, bool ctrl, bool alt
 }
 
 void KeyboardCommands::Perform(const KeyDecision& d) {
-    const auto button = [this](const char* name) { return window_.findChild<QAbstractButton*>(QLatin1String(name)); };
-    const auto check = [&](const char* name) {
-        if (auto* b = button(name)) b->setChecked(true);
-    };
-    const auto toggle = [&](const char* name) {
-        if (auto* b = button(name)) b->setChecked(!b->isChecked());
-    };
-    const auto click = [&](const char* name) {
-        if (auto* b = button(name)) b->click();
-    };
-    const auto trigger = [this](const char* name) {
-        if (auto* a = window_.findChild<QAction*>(QLatin1String(name)); a && a->isEnabled()) a->trigger();
-    };
     switch (d.Command) {
         case KeyCommand::None: break;
         case KeyCommand::SelectRow: emit RowChosen(d.Row); break;
         case KeyCommand::FolderPlayback: emit PlaybackKey(true); break;
         case KeyCommand::SerPlayback: emit PlaybackKey(false); break;
-        case KeyCommand::MoveToDeleted: trigger("mi_Smazat"); break;
-        case KeyCommand::AutomaticLimits: check("rbAutomaticky"); break;
-        case KeyCommand::ForgetLimits: check("rbNepamatovat"); break;
-        case KeyCommand::RememberLimits: check("rbPamatovat"); break;
-        case KeyCommand::Information: click("tl_Informace"); break;
-        case KeyCommand::Inversion: toggle("cbInverze"); break;
-        case KeyCommand::Superpixel: toggle("cbSuperpixel"); break;
-        case KeyCommand::ScaleToWindow:
-            if (auto* b = button("cbSkalovani")) {
-                b->setChecked(!b->isChecked());
-                if (!b->isChecked()) trigger("mi_Priblizeni100");
-            }
-            break;
         case KeyCommand::CloseWindow: window_.close(); break;
-        case KeyCommand::About: trigger("mi_oprogramu"); break;
-        case KeyCommand::Reload: click("tl_znovu_nacti"); break;
-        case KeyCommand::UndoMove: trigger("mi_VratitPresun"); break;
-        case KeyCommand::PreviousImageHdu: click("tl_HduZpet"); break;
-        case KeyCommand::NextImageHdu: click("tl_HduVpred"); break;
+        default: commands_.Trigger(d.Command); break;
     }
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 // The main window's keyboard commands. Like a key preview, every key meant
 // for a widget of the window is seen here first: the keyboard table decides,
-// the command is performed by clicking or toggling the control of the same
-// name (so a key and the mouse do exactly the same), and a key the table
-// does not consume then goes on to the focused control as usual.
+// the command is performed through the action its piece added to the
+// command registry (so a key and the mouse do exactly the same), and a key
+// the table does not consume then goes on to the focused control as usual.
 #include <QObject>
 #include <functional>
 
 #include "core/app/KeyboardTable.h"
 
 class QWidget;
+
+namespace nebulka {
+class CommandRegistry;
+}
 
 namespace nebulka {
 
@@ -21,10 +25,15 @@ public:
         std::function<bool()> SerPlaying;
         std::function<bool()> ThumbnailsShown;
         std::function<int()> ThumbnailsPerRow;
+        std::function<int()> RowCount;      ///< rows of the file list
+        std::function<int()> CurrentRow;    ///< the list's current row, -1 for none
+        std::function<bool()> FolderBarShown;
+        std::function<bool()> SerBarShown;
     };
 
     /// Watches the keys of `window` (and of no other window) from now on.
-    explicit KeyboardCommands(QWidget& window);
+    /// The commands are performed through `commands`, which must outlive this.
+    KeyboardCommands(QWidget& window, const CommandRegistry& commands);
     ~KeyboardCommands() override;
 
     void SetSources(Sources sources) { sources_ = std::move(sources); }
@@ -49,6 +58,7 @@ private:
     void Perform(const KeyDecision& d);
 
     QWidget& window_;
+    const CommandRegistry& commands_;
     Sources sources_;
     bool forwarding_ = false;
 };

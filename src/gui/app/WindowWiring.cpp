@@ -237,7 +237,9 @@ void Tfrm_hlavni::Wire() {
 
     // The keyboard: rows to the list, Space to one of the playbacks.
     keys_->SetSources({[this] { return serBar_->Playing(); }, [this] { return thumbnails_->ThumbnailsShown(); },
-                       [this] { return thumbnails_->ThumbnailsPerRow(); }});
+                       [this] { return thumbnails_->ThumbnailsPerRow(); }, [this] { return files_->RowCount(); },
+                       [this] { return files_->CurrentRow(); }, [this] { return folderBar_->isVisibleTo(this); },
+                       [this] { return serBar_->isVisibleTo(this); }});
     connect(keys_, &KeyboardCommands::RowChosen, files_, &FileListPanel::SelectRow);
     connect(keys_, &KeyboardCommands::PlaybackKey, this, [this](bool folder) {
         if (folder) folderBar_->tl_pre_spust_zastavClick();

@@ -227,7 +227,15 @@ void Tfrm_hlavni::BuildLayout() {
     aboutKey_->setShortcut(Qt::Key_F1);
     aboutKey_->setShortcutContext(Qt::WindowShortcut);
     addAction(aboutKey_);
-    keys_ = new KeyboardCommands(*this);
+    stretch_->AddCommands(commands_);
+    orientation_->AddCommands(commands_);
+    view_->AddCommands(commands_);
+    files_->AddCommands(commands_);
+    info_->AddCommands(commands_);
+    commands_.Add(KeyCommand::Information, ButtonAction(tl_Informace, ButtonAct::Click));
+    commands_.Add(KeyCommand::Reload, ButtonAction(tl_znovu_nacti, ButtonAct::Click));
+    commands_.Add(KeyCommand::About, aboutKey_);
+    keys_ = new KeyboardCommands(*this, commands_);
 }
 
 void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
@@ -376,16 +384,20 @@ void Tfrm_hlavni::OnLoaded(std::uint8_t code) {
 
 void Tfrm_hlavni::LockBrowsingWhilePlaying(bool playing) {
     // The pieces that would load another file, or start long work on this one.
-    for (const char* name : {"tl_median", "tl_Otevri", "tl_znovu_nacti", "tl_Nahledy", "tl_VlastniRazeni", "SeznamSouboru"})
-        if (auto* w = findChild<QWidget*>(QString::fromUtf8(name))) w->setEnabled(!playing);
+    median_->SetButtonEnabled(!playing);
+    for (QWidget* w : std::initializer_list<QWidget*>{tl_Otevri, tl_znovu_nacti, thumbnails_->ToggleButton()})
+        w->setEnabled(!playing);
+    info_->SetOrderButtonEnabled(!playing);
+    files_->SetListEnabled(!playing);
     files_->DeleteAction()->setEnabled(!playing);
 }
 
 void Tfrm_hlavni::LockWhileFolderPlaying(bool playing) {
     // The controls that would change what the sequence shows, or load another way.
     stretch_->setEnabled(!playing);
-    for (const char* name : {"tl_median", "tl_Otevri", "SeznamSouboru"})
-        if (auto* w = findChild<QWidget*>(QString::fromUtf8(name))) w->setEnabled(!playing);
+    median_->SetButtonEnabled(!playing);
+    tl_Otevri->setEnabled(!playing);
+    files_->SetListEnabled(!playing);
     if (!playing) pnl_ukazatel->setVisible(false);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/app/Settings.h"
 #include "gui/app/ColumnWidths.h"
+#include "gui/common/CommandRegistry.h"
 
 class QAction;
 class QMenu;
@@ -178,6 +179,8 @@ private:
     QAction* aboutKey_;
     Tfrm_oprogramu* about_ = nullptr;
     // The keyboard table; folder playback.
+    /// The actions the keys perform, added by the pieces that own the controls.
+    CommandRegistry commands_;
     KeyboardCommands* keys_;
     FolderPlaybackBar* folderBar_;
     JpegExportMenu* export_;

@@ -60,15 +60,15 @@ Tfrm_barevna_schemata::Tfrm_barevna_schemata(QWidget* parent) : QDialog(parent) 
     auto* ScrollBar1 = Named(new QScrollBar(Qt::Vertical, Panel1), "ScrollBar1");
     auto* ListBox1 = Named(new QListWidget(Panel1), "ListBox1");
     ListBox1->addItems({"A", "b", "c", "d", "e", "f", "g"});
-    auto* ValueListEditor1 = Named(new QTableWidget(7, 2, Panel1), "ValueListEditor1");
-    ValueListEditor1->verticalHeader()->hide();
-    ValueListEditor1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    ValueListEditor1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    keyTable_ = Named(new QTableWidget(7, 2, Panel1), "ValueListEditor1");
+    keyTable_->verticalHeader()->hide();
+    keyTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    keyTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const char* keys = "Abcdefg";
     for (int r = 0; r < 7; ++r) {
-        ValueListEditor1->setItem(r, 0, new QTableWidgetItem(QString(QChar(keys[r]))));
-        ValueListEditor1->setItem(r, 1, new QTableWidgetItem(QString::number(r + 1)));
-        ValueListEditor1->setRowHeight(r, fontMetrics().height() + 4);
+        keyTable_->setItem(r, 0, new QTableWidgetItem(QString(QChar(keys[r]))));
+        keyTable_->setItem(r, 1, new QTableWidgetItem(QString::number(r + 1)));
+        keyTable_->setRowHeight(r, fontMetrics().height() + 4);
     }
     auto* left = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Button1, Label1, Edit1, CheckBox1, RadioButton1}) left->addWidget(w);
@@ -77,7 +77,7 @@ Tfrm_barevna_schemata::Tfrm_barevna_schemata(QWidget* parent) : QDialog(parent) 
     pl->addLayout(left);
     pl->addWidget(ScrollBar1);
     pl->addWidget(ListBox1);
-    pl->addWidget(ValueListEditor1, 1);
+    pl->addWidget(keyTable_, 1);
     ListBox1->setFixedWidth(fontMetrics().horizontalAdvance("MMMM") + 12);
     auto* gl = new QVBoxLayout(GroupBox1);
     gl->addWidget(Panel1);
@@ -149,7 +149,7 @@ void Tfrm_barevna_schemata::Retranslate(int language) {
     for (int i = 0; i < 4; ++i) labels_[std::size_t(i)]->setText(UiText(language, kLabelTexts[std::size_t(i)]));
     GroupBox1->setTitle(UiText(language, txSchemePreview));
     Button3->setText(UiText(language, txCancel));
-    auto* table = findChild<QTableWidget*>("ValueListEditor1");
+    QTableWidget* table = keyTable_;
     const QString key = UiText(language, txProperty), value = UiText(language, txValue);
     table->setHorizontalHeaderLabels({key, value});
     // Both titles whole, each column as wide as the wider one needs.

@@ -7,6 +7,7 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 
 namespace nebulka {
 
@@ -36,6 +37,7 @@ private:
     void ShowSwatch(int index);
 
     std::array<QPushButton*, 4> colourButtons_{};  ///< ColorButton1 ... ColorButton4
+    QTableWidget* keyTable_ = nullptr;            ///< ValueListEditor1: the keys of the colours
     std::array<QLabel*, 4> labels_{};              ///< Label2 ... Label5
     QGroupBox* GroupBox1;
     QWidget* Panel1;

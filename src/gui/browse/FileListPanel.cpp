@@ -15,6 +15,7 @@
 #include "core/app/Settings.h"
 #include "core/browse/DeletedFolder.h"
 #include "core/image/SampleBuffer.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/Resources.h"
 #include "gui/common/UiText.h"
 
@@ -141,6 +142,10 @@ void FileListPanel::SeznamSouboruClick() {
     lastSelectedIndex_ = row;
     emit FileChosen(QString::fromStdString(currentFolder_ + files_[static_cast<std::size_t>(row)].Name));
 }
+
+void FileListPanel::SetListEnabled(bool on) { SeznamSouboru->setEnabled(on); }
+
+int FileListPanel::RowCount() const { return SeznamSouboru->count(); }
 
 std::vector<std::string> FileListPanel::FileNames() const {
     std::vector<std::string> out;
@@ -329,6 +334,11 @@ bool FileListPanel::eventFilter(QObject* watched, QEvent* event) {
             Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FileListPanel::AddCommands(CommandRegistry& registry) {
+    registry.Add(KeyCommand::MoveToDeleted, mi_Smazat);
+    registry.Add(KeyCommand::UndoMove, mi_VratitPresun);
 }
 
 }  // namespace nebulka

@@ -22,6 +22,8 @@ namespace nebulka {
 
 struct Settings;
 
+class CommandRegistry;
+
 class FileListPanel : public QWidget {
     Q_OBJECT
 public:
@@ -59,7 +61,13 @@ public:
     std::vector<std::string> FileNames() const;
     /// The list's current row (-1 when none).
     int CurrentRow() const;
+    /// Takes clicks and keys in the list or not (locked while a playback runs).
+    void SetListEnabled(bool on);
+    /// The rows the list shows.
+    int RowCount() const;
 
+    /// The keys' actions: Delete and the undo of the last move.
+    void AddCommands(CommandRegistry& registry);
     /// mi_Smazat: "Move selected files to the deleted folder (delete)", with the Delete key.
     QAction* DeleteAction() const { return mi_Smazat; }
     /// MoveSelectedToDeleted: moves the selected files with their companions

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "core/app/Settings.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/Resources.h"
 #include "gui/common/UiText.h"
 
@@ -136,6 +137,10 @@ void OrientationMenu::Retranslate(int language) {
     mi_ignoruj_otaceni_z_exifu->setText(UiText(language, txIgnoreRotationFromExif));
     mi_prvni_radek_nahore->setText(UiText(language, txFirstRowAtTop));
     mi_prvni_radek_dole->setText(UiText(language, txFirstRowAtBottom));
+}
+
+void OrientationMenu::AddCommands(CommandRegistry& registry) {
+    registry.Add(KeyCommand::Superpixel, ButtonAction(cbSuperpixel, ButtonAct::Toggle));
 }
 
 }  // namespace nebulka

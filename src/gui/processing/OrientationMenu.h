@@ -14,6 +14,7 @@ class QWidget;
 namespace nebulka {
 
 struct Settings;
+class CommandRegistry;
 
 class OrientationMenu : public QObject {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
     /// The widgets are created with `parent`; the window places them.
     explicit OrientationMenu(QWidget* parent);
 
+    /// The key's action of the superpixel box.
+    void AddCommands(CommandRegistry& registry);
     QToolButton* RotateButton() const { return tl_rotace_obrazu; }
     /// The Bayer submenu and the superpixel item, for the view's context menu.
     QMenu* BayerMenu() const { return MenuItem10; }

@@ -20,6 +20,7 @@
 #include "core/app/Settings.h"
 #include "core/processing/Histograms.h"
 #include "core/view/LimitSteps.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/HistogramPanel.h"
 #include "gui/common/Named.h"
 #include "gui/common/RozsahSlider.h"
@@ -382,6 +383,13 @@ void StretchPanel::Retranslate(int language) {
     mi_AutoStredniTony->setText(UiText(language, txAutoMidtones));
     mi_HodnotySouboru->setText(UiText(language, txValuesInFileUnits));
     mi_KanalyZvlast->setText(UiText(language, txStretchChannelsSeparately));
+}
+
+void StretchPanel::AddCommands(CommandRegistry& registry) {
+    registry.Add(KeyCommand::AutomaticLimits, ButtonAction(rbAutomaticky, ButtonAct::Check));
+    registry.Add(KeyCommand::ForgetLimits, ButtonAction(rbNepamatovat, ButtonAct::Check));
+    registry.Add(KeyCommand::RememberLimits, ButtonAction(rbPamatovat, ButtonAct::Check));
+    registry.Add(KeyCommand::Inversion, ButtonAction(cbInverze, ButtonAct::Toggle));
 }
 
 }  // namespace nebulka

@@ -25,12 +25,15 @@ struct Settings;
 class THistogramPanel;
 class TRozsahSlider;
 class Tfrm_limit;
+class CommandRegistry;
 
 class StretchPanel : public QWidget {
     Q_OBJECT
 public:
     explicit StretchPanel(QWidget* parent = nullptr);
 
+    /// The keys' actions of the limit modes and of the inversion.
+    void AddCommands(CommandRegistry& registry);
     /// The dialog of the item "Set limit".
     void SetLimitDialog(Tfrm_limit* dialog) { limitDialog_ = dialog; }
     /// Puts the view's scale-to-window box and the superpixel box among the

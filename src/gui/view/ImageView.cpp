@@ -23,6 +23,7 @@
 #include "core/app/StatusTexts.h"
 #include "core/view/ImageDocument.h"
 #include "core/view/ZoomRules.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/Named.h"
 #include "gui/common/UiText.h"
 #include "gui/view/PictureOf.h"
@@ -523,6 +524,13 @@ void ImageView::Retranslate(int language) {
     MenuItem15->setText(UiText(language, txAveragePixels));
     if (lastError_ != 0) pbVystup->SetErrorText(UiText(language, LoadErrorTextIndex(lastError_)));
     emit InterpolationModeChanged();
+}
+
+void ImageView::AddCommands(CommandRegistry& registry) {
+    registry.Add(KeyCommand::ScaleToWindow, CommandAction(cbSkalovani, [this] {
+                     cbSkalovani->setChecked(!cbSkalovani->isChecked());
+                     if (!cbSkalovani->isChecked()) NastavPriblizeni(100);
+                 }));
 }
 
 }  // namespace nebulka

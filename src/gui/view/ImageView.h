@@ -26,6 +26,7 @@ namespace nebulka {
 class ImageDocument;
 class TPbVystup;
 struct Settings;
+class CommandRegistry;
 
 class ImageView : public QObject {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     /// and placed by the window.
     ImageView(const ImageDocument& document, QWidget* parent);
 
+    /// The key's action of the scale-to-window box: turned off, the view
+    /// goes to 100 %.
+    void AddCommands(CommandRegistry& registry);
     QScrollArea* ScrollBox() const { return HlavniScrollBox; }
     QPushButton* ZoomButton() const { return tl_Priblizeni; }
     QCheckBox* ScaleToWindowBox() const { return cbSkalovani; }

@@ -18,6 +18,7 @@
 #include "core/browse/PreferredOrder.h"
 #include "core/view/ImageDocument.h"
 #include "core/view/Inspection.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/UiText.h"
 #include "gui/view/PictureOf.h"
 
@@ -290,6 +291,13 @@ bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
         FitButtonStrip();
     if (watched == vlParametry && event->type() == QEvent::Resize) FitKeyColumn();
     return QWidget::eventFilter(watched, event);
+}
+
+void InfoPanel::SetOrderButtonEnabled(bool on) { tl_VlastniRazeni->setEnabled(on); }
+
+void InfoPanel::AddCommands(CommandRegistry& registry) {
+    registry.Add(KeyCommand::PreviousImageHdu, ButtonAction(tl_HduZpet, ButtonAct::Click));
+    registry.Add(KeyCommand::NextImageHdu, ButtonAction(tl_HduVpred, ButtonAct::Click));
 }
 
 }  // namespace nebulka

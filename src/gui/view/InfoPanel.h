@@ -17,6 +17,7 @@ class QTableWidget;
 
 namespace nebulka {
 
+class CommandRegistry;
 class ImageDocument;
 
 class InfoPanel : public QWidget {
@@ -51,6 +52,11 @@ public:
     /// (nothing while the column is hidden).
     void RebuildNavigator();
     void Retranslate(int language);
+
+    /// The keys' actions of the image HDU arrows.
+    void AddCommands(CommandRegistry& registry);
+    /// Offers tl_VlastniRazeni or not (locked while a playback runs).
+    void SetOrderButtonEnabled(bool on);
 
 signals:
     /// tl_VlastniRazeni: the preferred order is to be edited.

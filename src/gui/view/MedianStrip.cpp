@@ -169,4 +169,6 @@ void MedianStrip::Retranslate(int language) {
     if (!isHidden() && !name_.empty()) ZobrazPanelMedianu(name_);
 }
 
+void MedianStrip::SetButtonEnabled(bool on) { tl_median->setEnabled(on); }
+
 }  // namespace nebulka

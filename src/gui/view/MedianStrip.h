@@ -21,6 +21,9 @@ class MedianStrip : public QWidget {
 public:
     MedianStrip(const MedianStore& store, QWidget* parent = nullptr);
 
+    /// Offers tl_median or not (locked while a playback runs).
+    void SetButtonEnabled(bool on);
+
     /// ZobrazPanelMedianu: shows the strip for the file `name`: its stored
     /// values, or the button when none are stored.
     void ZobrazPanelMedianu(const std::string& name);

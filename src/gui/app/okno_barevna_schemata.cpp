@@ -46,21 +46,21 @@ Tfrm_barevna_schemata::Tfrm_barevna_schemata(QWidget* parent) : QDialog(parent) 
     grid->setRowStretch(4, 1);
 
     // The preview: one control of each kind.
-    GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
-    Panel1 = Named(new QWidget(GroupBox1), "Panel1");
+    previewBox_ = Named(new QGroupBox(this), "GroupBox1");
+    previewPanel_ = Named(new QWidget(previewBox_), "Panel1");
     const QString sample = QStringLiteral("Abcdefg");
-    auto* Button1 = Named(new QPushButton(sample, Panel1), "Button1");
-    Button1->setAutoDefault(false);
-    auto* Label1 = Named(new QLabel(sample, Panel1), "Label1");
-    auto* Edit1 = Named(new QLineEdit(sample, Panel1), "Edit1");
-    auto* CheckBox1 = Named(new QCheckBox(sample, Panel1), "CheckBox1");
-    CheckBox1->setChecked(true);
-    auto* RadioButton1 = Named(new QRadioButton(sample, Panel1), "RadioButton1");
-    RadioButton1->setChecked(true);
-    auto* ScrollBar1 = Named(new QScrollBar(Qt::Vertical, Panel1), "ScrollBar1");
-    auto* ListBox1 = Named(new QListWidget(Panel1), "ListBox1");
-    ListBox1->addItems({"A", "b", "c", "d", "e", "f", "g"});
-    keyTable_ = Named(new QTableWidget(7, 2, Panel1), "ValueListEditor1");
+    auto* sampleButton = Named(new QPushButton(sample, previewPanel_), "Button1");
+    sampleButton->setAutoDefault(false);
+    auto* sampleLabel = Named(new QLabel(sample, previewPanel_), "Label1");
+    auto* sampleEdit = Named(new QLineEdit(sample, previewPanel_), "Edit1");
+    auto* sampleCheckBox = Named(new QCheckBox(sample, previewPanel_), "CheckBox1");
+    sampleCheckBox->setChecked(true);
+    auto* sampleRadioButton = Named(new QRadioButton(sample, previewPanel_), "RadioButton1");
+    sampleRadioButton->setChecked(true);
+    auto* sampleScrollBar = Named(new QScrollBar(Qt::Vertical, previewPanel_), "ScrollBar1");
+    auto* sampleList = Named(new QListWidget(previewPanel_), "ListBox1");
+    sampleList->addItems({"A", "b", "c", "d", "e", "f", "g"});
+    keyTable_ = Named(new QTableWidget(7, 2, previewPanel_), "ValueListEditor1");
     keyTable_->verticalHeader()->hide();
     keyTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     keyTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -71,30 +71,32 @@ Tfrm_barevna_schemata::Tfrm_barevna_schemata(QWidget* parent) : QDialog(parent) 
         keyTable_->setRowHeight(r, fontMetrics().height() + 4);
     }
     auto* left = new QVBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Label1, Edit1, CheckBox1, RadioButton1}) left->addWidget(w);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{sampleButton, sampleLabel, sampleEdit, sampleCheckBox, sampleRadioButton})
+        left->addWidget(w);
     left->addStretch(1);
-    auto* pl = new QHBoxLayout(Panel1);
+    auto* pl = new QHBoxLayout(previewPanel_);
     pl->addLayout(left);
-    pl->addWidget(ScrollBar1);
-    pl->addWidget(ListBox1);
+    pl->addWidget(sampleScrollBar);
+    pl->addWidget(sampleList);
     pl->addWidget(keyTable_, 1);
-    ListBox1->setFixedWidth(fontMetrics().horizontalAdvance("MMMM") + 12);
-    auto* gl = new QVBoxLayout(GroupBox1);
-    gl->addWidget(Panel1);
+    sampleList->setFixedWidth(fontMetrics().horizontalAdvance("MMMM") + 12);
+    auto* gl = new QVBoxLayout(previewBox_);
+    gl->addWidget(previewPanel_);
 
-    Button2 = Named(new QPushButton("OK", this), "Button2");
-    Button3 = Named(new QPushButton(this), "Button3");
-    Button2->setDefault(true);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);  // Escape rejects as well
+    okButton_ = Named(new QPushButton("OK", this), "Button2");
+    cancelButton_ = Named(new QPushButton(this), "Button3");
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);  // Escape rejects as well
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button3);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* top = new QHBoxLayout;
     top->addLayout(grid);
-    top->addWidget(GroupBox1, 1);
+    top->addWidget(previewBox_, 1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(top, 1);
     all->addLayout(buttons);
@@ -128,7 +130,7 @@ void Tfrm_barevna_schemata::ChooseColour(int index) {
 void Tfrm_barevna_schemata::ZmenaBarvy() { PreviewScheme(colours_); }
 
 void Tfrm_barevna_schemata::PreviewScheme(const std::array<QColor, 4>& c) {
-    ApplyColours(Panel1, SchemeColours{c[0], c[1], c[2], c[3]});
+    ApplyColours(previewPanel_, SchemeColours{c[0], c[1], c[2], c[3]});
 }
 
 bool Tfrm_barevna_schemata::EditScheme() {
@@ -147,8 +149,8 @@ void Tfrm_barevna_schemata::Retranslate(int language) {
     language_ = language;
     setWindowTitle(UiText(language, txEditCustomScheme));
     for (int i = 0; i < 4; ++i) labels_[std::size_t(i)]->setText(UiText(language, kLabelTexts[std::size_t(i)]));
-    GroupBox1->setTitle(UiText(language, txSchemePreview));
-    Button3->setText(UiText(language, txCancel));
+    previewBox_->setTitle(UiText(language, txSchemePreview));
+    cancelButton_->setText(UiText(language, txCancel));
     QTableWidget* table = keyTable_;
     const QString key = UiText(language, txProperty), value = UiText(language, txValue);
     table->setHorizontalHeaderLabels({key, value});

@@ -39,10 +39,10 @@ private:
     std::array<QPushButton*, 4> colourButtons_{};  ///< ColorButton1 ... ColorButton4
     QTableWidget* keyTable_ = nullptr;            ///< ValueListEditor1: the keys of the colours
     std::array<QLabel*, 4> labels_{};              ///< Label2 ... Label5
-    QGroupBox* GroupBox1;
-    QWidget* Panel1;
-    QPushButton* Button2;
-    QPushButton* Button3;
+    QGroupBox* previewBox_;  ///< GroupBox1: holds the preview
+    QWidget* previewPanel_;  ///< Panel1: sample controls in the chosen colours
+    QPushButton* okButton_;  ///< Button2
+    QPushButton* cancelButton_;  ///< Button3
     std::array<QColor, 4> colours_;
     int language_ = 1;
 };

@@ -32,35 +32,35 @@ Tfrm_oprogramu::Tfrm_oprogramu(QWidget* parent) : QDialog(parent) {
     setObjectName("frm_oprogramu");
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    Label1 = Named(new QLabel("Nebulka", this), "Label1");
+    titleLabel_ = Named(new QLabel("Nebulka", this), "Label1");
     QFont title("Noto Sans");
     title.setPixelSize(48);
-    Label1->setFont(title);
-    Label1->setAlignment(Qt::AlignCenter);
-    Image1 = Named(new QLabel(this), "Image1");
-    Image1->setFixedSize(100, 100);
-    Image1->setPixmap(LogoPicture(100));  // FormCreate: the logo
-    Label5 = Named(new QLabel(this), "Label5");
-    Label5->setAlignment(Qt::AlignCenter);
-    Label5->setWordWrap(false);
-    Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Button1 = Named(new QPushButton("OK", this), "Button1");
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    titleLabel_->setFont(title);
+    titleLabel_->setAlignment(Qt::AlignCenter);
+    logoLabel_ = Named(new QLabel(this), "Image1");
+    logoLabel_->setFixedSize(100, 100);
+    logoLabel_->setPixmap(LogoPicture(100));  // FormCreate: the logo
+    infoLabel_ = Named(new QLabel(this), "Label5");
+    infoLabel_->setAlignment(Qt::AlignCenter);
+    infoLabel_->setWordWrap(false);
+    infoLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    okButton_ = Named(new QPushButton("OK", this), "Button1");
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* head = new QHBoxLayout;
     head->addStretch(1);
-    head->addWidget(Image1);
+    head->addWidget(logoLabel_);
     head->addSpacing(12);
-    head->addWidget(Label1);
+    head->addWidget(titleLabel_);
     head->addStretch(1);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(24, 18, 24, 14);
     v->addLayout(head);
     v->addSpacing(10);
-    v->addWidget(Label5, 1);
+    v->addWidget(infoLabel_, 1);
     v->addSpacing(8);
-    v->addWidget(Button1, 0, Qt::AlignHCenter);
+    v->addWidget(okButton_, 0, Qt::AlignHCenter);
 }
 
 void Tfrm_oprogramu::Retranslate(int language) {
@@ -77,7 +77,7 @@ QString Tfrm_oprogramu::InfoText(int language) const {
 }
 
 void Tfrm_oprogramu::FormShow() {
-    Label5->setText(InfoText(language_));
+    infoLabel_->setText(InfoText(language_));
     // Fixed size, just large enough for the text; centred on the main window.
     adjustSize();
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));

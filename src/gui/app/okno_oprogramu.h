@@ -14,7 +14,7 @@ class Tfrm_oprogramu : public QDialog {
 public:
     explicit Tfrm_oprogramu(QWidget* parent = nullptr);
 
-    /// The text of Label5 in `language` (rebuilt every time the window opens).
+    /// The text of infoLabel_ in `language` (rebuilt every time the window opens).
     QString InfoText(int language) const;
 
 public slots:
@@ -28,10 +28,10 @@ private:
     void FormShow();
 
     int language_ = 1;
-    QLabel* Label1;
-    QLabel* Image1;
-    QLabel* Label5;
-    QPushButton* Button1;
+    QLabel* titleLabel_;  ///< Label1: the program name
+    QLabel* logoLabel_;  ///< Image1: the logo
+    QLabel* infoLabel_;  ///< Label5: version, libraries, licence
+    QPushButton* okButton_;  ///< Button1
 };
 
 /// The program's logo, drawn by the program: a glowing nebula with stars.

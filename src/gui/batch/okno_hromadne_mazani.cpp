@@ -64,25 +64,25 @@ Tfrm_HromadneMazani::Tfrm_HromadneMazani(QWidget* parent) : QDialog(parent) {
     resize(632, 576);
 
     // How camera raw files are read.
-    Panel3 = Named(new QWidget(this), "Panel3");
-    Panel3->setAutoFillBackground(true);
+    rawSourcePanel_ = Named(new QWidget(this), "Panel3");
+    rawSourcePanel_->setAutoFillBackground(true);
     // Dark text on the yellow in any colour scheme; disabled text stays grey.
-    QPalette yellow = Panel3->palette();
+    QPalette yellow = rawSourcePanel_->palette();
     yellow.setColor(QPalette::Window, QColor(255, 240, 120));
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         yellow.setColor(group, QPalette::WindowText, Qt::black);
         yellow.setColor(group, QPalette::ButtonText, Qt::black);
     }
-    Panel3->setPalette(yellow);
-    Label5 = Named(new QLabel("RAW:", Panel3), "Label5");
-    rb_raw = Named(new QRadioButton(Panel3), "rb_raw");
-    rb_nahled = Named(new QRadioButton(Panel3), "rb_nahled");
+    rawSourcePanel_->setPalette(yellow);
+    rawSourceLabel_ = Named(new QLabel("RAW:", rawSourcePanel_), "Label5");
+    rb_raw = Named(new QRadioButton(rawSourcePanel_), "rb_raw");
+    rb_nahled = Named(new QRadioButton(rawSourcePanel_), "rb_nahled");
     rb_raw->setChecked(true);
     auto* rawGroup = new QButtonGroup(this);
     rawGroup->addButton(rb_raw);
     rawGroup->addButton(rb_nahled);
-    auto* p3 = new QHBoxLayout(Panel3);
-    p3->addWidget(Label5);
+    auto* p3 = new QHBoxLayout(rawSourcePanel_);
+    p3->addWidget(rawSourceLabel_);
     p3->addWidget(rb_raw);
     p3->addWidget(rb_nahled);
     p3->addStretch(1);
@@ -94,16 +94,16 @@ Tfrm_HromadneMazani::Tfrm_HromadneMazani(QWidget* parent) : QDialog(parent) {
     auto* modeGroup = new QButtonGroup(this);
     modeGroup->addButton(rb_tolerance);
     modeGroup->addButton(rb_hodnoty);
-    FloatSpinEditEx1 = Named(new QDoubleSpinBox(this), "FloatSpinEditEx1");
-    FloatSpinEditEx1->setDecimals(1);
-    FloatSpinEditEx1->setRange(0.1, 99.9);
-    FloatSpinEditEx1->setValue(5);
-    Label1 = Named(new QLabel("%", this), "Label1");
+    toleranceBox_ = Named(new QDoubleSpinBox(this), "FloatSpinEditEx1");
+    toleranceBox_->setDecimals(1);
+    toleranceBox_->setRange(0.1, 99.9);
+    toleranceBox_->setValue(5);
+    percentLabel_ = Named(new QLabel("%", this), "Label1");
 
     // Values mode.
-    Label2 = HeadLabel("Label2", "R", this);
-    Label3 = HeadLabel("Label3", "G", this);
-    Label4 = HeadLabel("Label4", "B", this);
+    redHeadLabel_ = HeadLabel("Label2", "R", this);
+    greenHeadLabel_ = HeadLabel("Label3", "G", this);
+    blueHeadLabel_ = HeadLabel("Label4", "B", this);
     lbl_med_min = Named(new QLabel(this), "lbl_med_min");
     lbl_med_max = Named(new QLabel(this), "lbl_med_max");
     SE_med_min_R = ValueBox("SE_med_min_R", this);
@@ -125,28 +125,28 @@ Tfrm_HromadneMazani::Tfrm_HromadneMazani(QWidget* parent) : QDialog(parent) {
         b->setTextVisible(true);
         b->setValue(0);
     }
-    ListBox1 = Named(new QListWidget(this), "ListBox1");
-    BitBtn1 = Named(new QPushButton("OK", this), "BitBtn1");
-    BitBtn2 = Named(new QPushButton(this), "BitBtn2");
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
+    reportList_ = Named(new QListWidget(this), "ListBox1");
+    moveButton_ = Named(new QPushButton("OK", this), "BitBtn1");
+    cancelButton_ = Named(new QPushButton(this), "BitBtn2");
+    moveButton_->setAutoDefault(false);
+    cancelButton_->setAutoDefault(false);
     zpozdeni = Named(new QTimer(this), "zpozdeni");
     zpozdeni->setInterval(500);
     zpozdeni->setSingleShot(true);
 
     auto* v = new QVBoxLayout(this);
-    v->addWidget(Panel3);
+    v->addWidget(rawSourcePanel_);
     auto* tol = new QHBoxLayout;
     tol->addWidget(rb_tolerance);
-    tol->addWidget(FloatSpinEditEx1);
-    tol->addWidget(Label1);
+    tol->addWidget(toleranceBox_);
+    tol->addWidget(percentLabel_);
     tol->addStretch(1);
     v->addLayout(tol);
     v->addWidget(rb_hodnoty);
     auto* grid = new QGridLayout;
-    grid->addWidget(Label2, 0, 1);
-    grid->addWidget(Label3, 0, 2);
-    grid->addWidget(Label4, 0, 3);
+    grid->addWidget(redHeadLabel_, 0, 1);
+    grid->addWidget(greenHeadLabel_, 0, 2);
+    grid->addWidget(blueHeadLabel_, 0, 3);
     grid->addWidget(lbl_med_min, 1, 0);
     grid->addWidget(SE_med_min_R, 1, 1);
     grid->addWidget(SE_med_min_G, 1, 2);
@@ -163,25 +163,25 @@ Tfrm_HromadneMazani::Tfrm_HromadneMazani(QWidget* parent) : QDialog(parent) {
     v->addWidget(lbl_vysledek);
     v->addWidget(FileProgress);
     v->addWidget(TotalProgress);
-    v->addWidget(ListBox1, 1);
+    v->addWidget(reportList_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(moveButton_);
+    buttons->addWidget(cancelButton_);
     v->addLayout(buttons);
 
     connect(zpozdeni, &QTimer::timeout, this, &Tfrm_HromadneMazani::zpozdeniTimer);
     connect(rb_tolerance, &QRadioButton::toggled, this, [this] { ZmenaRezimu(); });
     connect(rb_nahled, &QRadioButton::toggled, this, [this] { ZmenaRAWu(); });
-    connect(FloatSpinEditEx1, &QDoubleSpinBox::valueChanged, this, [this] {
+    connect(toleranceBox_, &QDoubleSpinBox::valueChanged, this, [this] {
         if (rb_tolerance->isChecked()) ComputeLimitsFromTolerance();
     });
     for (auto [box, isMin] : {std::pair{SE_med_min_R, true}, {SE_med_max_R, false}, {SE_med_min_G, true},
                               {SE_med_max_G, false}, {SE_med_min_B, true}, {SE_med_max_B, false}})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this, box = box, isMin = isMin] { BoxChanged(box, isMin); });
     connect(tl_vychozi, &QPushButton::clicked, this, &Tfrm_HromadneMazani::tl_vychoziClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tfrm_HromadneMazani::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Tfrm_HromadneMazani::BitBtn2Click);
+    connect(moveButton_, &QPushButton::clicked, this, &Tfrm_HromadneMazani::BitBtn1Click);
+    connect(cancelButton_, &QPushButton::clicked, this, &Tfrm_HromadneMazani::BitBtn2Click);
     Retranslate(language_);
 }
 
@@ -199,7 +199,7 @@ void Tfrm_HromadneMazani::Retranslate(int language) {
     lbl_med_min->setText(T(txMinimum));
     lbl_med_max->setText(T(txMaximum));
     tl_vychozi->setText(T(txReload));
-    BitBtn2->setText(T(closeCaption_ ? txClose : txCancel));
+    cancelButton_->setText(T(closeCaption_ ? txClose : txCancel));
     if (!lbl_vyp_minimum->text().isEmpty()) ShowLimitLabels();
 }
 
@@ -220,10 +220,10 @@ void Tfrm_HromadneMazani::Prepare(const BatchMoveInput& input) {
     nextReport_ = 0;
     FileProgress->setValue(0);
     TotalProgress->setValue(0);
-    BitBtn1->setEnabled(false);
-    BitBtn2->setEnabled(false);
+    moveButton_->setEnabled(false);
+    cancelButton_->setEnabled(false);
     closeCaption_ = false;
-    BitBtn2->setText(T(txCancel));
+    cancelButton_->setText(T(txCancel));
     rb_tolerance->setEnabled(true);
     rb_hodnoty->setEnabled(true);
     ZmenaRezimu();
@@ -231,7 +231,7 @@ void Tfrm_HromadneMazani::Prepare(const BatchMoveInput& input) {
     runIdle_ = true;
     movedCount_ = 0;
     cancelRequested_ = false;
-    ListBox1->clear();
+    reportList_->clear();
     lbl_vyp_minimum->clear();
     lbl_vyp_maximum->clear();
     zpozdeni->start();
@@ -242,8 +242,8 @@ void Tfrm_HromadneMazani::Prepare(const BatchMoveInput& input) {
 void Tfrm_HromadneMazani::zpozdeniTimer() {
     zpozdeni->stop();
     if (measuringReference_) return;
-    BitBtn1->setEnabled(false);
-    BitBtn2->setEnabled(false);
+    moveButton_->setEnabled(false);
+    cancelButton_->setEnabled(false);
     rb_raw->setEnabled(false);
     rb_nahled->setEnabled(false);
     settingLimits_ = true;
@@ -288,15 +288,15 @@ void Tfrm_HromadneMazani::ReferenceMeasured() {
     ZmenaRezimu();
     FileProgress->setValue(0);
     lbl_vysledek->setText(T(txReady));
-    BitBtn1->setEnabled(true);
-    BitBtn2->setEnabled(true);
+    moveButton_->setEnabled(true);
+    cancelButton_->setEnabled(true);
 }
 
 // The value boxes start from the tolerance's range around the reference, never
 // from the medians alone: a range of no width would take every frame whose
 // median differs in the least.
 void Tfrm_HromadneMazani::SetBoxesToToleranceRange() {
-    const TMedianLimits l = LimitsFromTolerance(referenceStats_, FloatSpinEditEx1->value());
+    const TMedianLimits l = LimitsFromTolerance(referenceStats_, toleranceBox_->value());
     SE_med_min_R->setValue(l.MinR);
     SE_med_max_R->setValue(l.MaxR);
     SE_med_min_G->setValue(l.MinG);
@@ -314,13 +314,13 @@ QString Tfrm_HromadneMazani::ErrorLine(const std::string& name, std::uint8_t cod
 
 void Tfrm_HromadneMazani::ZmenaRezimu() {
     const bool tolerance = rb_tolerance->isChecked();
-    FloatSpinEditEx1->setEnabled(tolerance);
+    toleranceBox_->setEnabled(tolerance);
     const bool colour = referenceStats_.IsColour;
-    for (QWidget* w : std::initializer_list<QWidget*>{SE_med_min_R, SE_med_max_R, Label2, lbl_med_min, lbl_med_max,
-                                                      tl_vychozi})
+    for (QWidget* w : std::initializer_list<QWidget*>{SE_med_min_R, SE_med_max_R, redHeadLabel_, lbl_med_min,
+                                                      lbl_med_max, tl_vychozi})
         w->setEnabled(!tolerance);
-    for (QWidget* w : std::initializer_list<QWidget*>{SE_med_min_G, SE_med_max_G, SE_med_min_B, SE_med_max_B, Label3,
-                                                      Label4})
+    for (QWidget* w : std::initializer_list<QWidget*>{SE_med_min_G, SE_med_max_G, SE_med_min_B, SE_med_max_B,
+                                                      greenHeadLabel_, blueHeadLabel_})
         w->setEnabled(!tolerance && colour);
     if (tolerance) {
         ComputeLimitsFromTolerance();
@@ -330,7 +330,7 @@ void Tfrm_HromadneMazani::ZmenaRezimu() {
 }
 
 void Tfrm_HromadneMazani::ComputeLimitsFromTolerance() {
-    limits_ = LimitsFromTolerance(referenceStats_, FloatSpinEditEx1->value());
+    limits_ = LimitsFromTolerance(referenceStats_, toleranceBox_->value());
     ShowLimitLabels();
 }
 
@@ -383,32 +383,32 @@ void Tfrm_HromadneMazani::ZmenaRAWu() {
 // ---- the run --------------------------------------------------------------------------------------
 
 void Tfrm_HromadneMazani::SetRunControlsEnabled(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{FloatSpinEditEx1, SE_med_min_R, SE_med_max_R, SE_med_min_G,
-                                                      SE_med_max_G, SE_med_min_B, SE_med_max_B, tl_vychozi, Label2,
-                                                      Label3, Label4, lbl_med_min, lbl_med_max, rb_tolerance,
-                                                      rb_hodnoty, rb_raw, rb_nahled})
+    for (QWidget* w : std::initializer_list<QWidget*>{toleranceBox_, SE_med_min_R, SE_med_max_R, SE_med_min_G,
+                                                      SE_med_max_G, SE_med_min_B, SE_med_max_B, tl_vychozi,
+                                                      redHeadLabel_, greenHeadLabel_, blueHeadLabel_, lbl_med_min,
+                                                      lbl_med_max, rb_tolerance, rb_hodnoty, rb_raw, rb_nahled})
         w->setEnabled(on);
 }
 
 void Tfrm_HromadneMazani::BitBtn1Click() {
-    if (!BitBtn1->isEnabled() || running_ || measuringReference_) return;
+    if (!moveButton_->isEnabled() || running_ || measuringReference_) return;
     // A number still being typed counts as confirmed.
-    for (QDoubleSpinBox* b : {FloatSpinEditEx1, SE_med_min_R, SE_med_max_R, SE_med_min_G, SE_med_max_G, SE_med_min_B,
+    for (QDoubleSpinBox* b : {toleranceBox_, SE_med_min_R, SE_med_max_R, SE_med_min_G, SE_med_max_G, SE_med_min_B,
                               SE_med_max_B})
         b->interpretText();
     cancelRequested_ = false;
     runIdle_ = false;
     running_ = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    BitBtn1->setEnabled(false);
+    moveButton_->setEnabled(false);
     closeCaption_ = false;
-    BitBtn2->setText(T(txCancel));
+    cancelButton_->setText(T(txCancel));
     SetRunControlsEnabled(false);
 
     const int count = int(input_.Names.size());
     TotalProgress->setRange(0, std::max(count, 1));
     TotalProgress->setValue(0);
-    ListBox1->clear();
+    reportList_->clear();
     movedCount_ = 0;
     outOfRange_.clear();
     outFigures_.clear();
@@ -431,7 +431,7 @@ void Tfrm_HromadneMazani::BitBtn2Click() {
     if (running_) {
         cancelRequested_ = true;
         if (run_) run_->Cancel();
-        BitBtn2->setEnabled(false);
+        cancelButton_->setEnabled(false);
         return;
     }
     QDialog::reject();
@@ -459,7 +459,7 @@ void Tfrm_HromadneMazani::Poll() {
         TotalProgress->setValue(index + 1);
         if (m.Skipped) continue;
         if (m.LoadError != 0) {
-            ListBox1->addItem(ErrorLine(name, m.LoadError));
+            reportList_->addItem(ErrorLine(name, m.LoadError));
             continue;
         }
         if (!m.Stats.HasR) continue;  // no samples to measure
@@ -468,8 +468,8 @@ void Tfrm_HromadneMazani::Poll() {
             outOfRange_.push_back(index);
             outFigures_.push_back(OutOfRangeFigures(m.Stats, limits_));
         }
-        ListBox1->addItem(QString::fromStdString(BatchReportLine(name, m.Stats, status[out].toStdString())));
-        ListBox1->scrollToBottom();
+        reportList_->addItem(QString::fromStdString(BatchReportLine(name, m.Stats, status[out].toStdString())));
+        reportList_->scrollToBottom();
     }
     const std::size_t files = run_->Count();
     if (nextReport_ < files && !cancelRequested_) {
@@ -498,21 +498,21 @@ void Tfrm_HromadneMazani::FinishRun() {
         FileProgress->setValue(0);
         TotalProgress->setValue(0);
         lbl_vysledek->clear();
-        BitBtn1->setEnabled(true);
+        moveButton_->setEnabled(true);
     } else {
         TotalProgress->setValue(TotalProgress->maximum());
         FileProgress->setValue(FileProgress->maximum());
         if (declined) {
             // Nothing moved: other ranges may be tried at once.
             lbl_vysledek->setText(T(txNothingMoved));
-            BitBtn1->setEnabled(true);
+            moveButton_->setEnabled(true);
         } else {
             lbl_vysledek->setText(T(txMoved) + ": " + QString::number(movedCount_));
         }
     }
     closeCaption_ = true;
-    BitBtn2->setText(T(txClose));
-    BitBtn2->setEnabled(true);
+    cancelButton_->setText(T(txClose));
+    cancelButton_->setEnabled(true);
     SetRunControlsEnabled(true);
     ZmenaRezimu();
     cancelRequested_ = false;
@@ -547,7 +547,7 @@ void Tfrm_HromadneMazani::ConfirmAndMove() {
             ++movedCount_;
             record.Add(r);
         } else {
-            ListBox1->addItem("\"" + QString::fromStdString(name) + "\": " + T(txFailedToMoveFile));
+            reportList_->addItem("\"" + QString::fromStdString(name) + "\": " + T(txFailedToMoveFile));
         }
     }
     if (input_.Record && !record.Empty()) *input_.Record = std::move(record);
@@ -558,12 +558,12 @@ void Tfrm_HromadneMazani::ConfirmAndMove() {
 void Tfrm_HromadneMazani::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Escape:
-            if (BitBtn2->isEnabled()) BitBtn2->click();
+            if (cancelButton_->isEnabled()) cancelButton_->click();
             e->accept();
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (BitBtn1->isEnabled()) BitBtn1->click();
+            if (moveButton_->isEnabled()) moveButton_->click();
             e->accept();
             return;
         default:

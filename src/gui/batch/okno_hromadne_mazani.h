@@ -87,21 +87,21 @@ private:
     QString ErrorLine(const std::string& name, std::uint8_t code) const;
     QString T(int index) const;
 
-    QWidget* Panel3;
-    QLabel* Label5;
+    QWidget* rawSourcePanel_;  ///< Panel3: how camera raw files are read
+    QLabel* rawSourceLabel_;  ///< Label5
     QRadioButton *rb_raw, *rb_nahled;
     QRadioButton *rb_tolerance, *rb_hodnoty;
-    QDoubleSpinBox* FloatSpinEditEx1;
-    QLabel* Label1;
-    QLabel *Label2, *Label3, *Label4;
+    QDoubleSpinBox* toleranceBox_;  ///< FloatSpinEditEx1: the tolerance in percent
+    QLabel* percentLabel_;  ///< Label1
+    QLabel *redHeadLabel_, *greenHeadLabel_, *blueHeadLabel_;  ///< Label2, Label3, Label4: column heads
     QLabel *lbl_med_min, *lbl_med_max;
     QDoubleSpinBox *SE_med_min_R, *SE_med_max_R, *SE_med_min_G, *SE_med_max_G, *SE_med_min_B, *SE_med_max_B;
     QPushButton* tl_vychozi;
     QLabel *lbl_vyp_minimum, *lbl_vyp_maximum;
     QLabel* lbl_vysledek;
     QProgressBar *FileProgress, *TotalProgress;
-    QListWidget* ListBox1;
-    QPushButton *BitBtn1, *BitBtn2;
+    QListWidget* reportList_;  ///< ListBox1: one line per file
+    QPushButton *moveButton_, *cancelButton_;  ///< BitBtn1 (OK), BitBtn2 (Cancel / Close)
     QTimer* zpozdeni;
     std::atomic<bool> noticePending_{false};  ///< a notice of the run waits in the queue
     Tfrm_dialog* dialog_ = nullptr;
@@ -120,7 +120,7 @@ private:
     bool cancelRequested_ = false;
     bool runIdle_ = true;
     bool running_ = false;
-    bool closeCaption_ = false;  ///< BitBtn2 says "Close" (after a run)
+    bool closeCaption_ = false;  ///< cancelButton_ says "Close" (after a run)
     std::int64_t movedCount_ = 0;
     int language_ = 1;
 };

@@ -108,10 +108,10 @@ ThumbnailStrip::ThumbnailStrip(AppWorkers& workers, const ImageDocument& documen
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     canvas_ = new ThumbnailCanvas(*this);
-    ScrollBar1 = new QScrollBar(Qt::Vertical, this);
-    ScrollBar1->setObjectName("ScrollBar1");
-    ScrollBar1->hide();
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
+    scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    scrollBar_->setObjectName("ScrollBar1");
+    scrollBar_->hide();
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
 
     pnl_ovl_nah = new QWidget;
     pnl_ovl_nah->setObjectName("pnl_ovl_nah");
@@ -179,7 +179,7 @@ void ThumbnailStrip::VisibleRows(int& first, int& last) const {
     if (n == 0 || !shown_) return;
     const int pitch = thumbnailSize_ + 20;
     const int columns = std::max(1, ThumbnailsPerRow());
-    const int scroll = ScrollBar1->isVisible() ? ScrollBar1->value() : 0;
+    const int scroll = scrollBar_->isVisible() ? scrollBar_->value() : 0;
     // Grid row g spans [g pitch + 10 - scroll, g pitch + 10 + size - scroll).
     const int top = std::max(0, (scroll - 10 - thumbnailSize_) / pitch);
     const int bottom = std::max(0, (scroll + std::max(0, canvas_->height()) - 10) / pitch);
@@ -205,14 +205,14 @@ const TStrukturaSouboru* ThumbnailStrip::SlotOfRow(int row) const {
 QRect ThumbnailStrip::PanelRect(int row) const {
     const int pitch = thumbnailSize_ + 20;
     const int columns = std::max(1, ThumbnailsPerRow());
-    const int scroll = ScrollBar1->isVisible() ? ScrollBar1->value() : 0;
+    const int scroll = scrollBar_->isVisible() ? scrollBar_->value() : 0;
     return QRect(row % columns * pitch + 10, row / columns * pitch + 10 - scroll, thumbnailSize_, thumbnailSize_);
 }
 
 int ThumbnailStrip::RowAt(const QPoint& p) const {
     const int pitch = thumbnailSize_ + 20;
     const int columns = std::max(1, ThumbnailsPerRow());
-    const int scroll = ScrollBar1->isVisible() ? ScrollBar1->value() : 0;
+    const int scroll = scrollBar_->isVisible() ? scrollBar_->value() : 0;
     const int col = p.x() / pitch, gridRow = (p.y() + scroll) / pitch;
     if (p.x() < 0 || col >= columns) return -1;
     const int row = gridRow * columns + col;
@@ -224,9 +224,9 @@ void ThumbnailStrip::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // PanelNahleduResize. The scroll bar keeps its room at the right edge, so
     // that showing it never changes the number of columns.
-    const int sb = ScrollBar1->sizeHint().width();
+    const int sb = scrollBar_->sizeHint().width();
     canvas_->setGeometry(0, 0, std::max(0, width() - sb), height());
-    ScrollBar1->setGeometry(width() - sb, 0, sb, height());
+    scrollBar_->setGeometry(width() - sb, 0, sb, height());
     LayoutThumbnails();
     // What comes into sight is made.
     if (shown_ && !jobs_.empty()) schedule_->start();
@@ -258,7 +258,7 @@ void ThumbnailStrip::tl_NahledyClick() {
     } else {
         StopThumbnailBatch();
         hide();
-        ScrollBar1->hide();
+        scrollBar_->hide();
         emit ShownChanged(false);
         if (!jobs_.empty()) emit ShowCurrentRequested();
         pnl_ovl_nah->hide();
@@ -272,7 +272,7 @@ void ThumbnailStrip::FolderChanging() {
         shown_ = false;
         Retranslate(language_);
         hide();
-        ScrollBar1->hide();
+        scrollBar_->hide();
         pnl_ovl_nah->hide();
         emit ShownChanged(false);
     }
@@ -308,12 +308,12 @@ void ThumbnailStrip::ShowSelection(const QVector<int>& rows, int current) {
         if (r >= 0 && r < int(selected_.size())) selected_[std::size_t(r)] = 1;
     currentRow_ = current;
     anchorRow_ = current;
-    if (shown_ && ScrollBar1->isVisible() && current >= 0 && current < int(jobs_.size())) {
+    if (shown_ && scrollBar_->isVisible() && current >= 0 && current < int(jobs_.size())) {
         // The current file stays in sight.
         const QRect r = PanelRect(current);
         if (r.top() < 0 || r.bottom() > canvas_->height()) {
-            const int top = r.top() + ScrollBar1->value() - 10;
-            ScrollBar1->setValue(std::clamp(top, 0, ScrollBar1->maximum()));
+            const int top = r.top() + scrollBar_->value() - 10;
+            scrollBar_->setValue(std::clamp(top, 0, scrollBar_->maximum()));
         }
     }
     canvas_->update();
@@ -617,13 +617,13 @@ void ThumbnailStrip::LayoutThumbnails() {
     contentHeight_ = (n + columns - 1) / columns * pitch;
     const int client = canvas_->height();
     if (n == 0 || client >= contentHeight_) {
-        ScrollBar1->hide();
+        scrollBar_->hide();
     } else {
-        const QSignalBlocker block(ScrollBar1);
-        ScrollBar1->setRange(0, contentHeight_ - client);
-        ScrollBar1->setPageStep(client);
-        ScrollBar1->setSingleStep(pitch / 4);
-        ScrollBar1->setVisible(shown_);
+        const QSignalBlocker block(scrollBar_);
+        scrollBar_->setRange(0, contentHeight_ - client);
+        scrollBar_->setPageStep(client);
+        scrollBar_->setSingleStep(pitch / 4);
+        scrollBar_->setVisible(shown_);
     }
     canvas_->update();
 }
@@ -648,8 +648,8 @@ void ThumbnailStrip::Wheel(QWheelEvent* e) {
         // What is in sight is made again at the new size; the old pictures
         // are shown scaled meanwhile.
         schedule_->start();
-    } else if (ScrollBar1->isVisible()) {
-        ScrollBar1->setValue(std::clamp(ScrollBar1->value() - delta, 0, ScrollBar1->maximum()));
+    } else if (scrollBar_->isVisible()) {
+        scrollBar_->setValue(std::clamp(scrollBar_->value() - delta, 0, scrollBar_->maximum()));
     }
 }
 

@@ -140,7 +140,7 @@ private:
     const ImageDocument& document_;
     std::atomic<bool>& closing_;
     ThumbnailCanvas* canvas_;
-    QScrollBar* ScrollBar1;
+    QScrollBar* scrollBar_;  ///< ScrollBar1
     QWidget* pnl_ovl_nah;
     QRadioButton* rb_Nahledy_spolecne;
     QRadioButton* rb_Nahledy_individualne;

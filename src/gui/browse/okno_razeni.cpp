@@ -64,10 +64,10 @@ Tfrm_razeni::Tfrm_razeni(QWidget* parent) : QDialog(parent) {
     setObjectName("frm_razeni");
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Label2 = new QLabel(this);
-    Label2->setObjectName("Label2");
+    orderLabel_ = new QLabel(this);
+    orderLabel_->setObjectName("Label1");
+    availableLabel_ = new QLabel(this);
+    availableLabel_->setObjectName("Label2");
     lbSeznamRazeni = new SwapList(this, orderChanged_);
     lbSeznamRazeni->setObjectName("lbSeznamRazeni");
     lbDostupne = new QListWidget(this);
@@ -86,8 +86,8 @@ Tfrm_razeni::Tfrm_razeni(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(tl_ulozit);
     buttons->addWidget(tl_zavrit);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Label2, 0, 2);
+    grid->addWidget(orderLabel_, 0, 0);
+    grid->addWidget(availableLabel_, 0, 2);
     grid->addWidget(lbSeznamRazeni, 1, 0);
     grid->addLayout(buttons, 1, 1);
     grid->addWidget(lbDostupne, 1, 2);
@@ -111,8 +111,8 @@ Tfrm_razeni::Tfrm_razeni(QWidget* parent) : QDialog(parent) {
 void Tfrm_razeni::Retranslate(int language) {
     language_ = language;
     setWindowTitle(UiText(language, txCustomizeOrder));
-    Label1->setText(UiText(language, txPreferredOrder));
-    Label2->setText(UiText(language, txAvailableItems));
+    orderLabel_->setText(UiText(language, txPreferredOrder));
+    availableLabel_->setText(UiText(language, txAvailableItems));
     tl_pridat->setText(UiText(language, txAdd));
     tl_vlastni->setText(UiText(language, txCustom));
     tl_odebrat->setText(UiText(language, txRemove));

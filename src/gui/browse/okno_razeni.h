@@ -50,8 +50,8 @@ private:
     std::vector<std::string>* keys_ = nullptr;
     bool orderChanged_ = false;
     bool saveRequested_ = false;
-    QLabel* Label1;
-    QLabel* Label2;
+    QLabel* orderLabel_;  ///< Label1: over the preferred order
+    QLabel* availableLabel_;  ///< Label2: over the available items
     QListWidget* lbSeznamRazeni;
     QListWidget* lbDostupne;
     QPushButton* tl_pridat;

@@ -21,12 +21,12 @@ Tfrm_dialog::Tfrm_dialog(QWidget* parent) : QDialog(parent) {
     Ikona = new QLabel(this);
     Ikona->setObjectName("Ikona");
     Ikona->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Label1->setWordWrap(true);
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label1->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    messageLabel_ = new QLabel(this);
+    messageLabel_->setObjectName("Label1");
+    messageLabel_->setWordWrap(true);
+    messageLabel_->setTextFormat(Qt::PlainText);
+    messageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    messageLabel_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     auto make = [this](const char* name, const QString& text, int result) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
@@ -41,7 +41,7 @@ Tfrm_dialog::Tfrm_dialog(QWidget* parent) : QDialog(parent) {
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
     top->addWidget(Ikona, 0, Qt::AlignTop);
-    top->addWidget(Label1, 1);
+    top->addWidget(messageLabel_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (auto* b : {tl_ANO, tl_NE, tl_ZRUSIT, tl_OK}) buttons->addWidget(b);
@@ -97,7 +97,7 @@ int Tfrm_dialog::Show(const QString& text, const QString& caption, bool question
     // The text's width: its longest line, within a third of the screen (and at
     // least 280 pixels); long words such as paths may break after a slash.
     const QRect screen = (parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen())->availableGeometry();
-    const QFontMetrics fm(Label1->font());
+    const QFontMetrics fm(messageLabel_->font());
     const int widest = std::max(280, std::min(screen.width() / 3, fm.averageCharWidth() * 70));
     QString shown = text;
     int longest = 0;
@@ -107,9 +107,9 @@ int Tfrm_dialog::Show(const QString& text, const QString& caption, bool question
             if (fm.horizontalAdvance(word) > widest) shown.replace(word, QString(word).replace('/', QStringLiteral("/\u200B")));
     }
     const int width = std::clamp(longest + 4, 280, widest);
-    Label1->setText(shown);
-    Label1->setFixedWidth(width);
-    Label1->setMinimumHeight(std::max(side, Label1->heightForWidth(width)));
+    messageLabel_->setText(shown);
+    messageLabel_->setFixedWidth(width);
+    messageLabel_->setMinimumHeight(std::max(side, messageLabel_->heightForWidth(width)));
     setWindowTitle(caption);
     tl_ANO->setVisible(question);
     tl_NE->setVisible(question);

@@ -36,7 +36,7 @@ private:
     int Show(const QString& text, const QString& caption, bool question, AskIcon icon);
 
     int language_ = 1;
-    QLabel* Label1;
+    QLabel* messageLabel_;  ///< Label1: the message
     QLabel* Ikona;
     QPushButton* tl_ANO;
     QPushButton* tl_NE;

@@ -15,8 +15,8 @@ namespace nebulka {
 Tfrm_editace::Tfrm_editace(QWidget* parent) : QDialog(parent) {
     setObjectName("frm_editace");
     setModal(true);
-    Label1 = Named(new QLabel(this), "Label1");
-    Label2 = Named(new QLabel(this), "Label2");
+    propertyLabel_ = Named(new QLabel(this), "Label1");
+    valueLabel_ = Named(new QLabel(this), "Label2");
     e_vlastnost = Named(new QLineEdit(this), "e_vlastnost");
     e_vlastnost->setMaxLength(8);
     e_hodnota = Named(new QLineEdit(this), "e_hodnota");
@@ -25,9 +25,9 @@ Tfrm_editace::Tfrm_editace(QWidget* parent) : QDialog(parent) {
     tl_potvrzeni->setDefault(true);
     tl_zrusit = Named(new QPushButton(this), "tl_zrusit");
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(propertyLabel_, 0, 0);
     grid->addWidget(e_vlastnost, 0, 1);
-    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(valueLabel_, 1, 0);
     grid->addWidget(e_hodnota, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -57,8 +57,8 @@ QString Tfrm_editace::Value() const { return e_hodnota->text(); }
 
 void Tfrm_editace::Retranslate(int language) {
     setWindowTitle(UiText(language, txEditing));
-    Label1->setText(UiText(language, txProperty));
-    Label2->setText(UiText(language, txValue));
+    propertyLabel_->setText(UiText(language, txProperty));
+    valueLabel_->setText(UiText(language, txValue));
     tl_zrusit->setText(UiText(language, txCancel));
 }
 

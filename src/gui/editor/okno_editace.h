@@ -24,8 +24,8 @@ public slots:
     void Retranslate(int language);
 
 private:
-    QLabel* Label1;
-    QLabel* Label2;
+    QLabel* propertyLabel_;  ///< Label1
+    QLabel* valueLabel_;  ///< Label2
     QLineEdit* e_vlastnost;
     QLineEdit* e_hodnota;
     QPushButton* tl_potvrzeni;

@@ -61,17 +61,17 @@ Tfrm_editor::Tfrm_editor(QWidget* parent) : QDialog(parent) {
     resize(899, 577);
     setMinimumSize(705, 300);
 
-    Panel1 = Named(new QWidget(this), "Panel1");
-    tl_uloz = Named(new QPushButton(Panel1), "tl_uloz");
-    tl_obnovit_puvodni = Named(new QPushButton(Panel1), "tl_obnovit_puvodni");
-    tl_pridat = Named(new QPushButton(Panel1), "tl_pridat");
-    tl_uprava = Named(new QPushButton(Panel1), "tl_uprava");
-    tl_zavrit = Named(new QPushButton(Panel1), "tl_zavrit");
+    buttonPanel_ = Named(new QWidget(this), "Panel1");
+    tl_uloz = Named(new QPushButton(buttonPanel_), "tl_uloz");
+    tl_obnovit_puvodni = Named(new QPushButton(buttonPanel_), "tl_obnovit_puvodni");
+    tl_pridat = Named(new QPushButton(buttonPanel_), "tl_pridat");
+    tl_uprava = Named(new QPushButton(buttonPanel_), "tl_uprava");
+    tl_zavrit = Named(new QPushButton(buttonPanel_), "tl_zavrit");
     for (QPushButton* b : {tl_uloz, tl_obnovit_puvodni, tl_pridat}) b->setMinimumWidth(130);
     tl_uprava->setMinimumWidth(176);
     tl_zavrit->setMinimumWidth(75);
     for (QPushButton* b : {tl_uloz, tl_obnovit_puvodni, tl_pridat, tl_uprava, tl_zavrit}) b->setAutoDefault(false);
-    auto* top = new QHBoxLayout(Panel1);
+    auto* top = new QHBoxLayout(buttonPanel_);
     top->setContentsMargins(8, 6, 8, 6);
     for (QPushButton* b : {tl_uloz, tl_obnovit_puvodni, tl_pridat, tl_uprava}) top->addWidget(b);
     top->addStretch(1);
@@ -89,12 +89,12 @@ Tfrm_editor::Tfrm_editor(QWidget* parent) : QDialog(parent) {
     pl->addWidget(Prubeh);
     pnl_ukazatel->hide();
 
-    auto* Splitter1 = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");
-    Splitter1->setHandleWidth(5);
-    ListBox1 = Named(new QListWidget(Splitter1), "ListBox1");
-    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListBox1->setMinimumWidth(200);
-    vlParametryEditor = Named(new CardGrid(0, 2, Splitter1), "vlParametryEditor");
+    auto* splitter = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");
+    splitter->setHandleWidth(5);
+    fileList_ = Named(new QListWidget(splitter), "ListBox1");
+    fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fileList_->setMinimumWidth(200);
+    vlParametryEditor = Named(new CardGrid(0, 2, splitter), "vlParametryEditor");
     vlParametryEditor->setMinimumWidth(300);
     vlParametryEditor->verticalHeader()->hide();
     vlParametryEditor->verticalHeader()->setDefaultSectionSize(vlParametryEditor->fontMetrics().height() + 8);
@@ -104,17 +104,17 @@ Tfrm_editor::Tfrm_editor(QWidget* parent) : QDialog(parent) {
                                        QAbstractItemView::AnyKeyPressed);
     vlParametryEditor->setWordWrap(false);
     vlParametryEditor->installEventFilter(this);
-    Splitter1->addWidget(ListBox1);
-    Splitter1->addWidget(vlParametryEditor);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({200, 694});
+    splitter->addWidget(fileList_);
+    splitter->addWidget(vlParametryEditor);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 694});
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(Panel1);
+    v->addWidget(buttonPanel_);
     v->addWidget(pnl_ukazatel);
-    v->addWidget(Splitter1, 1);
+    v->addWidget(splitter, 1);
     lbl_ulozeno = Named(new QLabel(this), "lbl_ulozeno");
     lbl_ulozeno->setContentsMargins(8, 3, 8, 3);
     lbl_ulozeno->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -139,7 +139,7 @@ Tfrm_editor::Tfrm_editor(QWidget* parent) : QDialog(parent) {
     connect(mi_obnov_vse, &QAction::triggered, this, [this] { mi_obnov_Click(kReloadAll); });
     connect(mi_pridat_aktualni, &QAction::triggered, this, [this] { mi_pridat_Click(kAddCurrent); });
     connect(mi_pridat_vybrane, &QAction::triggered, this, [this] { mi_pridat_Click(kAddSelected); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &Tfrm_editor::ListBox1Click);
+    connect(fileList_, &QListWidget::currentRowChanged, this, &Tfrm_editor::ListBox1Click);
     connect(vlParametryEditor, &QTableWidget::cellChanged, this, &Tfrm_editor::CellChanged);
 }
 
@@ -158,34 +158,34 @@ void Tfrm_editor::SetColours(const QColor& normal, const QColor& changed, const 
 
 bool Tfrm_editor::Fill(const std::string& folder, const std::vector<std::string>& names, const std::string& selected) {
     folder_ = folder;
-    ListBox1->blockSignals(true);
-    ListBox1->clear();
+    fileList_->blockSignals(true);
+    fileList_->clear();
     for (const auto& name : names) {
         if (!IsFitsFile(name)) continue;
-        auto* item = new QListWidgetItem(Q(name), ListBox1);
+        auto* item = new QListWidgetItem(Q(name), fileList_);
         item->setData(Qt::UserRole, Q(name));
     }
-    ListBox1->blockSignals(false);
+    fileList_->blockSignals(false);
     lbl_ulozeno->hide();
-    hlavicky_.assign(std::size_t(ListBox1->count()), {});
+    hlavicky_.assign(std::size_t(fileList_->count()), {});
     shown_ = -1;
     zmeneno_ = false;
     saved_ = false;
-    if (ListBox1->count() == 0) {
+    if (fileList_->count() == 0) {
         vlParametryEditor->setRowCount(0);
         return false;
     }
-    ListBox1->blockSignals(true);
-    for (int i = 0; i < ListBox1->count(); ++i) NactiHlavicku(i);
-    ListBox1->blockSignals(false);
+    fileList_->blockSignals(true);
+    for (int i = 0; i < fileList_->count(); ++i) NactiHlavicku(i);
+    fileList_->blockSignals(false);
     // The shown file, or else the first that can be edited.
     int current = -1;
-    for (int i = 0; i < ListBox1->count() && current < 0; ++i)
+    for (int i = 0; i < fileList_->count() && current < 0; ++i)
         if (NameOf(i) == selected && Editable(i)) current = i;
-    for (int i = 0; i < ListBox1->count() && current < 0; ++i)
+    for (int i = 0; i < fileList_->count() && current < 0; ++i)
         if (Editable(i)) current = i;
     if (current >= 0) {
-        ListBox1->setCurrentRow(current);  // shows its cards
+        fileList_->setCurrentRow(current);  // shows its cards
         if (shown_ != current) ZobrazHlavicku(current);
     } else {
         ZobrazHlavicku(-1);
@@ -216,11 +216,11 @@ bool Tfrm_editor::OtevriEditor(const std::string& folder, const std::vector<std:
 }
 
 std::string Tfrm_editor::NameOf(int index) const {
-    return ListBox1->item(index)->data(Qt::UserRole).toString().toStdString();
+    return fileList_->item(index)->data(Qt::UserRole).toString().toStdString();
 }
 
 bool Tfrm_editor::Editable(int index) const {
-    const QListWidgetItem* item = index >= 0 && index < ListBox1->count() ? ListBox1->item(index) : nullptr;
+    const QListWidgetItem* item = index >= 0 && index < fileList_->count() ? fileList_->item(index) : nullptr;
     return item && (item->flags() & Qt::ItemIsEnabled);
 }
 
@@ -235,7 +235,7 @@ bool Tfrm_editor::NactiHlavicku(int index) {
     const HeaderReadProblem p = nebulka::NactiHlavicku(PathOf(index), cards);
     // A file that cannot be edited says so once, in its row of the list,
     // greyed out; the other files are edited and saved as usual.
-    QListWidgetItem* item = ListBox1->item(index);
+    QListWidgetItem* item = fileList_->item(index);
     const QString name = Q(NameOf(index));
     if (p == HeaderReadProblem::None) {
         item->setText(name);
@@ -251,12 +251,12 @@ bool Tfrm_editor::NactiHlavicku(int index) {
     return false;
 }
 
-int Tfrm_editor::CurrentIndex() const { return ListBox1->currentRow(); }
+int Tfrm_editor::CurrentIndex() const { return fileList_->currentRow(); }
 
 std::vector<int> Tfrm_editor::SelectedIndexes() const {
     std::vector<int> rows;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        if (ListBox1->item(i)->isSelected() && Editable(i)) rows.push_back(i);
+    for (int i = 0; i < fileList_->count(); ++i)
+        if (fileList_->item(i)->isSelected() && Editable(i)) rows.push_back(i);
     if (rows.empty() && Editable(CurrentIndex())) rows.push_back(CurrentIndex());
     return rows;
 }
@@ -459,16 +459,16 @@ void Tfrm_editor::mi_obnov_Click(int tag) {
     } else if (tag == kReloadSelected) {
         which = SelectedIndexes();
     } else {
-        for (int i = 0; i < ListBox1->count(); ++i) which.push_back(i);
+        for (int i = 0; i < fileList_->count(); ++i) which.push_back(i);
     }
-    ListBox1->blockSignals(true);
+    fileList_->blockSignals(true);
     for (int i : which) {
         // Left out of the last save: their changes stay until they are saved.
         if (tag == kReloadAll && std::find(skipped_.begin(), skipped_.end(), i) != skipped_.end()) continue;
         hlavicky_[std::size_t(i)].Zaznamy.clear();
         NactiHlavicku(i);
     }
-    ListBox1->blockSignals(false);
+    fileList_->blockSignals(false);
     skipped_.clear();
     ZobrazHlavicku(CurrentIndex());
     // Files that were not reloaded keep their changes, and the flag with them.
@@ -484,7 +484,7 @@ void Tfrm_editor::SetBusy(bool busy) {
     saving_ = busy;
     Prubeh->SetPosition(0);
     pnl_ukazatel->setVisible(busy);
-    for (QWidget* w : {Panel1, static_cast<QWidget*>(ListBox1), static_cast<QWidget*>(vlParametryEditor)})
+    for (QWidget* w : {buttonPanel_, static_cast<QWidget*>(fileList_), static_cast<QWidget*>(vlParametryEditor)})
         w->setEnabled(!busy);
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -508,7 +508,7 @@ bool Tfrm_editor::UlozZmeny() {
         std::string block;
         const HeaderWriteResult r = BuildHeaderBlock(hlavicky_[std::size_t(i)], block);
         if (!r.Ok()) {
-            ListBox1->setCurrentRow(i);
+            fileList_->setCurrentRow(i);
             Message(Q(NameOf(i)) + ": " + Q(WriteProblemText(r, language_)), txError);
             return false;
         }

@@ -84,7 +84,7 @@ private:
     int language_ = 1;
     QColor barvaNormalni_, barvaZmeny_{255, 255, 200}, barvaSmazani_{255, 200, 200};
 
-    QWidget* Panel1;
+    QWidget* buttonPanel_;  ///< Panel1
     QPushButton* tl_uloz;
     QPushButton* tl_obnovit_puvodni;
     QPushButton* tl_pridat;
@@ -92,7 +92,7 @@ private:
     QPushButton* tl_zavrit;
     QWidget* pnl_ukazatel;
     TUkazatelPrubehu* Prubeh;
-    QListWidget* ListBox1;
+    QListWidget* fileList_;  ///< ListBox1: the files of the folder
     QTableWidget* vlParametryEditor;
     QLabel* lbl_ulozeno;  ///< what the last save wrote, and where
     QMenu* menu_obnovit;
@@ -104,7 +104,7 @@ private:
     QAction* mi_pridat_vybrane;
 
     std::string folder_;
-    std::vector<THlavickaSouboru> hlavicky_;  ///< Hlavicky: one per entry of ListBox1
+    std::vector<THlavickaSouboru> hlavicky_;  ///< Hlavicky: one per entry of fileList_
     int shown_ = -1;                          ///< the entry whose cards the grid shows
     bool zmeneno_ = false;
     bool filling_ = false;

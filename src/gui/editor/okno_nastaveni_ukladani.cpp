@@ -25,19 +25,19 @@ Tfrm_nastaveni_ukladani::Tfrm_nastaveni_ukladani(QWidget* parent) : QDialog(pare
     rb_UlozDoStavajicich = Named(new QRadioButton(this), "rb_UlozDoStavajicich");
     rb_VytvorKopie = Named(new QRadioButton(this), "rb_VytvorKopie");
     rb_UlozDoStavajicich->setChecked(true);
-    GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
-    lbl_predpona = new QLabel(GroupBox1);
-    lbl_pripona = new QLabel(GroupBox1);
-    lbl_adresar = new QLabel(GroupBox1);
-    le_predpona = Named(new QLineEdit(GroupBox1), "le_predpona");
-    le_pripona = Named(new QLineEdit(GroupBox1), "le_pripona");
-    le_adresar = Named(new QLineEdit(GroupBox1), "le_adresar");
-    tl_vybrat = Named(new QPushButton(GroupBox1), "tl_vybrat");
+    copySettingsBox_ = Named(new QGroupBox(this), "GroupBox1");
+    lbl_predpona = new QLabel(copySettingsBox_);
+    lbl_pripona = new QLabel(copySettingsBox_);
+    lbl_adresar = new QLabel(copySettingsBox_);
+    le_predpona = Named(new QLineEdit(copySettingsBox_), "le_predpona");
+    le_pripona = Named(new QLineEdit(copySettingsBox_), "le_pripona");
+    le_adresar = Named(new QLineEdit(copySettingsBox_), "le_adresar");
+    tl_vybrat = Named(new QPushButton(copySettingsBox_), "tl_vybrat");
     tl_ulozit = Named(new QPushButton(this), "tl_ulozit");
     tl_ulozit->setDefault(true);
     tl_zrusit = Named(new QPushButton(this), "tl_zrusit");
 
-    auto* g = new QGridLayout(GroupBox1);
+    auto* g = new QGridLayout(copySettingsBox_);
     g->addWidget(lbl_predpona, 0, 0);
     g->addWidget(le_predpona, 0, 1);
     g->addWidget(lbl_pripona, 0, 2);
@@ -54,7 +54,7 @@ Tfrm_nastaveni_ukladani::Tfrm_nastaveni_ukladani(QWidget* parent) : QDialog(pare
     auto* v = new QVBoxLayout(this);
     v->addWidget(rb_UlozDoStavajicich);
     v->addWidget(rb_VytvorKopie);
-    v->addWidget(GroupBox1, 1);
+    v->addWidget(copySettingsBox_, 1);
     v->addLayout(buttons);
 
     connect(rb_VytvorKopie, &QRadioButton::toggled, this, &Tfrm_nastaveni_ukladani::rb_VytvorKopieChange);
@@ -105,14 +105,14 @@ void Tfrm_nastaveni_ukladani::tl_ulozitClick() {
     accept();
 }
 
-void Tfrm_nastaveni_ukladani::rb_VytvorKopieChange() { GroupBox1->setEnabled(rb_VytvorKopie->isChecked()); }
+void Tfrm_nastaveni_ukladani::rb_VytvorKopieChange() { copySettingsBox_->setEnabled(rb_VytvorKopie->isChecked()); }
 
 void Tfrm_nastaveni_ukladani::Retranslate(int language) {
     language_ = language;
     setWindowTitle(UiText(language, txSaveOptions));
     rb_UlozDoStavajicich->setText(UiText(language, txUpdateCurrentFiles));
     rb_VytvorKopie->setText(UiText(language, txCreateCopies));
-    GroupBox1->setTitle(UiText(language, txSettings));
+    copySettingsBox_->setTitle(UiText(language, txSettings));
     lbl_predpona->setText(UiText(language, txPrefix));
     lbl_pripona->setText(UiText(language, txSuffix));
     lbl_adresar->setText(UiText(language, txDirectoryForSavedFiles));

@@ -41,7 +41,7 @@ private:
     int language_ = 1;
     QRadioButton* rb_UlozDoStavajicich;
     QRadioButton* rb_VytvorKopie;
-    QGroupBox* GroupBox1;
+    QGroupBox* copySettingsBox_;  ///< GroupBox1: where copies go
     QLabel* lbl_predpona;
     QLabel* lbl_pripona;
     QLabel* lbl_adresar;

@@ -32,7 +32,7 @@ FolderPlaybackBar::FolderPlaybackBar(QWidget* parent) : QWidget(parent) {
     setObjectName("pnl_ovl_prehravani");
     mi_RezimPrehravani = Named(new QAction(this), "mi_RezimPrehravani");
     mi_RezimPrehravani->setCheckable(true);
-    Label7 = Named(new QLabel(this), "Label7");
+    delayLabel_ = Named(new QLabel(this), "Label7");
     seProdlevaPrehravani = Named(new QSpinBox(this), "seProdlevaPrehravani");
     seProdlevaPrehravani->setRange(0, 10);
     seProdlevaPrehravani->setValue(1);
@@ -47,13 +47,13 @@ FolderPlaybackBar::FolderPlaybackBar(QWidget* parent) : QWidget(parent) {
     CasovacPrehravani->setSingleShot(true);
 
     // The label and the field keep their whole text in a narrow window.
-    for (QWidget* w : std::initializer_list<QWidget*>{Label7, seProdlevaPrehravani})
+    for (QWidget* w : std::initializer_list<QWidget*>{delayLabel_, seProdlevaPrehravani})
         w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);  // the glyph buttons bring their own margins
-    row->addWidget(Label7);
+    row->addWidget(delayLabel_);
     row->addSpacing(2);
     row->addWidget(seProdlevaPrehravani);
     row->addSpacing(2);
@@ -72,7 +72,7 @@ bool FolderPlaybackBar::ModeOn() const { return mi_RezimPrehravani->isChecked();
 
 void FolderPlaybackBar::Retranslate(int language) {
     mi_RezimPrehravani->setText(UiText(language, txImagePlayback));
-    Label7->setText(UiText(language, txDelay));
+    delayLabel_->setText(UiText(language, txDelay));
     seProdlevaPrehravani->setToolTip(UiText(language, txDelaySeconds));
     tl_pre_zpet->setToolTip(UiText(language, txSequenceStart));
     tl_pre_spust_zastav->setToolTip(UiText(language, txPlayPause));

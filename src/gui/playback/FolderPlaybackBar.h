@@ -79,7 +79,7 @@ private:
     void UpdateVisibility();
 
     QAction* mi_RezimPrehravani;
-    QLabel* Label7;
+    QLabel* delayLabel_;  ///< Label7
     QSpinBox* seProdlevaPrehravani;
     QToolButton* tl_pre_zpet;
     QToolButton* tl_pre_spust_zastav;

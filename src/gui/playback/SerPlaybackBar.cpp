@@ -108,15 +108,15 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     tb_ser_fps->setRange(1, 100);
     tb_ser_fps->setValue(25);
     tb_ser_fps->installEventFilter(this);
-    Label8 = Named(new QLabel("25", pnl_ser_fps), "Label8");
-    Label8->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label8->setMinimumWidth(Label8->fontMetrics().horizontalAdvance("1000"));
+    fpsValueLabel_ = Named(new QLabel("25", pnl_ser_fps), "Label8");
+    fpsValueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fpsValueLabel_->setMinimumWidth(fpsValueLabel_->fontMetrics().horizontalAdvance("1000"));
     lbl_ser_fps_jednotka = Named(new QLabel(pnl_ser_fps), "lbl_ser_fps_jednotka");
     tl_fps_ok = Named(new QPushButton("OK", pnl_ser_fps), "tl_fps_ok");
     auto* fr = new QHBoxLayout(pnl_ser_fps);
     fr->setContentsMargins(8, 2, 8, 2);
     fr->addWidget(tb_ser_fps, 1);
-    fr->addWidget(Label8);
+    fr->addWidget(fpsValueLabel_);
     fr->addWidget(lbl_ser_fps_jednotka);
     fr->addWidget(tl_fps_ok);
     pnl_ser_fps->hide();
@@ -138,7 +138,7 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     connect(playAction_, &QAction::triggered, this, &SerPlaybackBar::tl_ser_prehravaniClick);
     connect(tl_ser_smer, &QToolButton::clicked, this, &SerPlaybackBar::tl_ser_smerClick);
     connect(tl_ser_fps, &QToolButton::clicked, this, [this] { pnl_ser_fps->setVisible(pnl_ser_fps->isHidden()); });
-    connect(tb_ser_fps, &QSlider::valueChanged, this, [this](int v) { Label8->setText(QString::number(v)); });
+    connect(tb_ser_fps, &QSlider::valueChanged, this, [this](int v) { fpsValueLabel_->setText(QString::number(v)); });
     connect(tl_fps_ok, &QPushButton::clicked, this, &SerPlaybackBar::tl_fps_okClick);
     connect(stepTimer_, &QTimer::timeout, this, &SerPlaybackBar::PlaybackStep);
     hide();
@@ -270,7 +270,7 @@ void SerPlaybackBar::tl_ser_smerClick() {
 void SerPlaybackBar::tl_fps_okClick() {
     interval_ = IntervalOfRate(tb_ser_fps->value());
     pnl_ser_fps->hide();
-    tl_ser_fps->setText(Label8->text() + " fps");
+    tl_ser_fps->setText(fpsValueLabel_->text() + " fps");
 }
 
 bool SerPlaybackBar::eventFilter(QObject* watched, QEvent* event) {

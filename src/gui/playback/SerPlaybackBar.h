@@ -96,7 +96,7 @@ private:
     QSlider* tb_ser_ukazatel;
     QWidget* pnl_ser_fps;
     QSlider* tb_ser_fps;
-    QLabel* Label8;
+    QLabel* fpsValueLabel_;  ///< Label8: the slider's frame rate
     QLabel* lbl_ser_fps_jednotka;
     QPushButton* tl_fps_ok;
     QAction* playAction_;

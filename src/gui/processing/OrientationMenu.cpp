@@ -22,14 +22,14 @@ OrientationMenu::OrientationMenu(QWidget* parent) : QObject(parent) {
     cbSuperpixel->setObjectName("cbSuperpixel");
 
     // Bayer pattern of one-plane mosaic images.
-    MenuItem10 = new QMenu("Bayer", parent);
-    MenuItem10->setObjectName("MenuItem10");
+    bayerMenu_ = new QMenu("Bayer", parent);
+    bayerMenu_->setObjectName("MenuItem10");
     auto* patterns = new QActionGroup(this);
     const char* names[6] = {"", "RGGB", "GRBG", "GBRG", "BGGR", ""};
     const char* objectNames[6] = {"mi_b_zadny", "mi_b_rggb", "mi_b_grbg", "mi_b_gbrg", "mi_b_bggr", "mi_b_ze_souboru"};
     for (int i = 0; i < 6; ++i) {
-        if (i == 5) MenuItem10->addSeparator();  // the pattern the file declares (BAYERPAT, SER ColorID)
-        BayerItems[i] = MenuItem10->addAction(names[i]);
+        if (i == 5) bayerMenu_->addSeparator();  // the pattern the file declares (BAYERPAT, SER ColorID)
+        BayerItems[i] = bayerMenu_->addAction(names[i]);
         BayerItems[i]->setObjectName(objectNames[i]);
         BayerItems[i]->setCheckable(true);
         patterns->addAction(BayerItems[i]);
@@ -100,7 +100,7 @@ int OrientationMenu::SelectedBayerPattern() const {
 
 bool OrientationMenu::SuperpixelOn() const { return cbSuperpixel->isChecked(); }
 
-void OrientationMenu::SetBayerMenuEnabled(bool on) { MenuItem10->setEnabled(on); }
+void OrientationMenu::SetBayerMenuEnabled(bool on) { bayerMenu_->setEnabled(on); }
 
 void OrientationMenu::EmitMosaic() { emit MosaicChanged(SelectedBayerPattern(), SuperpixelOn()); }
 

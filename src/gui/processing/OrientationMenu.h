@@ -26,7 +26,7 @@ public:
     void AddCommands(CommandRegistry& registry);
     QToolButton* RotateButton() const { return tl_rotace_obrazu; }
     /// The Bayer submenu and the superpixel item, for the view's context menu.
-    QMenu* BayerMenu() const { return MenuItem10; }
+    QMenu* BayerMenu() const { return bayerMenu_; }
     QAction* SuperpixelItem() const { return mi_SuperpixelCFA; }
     /// The superpixel check box of the left column.
     QCheckBox* SuperpixelBox() const { return cbSuperpixel; }
@@ -60,7 +60,7 @@ private:
     QAction *mi_doleva, *mi_doprava, *mi_otoc_180, *mi_horizontalne, *mi_vertikalne;
     QAction *mi_aplikuj_na_vsechny, *mi_ignoruj_otaceni_z_exifu;
     QAction *mi_prvni_radek_nahore, *mi_prvni_radek_dole;
-    QMenu* MenuItem10;
+    QMenu* bayerMenu_;  ///< MenuItem10
     QAction* BayerItems[6];  // mi_b_zadny, mi_b_rggb, mi_b_grbg, mi_b_gbrg, mi_b_bggr, mi_b_ze_souboru
     QAction* mi_SuperpixelCFA;
     QCheckBox* cbSuperpixel;

@@ -18,24 +18,24 @@ namespace nebulka {
 Tfrm_limit::Tfrm_limit(QWidget* parent) : QDialog(parent) {
     setObjectName("frm_limit");
     setModal(true);
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
+    captionLabel_ = new QLabel(this);
+    captionLabel_->setObjectName("Label1");
     ZadanyLimit = new QLineEdit(this);
     ZadanyLimit->setObjectName("ZadanyLimit");
     digitsValidator_ = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), ZadanyLimit);
     decimalValidator_ = new QRegularExpressionValidator(QRegularExpression("[-+0-9.,eE]*"), ZadanyLimit);
     ZadanyLimit->setValidator(digitsValidator_);
-    Label2 = new QLabel(this);
-    Label2->setObjectName("Label2");
+    rangeLabel_ = new QLabel(this);
+    rangeLabel_->setObjectName("Label2");
     tl_OK = new QPushButton("OK", this);
     tl_OK->setObjectName("tl_OK");
     tl_OK->setAutoDefault(true);
     tl_OK->setDefault(true);
     auto* row = new QHBoxLayout;
     row->addWidget(ZadanyLimit, 1);
-    row->addWidget(Label2);
+    row->addWidget(rangeLabel_);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(Label1);
+    v->addWidget(captionLabel_);
     v->addLayout(row);
     v->addWidget(tl_OK, 0, Qt::AlignRight);
     connect(tl_OK, &QPushButton::clicked, this, &Tfrm_limit::tl_OKClick);
@@ -45,7 +45,7 @@ Tfrm_limit::Tfrm_limit(QWidget* parent) : QDialog(parent) {
 void Tfrm_limit::Retranslate(int language) {
     const QString caption = UiText(language, txHistogramLimit);
     setWindowTitle(caption);
-    Label1->setText(caption + ":");
+    captionLabel_->setText(caption + ":");
 }
 
 void Tfrm_limit::changeEvent(QEvent* e) {
@@ -67,7 +67,7 @@ void Tfrm_limit::tl_OKClick() {
     }
     // Refused: the allowed range beside the entry turns red and the entry is
     // selected for typing anew.
-    Label2->setStyleSheet("color: #d00000; font-weight: bold;");
+    rangeLabel_->setStyleSheet("color: #d00000; font-weight: bold;");
     ZadanyLimit->selectAll();
     ZadanyLimit->setFocus();
 }
@@ -85,8 +85,8 @@ std::uint64_t Tfrm_limit::ShowLimitDialog(const FileUnits& units, const QPoint& 
     // Digits only for positions; a signed decimal number in the file's units.
     ZadanyLimit->setValidator(units.On ? decimalValidator_ : digitsValidator_);
     // The range the entry is checked against.
-    Label2->setText(QString::fromStdString(LimitRangeText(units)));
-    Label2->setStyleSheet(QString());
+    rangeLabel_->setText(QString::fromStdString(LimitRangeText(units)));
+    rangeLabel_->setStyleSheet(QString());
     ZadanyLimit->clear();
     ZadanyLimit->setFocus();
     move(where);

@@ -35,8 +35,8 @@ private:
     int LimitRangeClass = 1;
     FileUnits Units;
     std::uint64_t EnteredLimit = 0;
-    QLabel* Label1;
-    QLabel* Label2;
+    QLabel* captionLabel_;  ///< Label1
+    QLabel* rangeLabel_;  ///< Label2: the allowed range
     QLineEdit* ZadanyLimit;
     QPushButton* tl_OK;
     QValidator* digitsValidator_ = nullptr;

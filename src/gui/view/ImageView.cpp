@@ -95,9 +95,9 @@ void ImageView::BuildMenus(QWidget* parent) {
     mi_Skalovani->setObjectName("mi_Skalovani");
     mi_Skalovani->setCheckable(true);
     connect(mi_Skalovani, &QAction::triggered, this, [this](bool on) { SetScaleToWindow(on); });
-    MenuItem3 = kont_vystup->addMenu(QString());
-    MenuItem3->setObjectName("MenuItem3");
-    const auto interp = ExclusiveItems(MenuItem3, this, {"mi_IntVyp", "mi_IntKlik", "mi_IntAuto"});
+    interpolationMenu_ = kont_vystup->addMenu(QString());
+    interpolationMenu_->setObjectName("MenuItem3");
+    const auto interp = ExclusiveItems(interpolationMenu_, this, {"mi_IntVyp", "mi_IntKlik", "mi_IntAuto"});
     mi_IntVyp = interp[0];
     mi_IntKlik = interp[1];
     mi_IntAuto = interp[2];
@@ -114,19 +114,19 @@ void ImageView::BuildMenus(QWidget* parent) {
     connect(HlavniScrollBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { kont_vystup->popup(HlavniScrollBox->mapToGlobal(p)); });
 
-    MenuItem11 = new QMenu(parent);
-    MenuItem11->setObjectName("MenuItem11");
-    const auto methods = ExclusiveItems(MenuItem11, this, {"MenuItem13", "MenuItem14", "MenuItem15"});
-    MenuItem13 = methods[0];
-    MenuItem14 = methods[1];
-    MenuItem15 = methods[2];
+    redrawMethodMenu_ = new QMenu(parent);
+    redrawMethodMenu_->setObjectName("MenuItem11");
+    const auto methods = ExclusiveItems(redrawMethodMenu_, this, {"MenuItem13", "MenuItem14", "MenuItem15"});
+    redrawNativeItem_ = methods[0];
+    redrawSkipItem_ = methods[1];
+    redrawAverageItem_ = methods[2];
     for (QAction* a : methods) connect(a, &QAction::triggered, this, &ImageView::ZmenaMetodyPrekresleni);
-    MenuItem15->setChecked(true);
+    redrawAverageItem_->setChecked(true);
 }
 
 int ImageView::RedrawMethod() const {
-    if (MenuItem13->isChecked()) return 0;
-    if (MenuItem14->isChecked()) return 1;
+    if (redrawNativeItem_->isChecked()) return 0;
+    if (redrawSkipItem_->isChecked()) return 1;
     return 2;
 }
 
@@ -500,7 +500,10 @@ void ImageView::ApplySettings(const Settings& s) {
     cbSkalovani->setChecked(s.scaleToWindow);
     mi_Skalovani->setChecked(s.scaleToWindow);
     SetInterpolationMode(s.interpolation);
-    (s.redrawMethod == 0 ? MenuItem13 : s.redrawMethod == 1 ? MenuItem14 : MenuItem15)->setChecked(true);
+    (s.redrawMethod == 0   ? redrawNativeItem_
+     : s.redrawMethod == 1 ? redrawSkipItem_
+                           : redrawAverageItem_)
+        ->setChecked(true);
 }
 
 void ImageView::StoreSettings(Settings& s) const {
@@ -513,15 +516,15 @@ void ImageView::Retranslate(int language) {
     language_ = language;
     cbSkalovani->setText(UiText(language, txScaleToWindow));
     mi_Skalovani->setText(UiText(language, txScaleToWindow));
-    MenuItem3->setTitle(UiText(language, txSmoothInterpolation));
+    interpolationMenu_->setTitle(UiText(language, txSmoothInterpolation));
     mi_IntVyp->setText(UiText(language, txTurnOff));
     mi_IntKlik->setText(UiText(language, txOnClickOnImage));
     mi_IntAuto->setText(UiText(language, txDelayed));
     mi_SouradniceVeSnimku->setText(UiText(language, txShowCoordinatesInImage));
-    MenuItem11->setTitle(UiText(language, txImageRedrawMethod));
-    MenuItem13->setText(UiText(language, txSystemNative));
-    MenuItem14->setText(UiText(language, txSkipPixels));
-    MenuItem15->setText(UiText(language, txAveragePixels));
+    redrawMethodMenu_->setTitle(UiText(language, txImageRedrawMethod));
+    redrawNativeItem_->setText(UiText(language, txSystemNative));
+    redrawSkipItem_->setText(UiText(language, txSkipPixels));
+    redrawAverageItem_->setText(UiText(language, txAveragePixels));
     if (lastError_ != 0) pbVystup->SetErrorText(UiText(language, LoadErrorTextIndex(lastError_)));
     emit InterpolationModeChanged();
 }

@@ -44,7 +44,7 @@ public:
     /// The view's context menu (the window adds the mosaic items to it).
     QMenu* ContextMenu() const { return kont_vystup; }
     /// The submenu of redraw methods, for the settings menu.
-    QMenu* RedrawMethodMenu() const { return MenuItem11; }
+    QMenu* RedrawMethodMenu() const { return redrawMethodMenu_; }
 
     int ZoomPercent() const { return zoom_; }
     float RedrawMs() const { return redrawMs_; }
@@ -142,11 +142,11 @@ private:
     QMenu* kont_priblizeni;
     QMenu* kont_vystup;
     QAction* mi_Skalovani;
-    QMenu* MenuItem3;
+    QMenu* interpolationMenu_;  ///< MenuItem3
     QAction *mi_IntVyp, *mi_IntKlik, *mi_IntAuto;
     QAction* mi_SouradniceVeSnimku;
-    QMenu* MenuItem11;
-    QAction *MenuItem13, *MenuItem14, *MenuItem15;
+    QMenu* redrawMethodMenu_;  ///< MenuItem11
+    QAction *redrawNativeItem_, *redrawSkipItem_, *redrawAverageItem_;  ///< MenuItem13, MenuItem14, MenuItem15
     QCheckBox* cbSkalovani;
     QTimer* CasovacInterpolace;
 

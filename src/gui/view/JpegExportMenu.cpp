@@ -14,19 +14,19 @@
 namespace nebulka {
 
 JpegExportMenu::JpegExportMenu(QWidget* parent) : QObject(parent) {
-    MenuItem8 = Named(new QMenu(parent), "MenuItem8");
-    mi_UlozVyrez = Named(MenuItem8->addAction(QString()), "mi_UlozVyrez");
-    mi_UlozCelySnimek = Named(MenuItem8->addAction(QString()), "mi_UlozCelySnimek");
+    saveMenu_ = Named(new QMenu(parent), "MenuItem8");
+    mi_UlozVyrez = Named(saveMenu_->addAction(QString()), "mi_UlozVyrez");
+    mi_UlozCelySnimek = Named(saveMenu_->addAction(QString()), "mi_UlozCelySnimek");
     mi_UlozSachovnici = Named(new QAction(this), "mi_UlozSachovnici");
     connect(mi_UlozVyrez, &QAction::triggered, this, [this] { emit SaveImageRequested(false); });
     connect(mi_UlozCelySnimek, &QAction::triggered, this, [this] { emit SaveImageRequested(true); });
     connect(mi_UlozSachovnici, &QAction::triggered, this, &JpegExportMenu::SaveCornersRequested);
 
-    MenuItem12 = Named(new QMenu(parent), "MenuItem12");
+    qualityMenu_ = Named(new QMenu(parent), "MenuItem12");
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
     for (int i = 0; i < 7; ++i) {
-        QAction* a = MenuItem12->addAction(QString::number(JpegQualityOfItem(i)) + "%");
+        QAction* a = qualityMenu_->addAction(QString::number(JpegQualityOfItem(i)) + "%");
         a->setObjectName(QString("MenuItem%1").arg(16 + i));
         a->setCheckable(true);
         group->addAction(a);
@@ -66,11 +66,11 @@ void JpegExportMenu::StoreSettings(Settings& s) const {
 }
 
 void JpegExportMenu::Retranslate(int language) {
-    MenuItem8->setTitle(UiText(language, txSaveImage));
+    saveMenu_->setTitle(UiText(language, txSaveImage));
     mi_UlozVyrez->setText(UiText(language, txCurrentView));
     mi_UlozCelySnimek->setText(UiText(language, txWholeImage));
     mi_UlozSachovnici->setText(UiText(language, txSaveCorners));
-    MenuItem12->setTitle(UiText(language, txJpgQuality));
+    qualityMenu_->setTitle(UiText(language, txJpgQuality));
 }
 
 PictureView PictureViewOf(const QImage& image, QImage& keep) {

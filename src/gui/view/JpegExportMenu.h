@@ -22,11 +22,11 @@ public:
     explicit JpegExportMenu(QWidget* parent);
 
     /// "Save image" (MenuItem8), for the view's menu.
-    QMenu* SaveMenu() const { return MenuItem8; }
+    QMenu* SaveMenu() const { return saveMenu_; }
     /// "Save corners" (mi_UlozSachovnici), for the menu of the corners box.
     QAction* SaveCornersItem() const { return mi_UlozSachovnici; }
     /// "JPG quality" (MenuItem12), for the settings menu.
-    QMenu* QualityMenu() const { return MenuItem12; }
+    QMenu* QualityMenu() const { return qualityMenu_; }
     /// JpegQuality: percent of the checked quality item.
     int JpegQuality() const { return quality_; }
 
@@ -46,11 +46,11 @@ signals:
 private:
     void ZmenaKvalityJPEG();
 
-    QMenu* MenuItem8;
+    QMenu* saveMenu_;  ///< MenuItem8
     QAction* mi_UlozVyrez;
     QAction* mi_UlozCelySnimek;
     QAction* mi_UlozSachovnici;
-    QMenu* MenuItem12;
+    QMenu* qualityMenu_;  ///< MenuItem12
     std::array<QAction*, 7> qualityItems_{};  ///< MenuItem16 ... MenuItem22
     int quality_ = 90;
 };

@@ -36,16 +36,6 @@
 
 namespace nebulka::cli {
 
-namespace {
-
-struct ChildRun {
-    double Ms = 0;
-    long PeakKb = 0;
-    bool Ok = false;
-};
-
-/// Runs argv[0] with the arguments in `folder`, output thrown away, and waits
-/// for it; the time is the wall time from fork to the end of the child.
 ChildRun RunChild(const std::vector<std::string>& argv, const std::string& folder) {
     std::vector<char*> raw;
     for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
@@ -74,7 +64,6 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& folde
     return run;
 }
 
-/// The full path of an executable on PATH, or "".
 std::string FindOnPath(const std::string& name) {
     const std::string path = EnvironmentValue("PATH");
     std::size_t start = 0;
@@ -89,6 +78,8 @@ std::string FindOnPath(const std::string& name) {
     }
     return {};
 }
+
+namespace {
 
 struct Peer {
     std::string Name;

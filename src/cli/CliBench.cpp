@@ -8,8 +8,8 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|median|render|thumbs|folder|ser|raw] [--repeat N]\n"
-        "                         [--rounds N] [--load-size WxH] [--display-size WxH] [--size WxH]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|median|stars|render|thumbs|folder|ser|raw]\n"
+        "                         [--repeat N] [--rounds N] [--load-size WxH] [--display-size WxH] [--size WxH]\n"
         "                         [--median-size WxH] [--frames N] [--raw-size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
         "  --only S            one section only: load, display, orientation, median, render or ser (render runs\n"
@@ -19,6 +19,9 @@ void BenchUsage(std::FILE* out) {
         "  --display-size WxH  frame of the display section (default 6000x4000)\n"
         "  --size WxH          frame of the orientation section (default 6000x4000)\n"
         "  --median-size WxH   frame of the median section (default 6000x4000)\n"
+        "  --only stars [--stars-size WxH] [--count N] [--rounds N]\n"
+        "                      star figures of a generated 16-bit frame (default 6000x4000, 3000 stars)\n"
+        "                      beside source-extractor at the same threshold (whole processes)\n"
         "  --only thumbs [FOLDER] [--count N] [--size WxH] [--thumb-size S]\n"
         "                      thumbnails of FOLDER (default: N generated WxH 16-bit frames, 100 of\n"
         "                      6000x4000) with all workers, beside the time cat takes to read them\n"
@@ -44,12 +47,13 @@ int RunBench(const Args& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
     if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "median" &&
-        only != "render" && only != "thumbs" && only != "folder" && only != "ser" && only != "raw") {
-        std::fputs("bench: --only wants load, display, orientation, median, render, thumbs, folder, ser or raw\n",
+        only != "render" && only != "stars" && only != "thumbs" && only != "folder" && only != "ser" && only != "raw") {
+        std::fputs("bench: --only wants load, display, orientation, median, stars, render, thumbs, folder, ser or raw\n",
                    stderr);
         return 2;
     }
     if (only == "render") return BenchRender(args);
+    if (only == "stars") return BenchStars(args);
     if (only == "thumbs") return BenchThumbs(args);
     if (only == "folder") return BenchFolder(args);
     if (only == "raw") return BenchRaw(args);

@@ -21,6 +21,8 @@ int RunInfo(const Args& args);
 int RunSynth(const Args& args);
 int RunRender(const Args& args);
 int RunMedian(const Args& args);
+/// Star figures of frames: count, HFR, FWHM, eccentricity, background, noise.
+int RunStars(const Args& args);
 int RunBench(const Args& args);
 int RunIcon(const Args& args);
 /// FITS header cards: list them, or set and delete them in place or into copies.
@@ -33,6 +35,7 @@ int BenchDisplay(const Args& args);
 int BenchOrientation(const Args& args);
 int BenchRender(const Args& args);
 int BenchMedian(const Args& args);
+int BenchStars(const Args& args);
 
 /// Resident memory figures of this process in kB ("VmRSS", "VmHWM"); -1 unknown.
 long StatusKb(const char* field);
@@ -50,6 +53,17 @@ bool ParseHdu(const std::string& text, int& hdu);
 /// `anyHdu`: exists at all); otherwise says why on stderr, prefixed by
 /// `command`, names the file's image HDUs, and returns 1.
 int CheckImageHdu(const char* command, const std::string& path, int hdu, bool anyHdu = false);
+/// A child process's wall time (fork to exit), peak resident size and success.
+struct ChildRun {
+    double Ms = 0;
+    long PeakKb = 0;
+    bool Ok = false;
+};
+/// Runs argv[0] with the arguments in `folder`, output thrown away, and waits
+/// for it; the time is the wall time from fork to the end of the child.
+ChildRun RunChild(const std::vector<std::string>& argv, const std::string& folder);
+/// The full path of an executable on PATH, or "".
+std::string FindOnPath(const std::string& name);
 
 /// Text of a JSON string literal for `s`: valid UTF-8 passes through;
 /// control characters and every byte that is not valid UTF-8 are written as

@@ -18,9 +18,11 @@ void Usage(std::FILE* out) {
         "                                 write the sample folder, or one generated frame\n"
         "  render FILE -o OUT.png|OUT.jpg [options]   the display chain into a picture\n"
         "  median FILE...                 minimum, maximum and median of every channel\n"
+        "  stars FILE... [--json|--csv] [--list]\n"
+        "                                 star count, HFR, FWHM, eccentricity, background and noise\n"
         "  header FILE... [--set KEY=VALUE] [--delete KEY] [--copy-to DIR --prefix P --suffix S]\n"
         "                                 list or change FITS header cards, in place or into copies\n"
-        "  bench [--only load|display|orientation|median|render|thumbs] [--repeat N] [--rounds N]\n"
+        "  bench [--only load|display|orientation|median|stars|render|thumbs] [--repeat N] [--rounds N]\n"
         "                                 stage timings of the chain; render: whole-process\n"
         "                                 times against siril-cli and convert\n"
         "  icon DIR                       write the program's icon (SVG and PNG sizes)\n"
@@ -43,6 +45,7 @@ int Run(int argc, char** argv) {
     if (cmd == "synth") return nebulka::cli::RunSynth(args);
     if (cmd == "render") return nebulka::cli::RunRender(args);
     if (cmd == "median") return nebulka::cli::RunMedian(args);
+    if (cmd == "stars") return nebulka::cli::RunStars(args);
     if (cmd == "bench") return nebulka::cli::RunBench(args);
     if (cmd == "header") return nebulka::cli::RunHeader(args);
     if (cmd == "icon") return nebulka::cli::RunIcon(args);

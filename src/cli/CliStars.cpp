@@ -29,7 +29,8 @@ void StarsUsage(std::FILE* out) {
         "  --csv           comma-separated values with a header row\n"
         "  --list          every star too: x, y (0-based pixel centres), flux, HFR, FWHM,\n"
         "                  eccentricity, flags (blend, sharp: hot pixel or cosmic ray,\n"
-        "                  saturated, edge; moments: sizes from moments, not a fit)\n"
+        "                  saturated, edge, noflux: no flux above the sky; moments: sizes\n"
+        "                  from moments, not a fit)\n"
         "  --threshold K   detection at K sigma of the filtered noise (default 5)\n"
         "  --raw-preview   camera raw files: the embedded preview, not the raw data\n"
         "exit codes: 0 done, 1 a file could not be loaded (the others are still given),\n"
@@ -51,7 +52,7 @@ std::string FlagsText(std::uint32_t f, const char* sep, bool quoted) {
         std::uint32_t Bit;
         const char* Name;
     } names[] = {{sfBlend, "blend"}, {sfSharp, "sharp"}, {sfSaturated, "saturated"}, {sfEdge, "edge"},
-                 {sfNoFit, "moments"}};
+                 {sfNoFit, "moments"}, {sfNoFlux, "noflux"}};
     std::string s;
     for (const auto& n : names)
         if (f & n.Bit) {

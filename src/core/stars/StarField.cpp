@@ -140,7 +140,11 @@ TFrameStars MeasureStars(std::int32_t dataKind, std::uint32_t width, std::uint32
             st.Fwhm *= s;
             st.FwhmMajor *= s;
             st.FwhmMinor *= s;
-            if (st.Flags & kStarRejectFlags) continue;
+            // A source without flux above the background is no star.
+            if ((st.Flags & kStarRejectFlags) || !(st.Flux > 0) || !(st.Hfr > 0)) {
+                st.Flags |= (st.Flags & kStarRejectFlags) ? 0u : sfNoFlux;
+                continue;
+            }
             hfr.push_back(st.Hfr);
             fwhm.push_back(st.Fwhm);
             // Ellipticity components of the star's second moments.

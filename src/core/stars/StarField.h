@@ -21,9 +21,10 @@ enum TStarFlag : std::uint32_t {
     sfSaturated = 4,  ///< a pixel at or near the data's maximum
     sfEdge = 8,       ///< too near the frame's edge to be measured whole
     sfNoFit = 16,     ///< informative only: the size comes from the moments, the profile fit failed
+    sfNoFlux = 32,    ///< no flux above the background (an artefact of the background, not a star)
 };
 /// The flags that leave a star out of the frame's figures.
-inline constexpr std::uint32_t kStarRejectFlags = sfBlend | sfSharp | sfSaturated | sfEdge;
+inline constexpr std::uint32_t kStarRejectFlags = sfBlend | sfSharp | sfSaturated | sfEdge | sfNoFlux;
 
 /// One detected source.
 struct TStar {

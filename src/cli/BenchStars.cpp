@@ -30,20 +30,20 @@ namespace {
 
 double Ms(std::int64_t t0) { return double(MonotonicUs() - t0) / 1000.0; }
 
-// The detection filter of the measurement (a Gaussian of sigma 1 pixel, 7 x 7)
+// The detection filter of the measurement (a Gaussian of sigma 1 pixel, 5 x 5)
 // and the threshold in units of the unfiltered noise that matches k sigma of
 // the filtered noise.
 double WriteFilter(const std::string& path, double k) {
-    double w[7], sum = 0, sum2 = 0;
-    for (int i = -3; i <= 3; ++i) sum += w[i + 3] = std::exp(-0.5 * i * i);
+    double w[5], sum = 0, sum2 = 0;
+    for (int i = -2; i <= 2; ++i) sum += w[i + 2] = std::exp(-0.5 * i * i);
     for (double& v : w) {
         v /= sum;
         sum2 += v * v;
     }
     std::ofstream f(path);
     f << "CONV NORM\n# Gaussian, sigma 1 pixel\n";
-    for (int y = 0; y < 7; ++y) {
-        for (int x = 0; x < 7; ++x) f << (x ? " " : "") << w[x] * w[y];
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) f << (x ? " " : "") << w[x] * w[y];
         f << "\n";
     }
     return k * sum2;

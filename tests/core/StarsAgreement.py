@@ -18,10 +18,10 @@ shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 failures = []
 
-# The measurement's filter: a 7 x 7 Gaussian of sigma 1, normalised; k sigma
+# The measurement's filter: a 5 x 5 Gaussian of sigma 1, normalised; k sigma
 # of the filtered noise is k * sum(w^2) of the unfiltered noise.
 K = 5.0
-w1 = [math.exp(-0.5 * i * i) for i in range(-3, 4)]
+w1 = [math.exp(-0.5 * i * i) for i in range(-2, 3)]
 s = sum(w1)
 w1 = [v / s for v in w1]
 with open(os.path.join(work, "gauss.conv"), "w") as f:

@@ -70,8 +70,6 @@ TBackground EstimateBackground(const TWorkImage& image, RecomputePool* pool, int
     const std::size_t cells = std::size_t(nx) * std::size_t(ny);
     std::vector<float> level(cells, 0.0f), sigma(cells, 0.0f);
     std::vector<std::uint8_t> valid(cells, 0);
-    // Cells larger than 32 pixels are sampled on every second row, every
-    // fourth pixel of a row (in a staggered pattern).
     const int maxCellW = Edge(w, nx, 1) + 2, maxCellH = Edge(h, ny, 1) + 2;
     const int parts = pool ? pool->Count() : 1;
     std::vector<std::vector<float>> rowBuf(std::size_t(parts), std::vector<float>(std::size_t(maxCellW) + 2));
@@ -85,11 +83,14 @@ TBackground EstimateBackground(const TWorkImage& image, RecomputePool* pool, int
             const int cx = int(c % std::size_t(nx)), cy = int(c / std::size_t(nx));
             const int x0 = Edge(w, nx, cx), x1 = Edge(w, nx, cx + 1);
             const int y0 = Edge(h, ny, cy), y1 = Edge(h, ny, cy + 1);
-            const int stepY = (x1 - x0 > 32 && y1 - y0 > 32) ? 2 : 1, stepX = stepY == 1 ? 1 : 4;
+            // About 512 samples of a large cell: every stepY-th row, every
+            // (2 stepY)-th pixel of a row, staggered from row to row.
+            const int stepY = std::max(1, int(std::sqrt(double(x1 - x0) * (y1 - y0) / 1024.0)));
+            const int stepX = stepY == 1 ? 1 : 2 * stepY;
             std::size_t n = 0, seen = 0;
             for (int y = y0; y < y1; y += stepY) {
                 image.Row(y, x0, x1, row);
-                for (int x = stepY == 1 ? 0 : 2 * ((y / 2) % 2); x < x1 - x0; x += stepX) {
+                for (int x = stepY == 1 ? 0 : stepY * ((y / stepY) % 2); x < x1 - x0; x += stepX) {
                     ++seen;
                     if (std::isfinite(row[x])) val[n++] = row[x];
                 }
@@ -189,12 +190,12 @@ void TBackground::Row(int y, float* out) const {
     // Linear between neighbouring centres, and on along the end intervals
     // beyond the first and last (a gradient goes on to the edge).
     const auto lv = [&](int i) { return a[i] * (1 - ty) + b[i] * ty; };
-    int i = 0;
-    for (int x = 0; x < Width; ++x) {
-        while (i + 2 < CellsX && x > CentreX[std::size_t(i) + 1]) ++i;
+    int x = 0;
+    for (int i = 0; i + 1 < CellsX; ++i) {
         const double c0 = CentreX[std::size_t(i)], c1 = CentreX[std::size_t(i) + 1];
-        const double l = lv(i), r = lv(i + 1);
-        out[x] = float(l + (r - l) * (x - c0) / (c1 - c0));
+        const double l = lv(i), step = (lv(i + 1) - l) / (c1 - c0);
+        const int end = i + 2 == CellsX ? Width : std::min(Width, int(std::floor(c1)) + 1);
+        for (; x < end; ++x) out[x] = float(l + step * (x - c0));
     }
 }
 

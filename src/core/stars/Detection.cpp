@@ -39,7 +39,7 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
     if (!image.Valid || !bg.Valid) return out;
     const int w = image.Width, h = image.Height;
     // The normalised 1-D kernel; the 2-D one is its outer product.
-    const int rad = std::max(1, int(std::ceil(2.5 * filterSigma)));
+    const int rad = std::max(1, int(std::ceil(2.0 * filterSigma)));
     std::vector<float> kern(std::size_t(2 * rad + 1));
     double sum = 0, sum2 = 0;
     for (int i = -rad; i <= rad; ++i) sum += kern[std::size_t(i + rad)] = float(std::exp(-0.5 * i * i / (filterSigma * filterSigma)));
@@ -86,15 +86,13 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
             bg.Row(yy, back);
             // Only the band's own rows count towards the maximum.
             const bool own = yy >= y0 && yy < y1;
-            for (int x = 0; x < w; ++x) {
-                const float v = raw[x];
-                if (std::isfinite(v)) {
-                    if (own && v > mx) mx = v;
-                    raw[x] = v - back[x];
-                } else {
-                    raw[x] = 0.0f;
-                }
+            if (own) {
+                float m = -std::numeric_limits<float>::infinity();
+                for (int x = 0; x < w; ++x)
+                    if (std::isfinite(raw[x])) m = std::max(m, raw[x]);
+                mx = std::max(mx, double(m));
             }
+            for (int x = 0; x < w; ++x) raw[x] = std::isfinite(raw[x]) ? raw[x] - back[x] : 0.0f;
             // Edges with the bounds checked, the inside without.
             const float* k0 = kern.data() + rad;
             const auto edge = [&](int x) {
@@ -105,10 +103,10 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
             };
             const int inEnd = std::max(rad, w - rad);
             for (int x = 0; x < std::min(rad, w); ++x) edge(x);
-            for (int x = rad; x < inEnd; ++x) {
-                float s = k0[0] * raw[x];
-                for (int i = 1; i <= rad; ++i) s += k0[i] * (raw[x - i] + raw[x + i]);
-                dst[x] = s;
+            for (int x = rad; x < inEnd; ++x) dst[x] = k0[0] * raw[x];
+            for (int i = 1; i <= rad; ++i) {
+                const float kv = k0[i];
+                for (int x = rad; x < inEnd; ++x) dst[x] += kv * (raw[x - i] + raw[x + i]);
             }
             for (int x = std::max(inEnd, std::min(rad, w)); x < w; ++x) edge(x);
         };

@@ -215,7 +215,7 @@ TStar MeasureRegion(const TWorkImage& image, const TBackground& bg, const TRegio
     double mx = px, my = py, cxx = 1, cyy = 1, cxy = 0;
     const bool haveMoments = Moments(win, px, py, r, std::max(0.2 * peak, 2 * setup.Noise), mx, my, cxx, cyy, cxy);
     // The fit needs the core and the start of the wings; far pixels only add noise and time.
-    const double fitR = setup.FrameFwhm > 0 ? std::clamp(1.5 * setup.FrameFwhm + 2, 4.0, double(r)) : double(r);
+    const double fitR = setup.FrameFwhm > 0 ? std::clamp(1.2 * setup.FrameFwhm + 1.5, 3.5, double(r)) : double(r);
     const double fitR2 = fitR * fitR;
     scratch.Pixels.clear();
     for (int y = wy0; y <= wy1; ++y)

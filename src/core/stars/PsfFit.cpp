@@ -154,7 +154,7 @@ bool FitPsf(const std::vector<TCutPixel>& pixels, TPsf& psf, bool fitBeta) {
             lambda = std::max(lambda * 0.1, 1e-9);
             ++iter;
             tries = 0;
-            if (gain <= 1e-6 * chi) break;  // converged
+            if (gain <= 1e-5 * chi) break;  // converged
         } else {
             lambda *= 10;
             ++tries;

@@ -34,39 +34,55 @@ double Median(std::vector<double> v) {
 
 constexpr double kSmallFilterSigma = 1.0;
 constexpr int kMinArea = 3;
-constexpr std::size_t kSample = 30;
+constexpr std::size_t kSample = 20;
 
 // The frame's profile model from its brightest single stars: each fitted as a
 // Gaussian and as a Moffat profile with a free beta. Moffat when it fits
 // clearly better with a beta that is not just a Gaussian's; then its median
 // beta is kept for every star.
-void ChooseModel(const TWorkImage& image, const TBackground& bg, const TDetection& det, TMeasureSetup& setup) {
-    std::vector<std::size_t> order(det.Regions.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+void ChooseModel(const TWorkImage& image, const TBackground& bg, const TDetection& det, TMeasureSetup& setup,
+                 RecomputePool* pool) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < det.Regions.size(); ++i)
+        if (det.Regions[i].Area >= 5) order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return det.Regions[a].Peak > det.Regions[b].Peak; });
-    TMeasureScratch scratch;
+    // Twice the sample, as some of the brightest are flagged.
+    if (order.size() > 2 * kSample) order.resize(2 * kSample);
+    struct Pair {
+        bool Ok = false;
+        double Beta = 0, ChiG = 0, ChiM = 0, FwhmG = 0, FwhmM = 0;
+    };
+    std::vector<Pair> pairs(order.size());
+    const int parts = pool ? pool->Count() : 1;
+    std::vector<TMeasureScratch> scratch(static_cast<std::size_t>(parts));
+    RunParts(pool, [&](int part, int partCount) {
+        const PartRange r = SplitRange(order.size(), part, partCount);
+        for (std::size_t i = r.Begin; i < r.End; ++i) {
+            const TRegion& reg = det.Regions[order[i]];
+            TMeasureSetup g = setup;
+            g.Moffat = false;
+            TPsf fg, fm;
+            const TStar sg = MeasureRegion(image, bg, reg, g, scratch[std::size_t(part)], &fg);
+            if ((sg.Flags & (kStarRejectFlags | sfNoFit)) || fg.Chi2 < 0) continue;
+            TMeasureSetup m = setup;
+            m.Moffat = true;
+            m.Beta = 3;
+            m.FitBeta = true;
+            const TStar sm = MeasureRegion(image, bg, reg, m, scratch[std::size_t(part)], &fm);
+            if ((sm.Flags & (kStarRejectFlags | sfNoFit)) || fm.Chi2 < 0) continue;
+            pairs[i] = {true, fm.Beta, fg.Chi2, fm.Chi2, sg.Fwhm, sm.Fwhm};
+        }
+    });
     std::vector<double> betas, gaussFwhm, moffatFwhm;
     double chiG = 0, chiM = 0;
-    for (std::size_t i = 0; i < order.size() && betas.size() < kSample; ++i) {
-        const TRegion& reg = det.Regions[order[i]];
-        if (reg.Area < 5) continue;
-        TMeasureSetup g = setup;
-        g.Moffat = false;
-        TPsf fg, fm;
-        const TStar sg = MeasureRegion(image, bg, reg, g, scratch, &fg);
-        if ((sg.Flags & (kStarRejectFlags | sfNoFit)) || fg.Chi2 < 0) continue;
-        TMeasureSetup m = setup;
-        m.Moffat = true;
-        m.Beta = 3;
-        m.FitBeta = true;
-        const TStar sm = MeasureRegion(image, bg, reg, m, scratch, &fm);
-        if ((sm.Flags & (kStarRejectFlags | sfNoFit)) || fm.Chi2 < 0) continue;
-        betas.push_back(fm.Beta);
-        chiG += fg.Chi2;
-        chiM += fm.Chi2;
-        gaussFwhm.push_back(sg.Fwhm);
-        moffatFwhm.push_back(sm.Fwhm);
+    for (const Pair& p : pairs) {
+        if (!p.Ok || betas.size() >= kSample) continue;
+        betas.push_back(p.Beta);
+        chiG += p.ChiG;
+        chiM += p.ChiM;
+        gaussFwhm.push_back(p.FwhmG);
+        moffatFwhm.push_back(p.FwhmM);
     }
     if (betas.empty()) return;
     const double beta = Median(betas);
@@ -104,7 +120,7 @@ TFrameStars MeasureStars(std::int32_t dataKind, std::uint32_t width, std::uint32
         setup.Noise = bg.Noise;
         setup.SaturationLevel = image.KindMax > 0 ? 0.98 * image.KindMax : 0;
         setup.MaxValue = det.MaxValue;
-        ChooseModel(image, bg, det, setup);
+        ChooseModel(image, bg, det, setup, pool);
         // Wide stars are found better with a filter of their own size.
         if (setup.FrameFwhm > 4.5) {
             TDetection wide = Detect(image, bg, k, std::min(4.0, setup.FrameFwhm / 2.3548), kMinArea, pool);

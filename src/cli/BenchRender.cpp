@@ -60,6 +60,8 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& folde
     if (::wait4(pid, &status, 0, &usage) != pid) return run;
     run.Ms = double(MonotonicUs() - t0) / 1000.0;
     run.PeakKb = usage.ru_maxrss;
+    run.CpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }

@@ -6,6 +6,7 @@
 //
 // Options: --stars-size WxH (default 6000x4000), --count N stars (default
 // 3000), --rounds N (default 3).
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,14 @@ namespace nebulka::cli {
 namespace {
 
 double Ms(std::int64_t t0) { return double(MonotonicUs() - t0) / 1000.0; }
+
+// User and system time of this process (all its threads), ms.
+double CpuMs() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
 
 // The detection filter of the measurement (a Gaussian of sigma 1 pixel, 5 x 5)
 // and the threshold in units of the unfiltered noise that matches k sigma of
@@ -97,7 +106,7 @@ int BenchStars(const Args& args) {
         return 1;
     }
     RecomputePool pool("spust", "PrepocetDokoncen", n);
-    double best = 1e30;
+    double best = 1e30, bestCpu = 1e30;
     long extraKb = -1;
     TFrameStars f;
     TStarOptions options;
@@ -106,28 +115,34 @@ int BenchStars(const Args& args) {
         const long rss = StatusKb("VmRSS");
         const bool peak = ResetPeak();
         const std::int64_t t0 = MonotonicUs();
+        const double c0 = CpuMs();
         f = MeasureStars(image, options, &pool);
         best = std::min(best, Ms(t0));
+        bestCpu = std::min(bestCpu, CpuMs() - c0);
         if (peak && rss >= 0) extraKb = std::max(extraKb, StatusKb("VmHWM") - rss);
     }
     const double frameMiB = double(image.Samples.Size()) / 1048576.0;
     image.FreeSamples();
-    std::printf("  measure (loaded frame)   %8.1f ms   stars %lld (found %lld)  fwhm %.3f  hfr %.3f\n", best,
-                static_cast<long long>(f.Count), static_cast<long long>(f.Detected), f.Fwhm, f.Hfr);
+    std::printf("  measure (loaded frame)   %8.1f ms   processor %8.1f ms   stars %lld (found %lld)  fwhm %.3f  hfr %.3f\n",
+                best, bestCpu, static_cast<long long>(f.Count), static_cast<long long>(f.Detected), f.Fwhm, f.Hfr);
     if (extraKb >= 0)
         std::printf("  memory beyond the frame  %8.1f MiB (frame %.1f MiB, %.2f x)\n", double(extraKb) / 1024.0,
                     frameMiB, double(extraKb) / 1024.0 / frameMiB);
     // Whole processes.
     char self[4096];
     const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    double ours = 1e30;
+    double ours = 1e30, oursCpu = 1e30;
     if (len > 0) {
         self[len] = 0;
         for (int r = 0; r < rounds; ++r) {
             const ChildRun run = RunChild({self, "stars", file}, dir.string());
-            if (run.Ok) ours = std::min(ours, run.Ms);
+            if (run.Ok) {
+                ours = std::min(ours, run.Ms);
+                oursCpu = std::min(oursCpu, run.CpuMs);
+            }
         }
-        std::printf("  nebulka-cli stars        %8.1f ms   (whole process: load and measure)\n", ours);
+        std::printf("  nebulka-cli stars        %8.1f ms   processor %8.1f ms   (whole process: load and measure)\n",
+                    ours, oursCpu);
     }
     const std::string sex = FindOnPath("source-extractor");
     if (sex.empty()) {
@@ -142,7 +157,7 @@ int BenchStars(const Args& args) {
             "-CATALOG_TYPE", "ASCII_HEAD", "-PARAMETERS_NAME", "bench.param", "-FILTER", "Y", "-FILTER_NAME",
             "gauss.conv", "-DETECT_THRESH", t, "-ANALYSIS_THRESH", t, "-DETECT_MINAREA", "3", "-BACK_SIZE", "64",
             "-BACK_FILTERSIZE", "3", "-CHECKIMAGE_TYPE", "NONE", "-VERBOSE_TYPE", "QUIET"};
-        double theirs = 1e30;
+        double theirs = 1e30, theirsCpu = 1e30;
         long theirKb = 0;
         for (int r = 0; r < rounds; ++r) {
             const ChildRun run = RunChild(argv, dir.string());
@@ -150,12 +165,17 @@ int BenchStars(const Args& args) {
                 theirs = run.Ms;
                 theirKb = run.PeakKb;
             }
+            if (run.Ok) theirsCpu = std::min(theirsCpu, run.CpuMs);
         }
         if (theirs < 1e30) {
-            std::printf("  source-extractor         %8.1f ms   (whole process, DETECT_THRESH %s, peak %.0f MiB)\n",
-                        theirs, t, double(theirKb) / 1024.0);
-            std::printf("  ratio measure / source-extractor       %6.3f\n", best / theirs);
-            if (ours < 1e30) std::printf("  ratio nebulka-cli / source-extractor   %6.3f\n", ours / theirs);
+            std::printf("  source-extractor         %8.1f ms   processor %8.1f ms   (whole process, DETECT_THRESH %s, "
+                        "peak %.0f MiB)\n",
+                        theirs, theirsCpu, t, double(theirKb) / 1024.0);
+            std::printf("  ratio measure / source-extractor       %6.3f   (processor time %6.3f)\n", best / theirs,
+                        bestCpu / theirsCpu);
+            if (ours < 1e30)
+                std::printf("  ratio nebulka-cli / source-extractor   %6.3f   (processor time %6.3f)\n", ours / theirs,
+                            oursCpu / theirsCpu);
         } else {
             std::printf("  source-extractor         failed\n");
         }

@@ -53,9 +53,10 @@ bool ParseHdu(const std::string& text, int& hdu);
 /// `anyHdu`: exists at all); otherwise says why on stderr, prefixed by
 /// `command`, names the file's image HDUs, and returns 1.
 int CheckImageHdu(const char* command, const std::string& path, int hdu, bool anyHdu = false);
-/// A child process's wall time (fork to exit), peak resident size and success.
+/// A child process's wall time (fork to exit), processor time, peak resident size and success.
 struct ChildRun {
     double Ms = 0;
+    double CpuMs = 0;  ///< user and system time of the child
     long PeakKb = 0;
     bool Ok = false;
 };

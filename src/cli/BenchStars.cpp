@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "image/Loader.h"
-#include "image/Synth.h"
-#include "platform/System.h"
-#include "stars/StarField.h"
-#include "stars/StarSynth.h"
+#include "cli/Commands.h"
+#include "core/image/Loader.h"
+#include "core/image/Synth.h"
+#include "core/platform/System.h"
+#include "core/stars/StarField.h"
+#include "core/stars/StarSynth.h"
 
 namespace nebulka::cli {
 

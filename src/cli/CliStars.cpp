@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "app/StatusTexts.h"
-#include "app/jazyk.h"
-#include "image/Loader.h"
-#include "platform/System.h"
-#include "processing/BayerFromFile.h"
-#include "stars/StarField.h"
+#include "cli/Commands.h"
+#include "core/app/StatusTexts.h"
+#include "core/image/Loader.h"
+#include "core/platform/System.h"
+#include "core/processing/BayerFromFile.h"
+#include "core/stars/StarField.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka::cli {
 

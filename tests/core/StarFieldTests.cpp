@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "image/DataKind.h"
-#include "processing/vlakna_prepocet_obrazu.h"
-#include "stars/StarField.h"
-#include "stars/StarSynth.h"
+#include "core/image/DataKind.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
+#include "core/stars/StarField.h"
+#include "core/stars/StarSynth.h"
 
 namespace nebulka {
 namespace {

@@ -1,9 +1,9 @@
-#include "stars/Background.h"
+#include "core/stars/Background.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "processing/ParallelJob.h"
+#include "core/processing/ParallelJob.h"
 
 namespace nebulka::stars {
 

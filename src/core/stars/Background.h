@@ -5,8 +5,8 @@
 // star or a nebula fills, and a bilinear surface between the cells' centres.
 #include <vector>
 
-#include "processing/vlakna_prepocet_obrazu.h"
-#include "stars/WorkImage.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
+#include "core/stars/WorkImage.h"
 
 namespace nebulka::stars {
 

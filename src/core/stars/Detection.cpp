@@ -1,11 +1,11 @@
-#include "stars/Detection.h"
+#include "core/stars/Detection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
-#include "processing/ParallelJob.h"
+#include "core/processing/ParallelJob.h"
 
 namespace nebulka::stars {
 

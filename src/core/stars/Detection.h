@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "processing/vlakna_prepocet_obrazu.h"
-#include "stars/Background.h"
-#include "stars/WorkImage.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
+#include "core/stars/Background.h"
+#include "core/stars/WorkImage.h"
 
 namespace nebulka::stars {
 

@@ -1,4 +1,4 @@
-#include "stars/Measure.h"
+#include "core/stars/Measure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,11 @@
 // roundness and SNR. In the measured picture's pixels.
 #include <vector>
 
-#include "stars/Background.h"
-#include "stars/Detection.h"
-#include "stars/PsfFit.h"
-#include "stars/StarField.h"
-#include "stars/WorkImage.h"
+#include "core/stars/Background.h"
+#include "core/stars/Detection.h"
+#include "core/stars/PsfFit.h"
+#include "core/stars/StarField.h"
+#include "core/stars/WorkImage.h"
 
 namespace nebulka::stars {
 

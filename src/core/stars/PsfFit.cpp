@@ -1,4 +1,4 @@
-#include "stars/PsfFit.h"
+#include "core/stars/PsfFit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
-#include "stars/StarField.h"
+#include "core/stars/StarField.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
-#include "processing/ParallelJob.h"
-#include "stars/Background.h"
-#include "stars/Detection.h"
-#include "stars/Measure.h"
-#include "stars/WorkImage.h"
+#include "core/processing/ParallelJob.h"
+#include "core/stars/Background.h"
+#include "core/stars/Detection.h"
+#include "core/stars/Measure.h"
+#include "core/stars/WorkImage.h"
 
 namespace nebulka {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageModel.h"
-#include "processing/vlakna_prepocet_obrazu.h"
+#include "core/image/ImageModel.h"
+#include "core/processing/vlakna_prepocet_obrazu.h"
 
 namespace nebulka {
 

@@ -1,4 +1,4 @@
-#include "stars/StarSynth.h"
+#include "core/stars/StarSynth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "stars/WorkImage.h"
+#include "core/stars/WorkImage.h"
 
 #include <limits>
 
-#include "image/DataKindDispatch.h"
+#include "core/image/DataKindDispatch.h"
 
 namespace nebulka::stars {
 

@@ -79,15 +79,6 @@ struct SampleKey<double> {
 template <class T>
 constexpr bool kMayBeNaN = !std::numeric_limits<T>::is_integer;
 
-// Runs job(part, parts) on every worker of the pool, or once on this thread.
-template <class F>
-void RunParts(RecomputePool* pool, F&& job) {
-    if (pool) {
-        RunOnPool(*pool, job);
-    } else {
-        job(0, 1);
-    }
-}
 
 struct ChannelResult {
     bool Valid = false;
@@ -113,7 +104,7 @@ ChannelResult ChannelStats(const T* samples, std::size_t pixels, int channel, Re
     std::vector<std::vector<std::uint32_t>> partLocal(std::size_t(parts), std::vector<std::uint32_t>(kBuckets, 0));
 
     // Pass 1: the bucket counts (and, for wide keys, the extremes) of each part.
-    RunParts(pool, [&](int part, int partCount) {
+    RunOnPoolOrHere(pool, [&](int part, int partCount) {
         const PartRange r = SplitRange(pixels, part, partCount);
         std::vector<std::uint32_t>& local = partLocal[std::size_t(part)];
         std::uint64_t* counts = partCounts[std::size_t(part)].data();
@@ -199,7 +190,7 @@ ChannelResult ChannelStats(const T* samples, std::size_t pixels, int channel, Re
                 offset[std::size_t(p)] + pc[bucketLo] + (bucketHi != bucketLo ? pc[bucketHi] : 0);
         }
         std::vector<Key> middle(offset.back());
-        RunParts(pool, [&](int part, int partCount) {
+        RunOnPoolOrHere(pool, [&](int part, int partCount) {
             const PartRange r = SplitRange(pixels, part, partCount);
             Key* o = middle.data() + offset[std::size_t(part)];
             const T* p = samples + r.Begin * Channels + std::size_t(channel);

@@ -27,6 +27,13 @@ void RunOnPool(RecomputePool& pool, F&& job) {
     }
 }
 
+/// RunOnPool on `pool`, or job(0, 1) on this thread when there is none.
+template <class F>
+void RunOnPoolOrHere(RecomputePool* pool, F&& job) {
+    if (pool) RunOnPool(*pool, job);
+    else job(0, 1);
+}
+
 /// The part [begin, end) of `total` items that part `part` of `parts` handles
 /// (equal parts; the last one takes the remainder).
 struct PartRange {

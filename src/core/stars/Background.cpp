@@ -9,21 +9,6 @@ namespace nebulka::stars {
 
 namespace {
 
-template <class F>
-void RunParts(RecomputePool* pool, F&& job) {
-    if (pool) RunOnPool(*pool, job);
-    else job(0, 1);
-}
-
-double MedianOf(std::vector<double> v) {
-    if (v.empty()) return 0;
-    const std::size_t h = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(h), v.end());
-    if (v.size() % 2) return v[h];
-    const double hi = v[h];
-    return (*std::max_element(v.begin(), v.begin() + std::ptrdiff_t(h)) + hi) * 0.5;
-}
-
 // Cell boundaries: `cells` parts of `n` as even as whole pixels allow.
 int Edge(int n, int cells, int i) { return int(std::int64_t(n) * i / cells); }
 
@@ -75,7 +60,7 @@ TBackground EstimateBackground(const TWorkImage& image, RecomputePool* pool, int
     std::vector<std::vector<float>> rowBuf(std::size_t(parts), std::vector<float>(std::size_t(maxCellW) + 2));
     std::vector<std::vector<float>> values(std::size_t(parts),
                                            std::vector<float>(std::size_t(maxCellW) * std::size_t(maxCellH)));
-    RunParts(pool, [&](int part, int partCount) {
+    RunOnPoolOrHere(pool, [&](int part, int partCount) {
         const PartRange r = SplitRange(cells, part, partCount);
         float* row = rowBuf[std::size_t(part)].data();
         float* val = values[std::size_t(part)].data();
@@ -110,7 +95,7 @@ TBackground EstimateBackground(const TWorkImage& image, RecomputePool* pool, int
             goodSigma.push_back(sigma[c]);
         }
     if (good.empty()) return bg;
-    const double fill = MedianOf(good);
+    const double fill = MedianOfValues(good);
     for (std::size_t c = 0; c < cells; ++c)
         if (!valid[c]) level[c] = float(fill);
     // 3 x 3 median filter of the levels. Beyond the grid's edge a level is
@@ -142,14 +127,14 @@ TBackground EstimateBackground(const TWorkImage& image, RecomputePool* pool, int
             around.clear();
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) around.push_back(L(cx + dx, cy + dy));
-            bg.Level[std::size_t(cy) * nx + cx] = float(MedianOf(around));
+            bg.Level[std::size_t(cy) * nx + cx] = float(MedianOfValues(around));
         }
     bg.CentreX.resize(std::size_t(nx));
     bg.CentreY.resize(std::size_t(ny));
     for (int i = 0; i < nx; ++i) bg.CentreX[std::size_t(i)] = (Edge(w, nx, i) + Edge(w, nx, i + 1) - 1) * 0.5;
     for (int i = 0; i < ny; ++i) bg.CentreY[std::size_t(i)] = (Edge(h, ny, i) + Edge(h, ny, i + 1) - 1) * 0.5;
-    bg.Median = MedianOf(std::vector<double>(bg.Level.begin(), bg.Level.end()));
-    bg.Noise = MedianOf(goodSigma);
+    bg.Median = MedianOfValues(std::vector<double>(bg.Level.begin(), bg.Level.end()));
+    bg.Noise = MedianOfValues(goodSigma);
     bg.Valid = true;
     return bg;
 }

@@ -17,12 +17,6 @@ struct TRun {
     float Peak;
 };
 
-template <class F>
-void RunParts(RecomputePool* pool, F&& job) {
-    if (pool) RunOnPool(*pool, job);
-    else job(0, 1);
-}
-
 int Find(std::vector<int>& parent, int i) {
     while (parent[std::size_t(i)] != i) {
         parent[std::size_t(i)] = parent[std::size_t(parent[std::size_t(i)])];
@@ -64,7 +58,7 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
     std::vector<std::uint8_t> overflow(std::size_t(parts), 0);
     for (auto& r : runs) r.reserve(std::min<std::size_t>(maxRuns, 4096));
 
-    RunParts(pool, [&](int part, int partCount) {
+    RunOnPoolOrHere(pool, [&](int part, int partCount) {
         const PartRange band = SplitRange(std::size_t(h), part, partCount);
         const int y0 = int(band.Begin), y1 = int(band.End);
         if (y0 >= y1) return;

@@ -17,21 +17,6 @@ namespace {
 
 using namespace stars;
 
-template <class F>
-void RunParts(RecomputePool* pool, F&& job) {
-    if (pool) RunOnPool(*pool, job);
-    else job(0, 1);
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    const std::size_t h = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(h), v.end());
-    if (v.size() % 2) return v[h];
-    const double hi = v[h];
-    return (*std::max_element(v.begin(), v.begin() + std::ptrdiff_t(h)) + hi) * 0.5;
-}
-
 constexpr double kSmallFilterSigma = 1.0;
 constexpr int kMinArea = 3;
 constexpr std::size_t kSample = 20;
@@ -56,7 +41,7 @@ void ChooseModel(const TWorkImage& image, const TBackground& bg, const TDetectio
     std::vector<Pair> pairs(order.size());
     const int parts = pool ? pool->Count() : 1;
     std::vector<TMeasureScratch> scratch(static_cast<std::size_t>(parts));
-    RunParts(pool, [&](int part, int partCount) {
+    RunOnPoolOrHere(pool, [&](int part, int partCount) {
         const PartRange r = SplitRange(order.size(), part, partCount);
         for (std::size_t i = r.Begin; i < r.End; ++i) {
             const TRegion& reg = det.Regions[order[i]];
@@ -85,15 +70,15 @@ void ChooseModel(const TWorkImage& image, const TBackground& bg, const TDetectio
         moffatFwhm.push_back(p.FwhmM);
     }
     if (betas.empty()) return;
-    const double beta = Median(betas);
+    const double beta = MedianOfValues(betas);
     // Moffat when its wings explain clearly more than the noise does.
     const double noise2 = std::max(setup.Noise * setup.Noise, 1e-300);
     if ((chiG - chiM) / noise2 > 10.0 * double(betas.size()) && beta < 10) {
         setup.Moffat = true;
         setup.Beta = beta;
-        setup.FrameFwhm = Median(moffatFwhm);
+        setup.FrameFwhm = MedianOfValues(moffatFwhm);
     } else {
-        setup.FrameFwhm = Median(gaussFwhm);
+        setup.FrameFwhm = MedianOfValues(gaussFwhm);
     }
 }
 
@@ -140,7 +125,7 @@ TFrameStars MeasureStars(std::int32_t dataKind, std::uint32_t width, std::uint32
             s.Smooth.reserve(81 * 81);
             s.Radial.reserve(81 * 81);
         }
-        RunParts(pool, [&](int part, int partCount) {
+        RunOnPoolOrHere(pool, [&](int part, int partCount) {
             const PartRange r = SplitRange(n, part, partCount);
             for (std::size_t i = r.Begin; i < r.End; ++i)
                 found[i] = MeasureRegion(image, bg, det.Regions[i], setup, scratch[std::size_t(part)]);
@@ -173,8 +158,8 @@ TFrameStars MeasureStars(std::int32_t dataKind, std::uint32_t width, std::uint32
         }
         out.Detected = std::int64_t(n);
         out.Count = std::int64_t(hfr.size());
-        out.Hfr = Median(hfr);
-        out.Fwhm = Median(fwhm);
+        out.Hfr = MedianOfValues(hfr);
+        out.Fwhm = MedianOfValues(fwhm);
         // The eccentricity of the mean shape, the stars weighted by SNR^2
         // (their shape's inverse variance): noise makes every single round
         // star look a little elongated, the mean of the components does not.

@@ -3,9 +3,22 @@
 // samples' units (the mean of R, G and B for colour kinds, the mean of each
 // 2 x 2 cell for mosaics), NaN for a blank sample. Read a row at a time, so
 // nothing of the frame is copied.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace nebulka::stars {
+
+/// The median of `v` (the mean of the two middle values for an even count; 0 when empty).
+inline double MedianOfValues(std::vector<double> v) {
+    if (v.empty()) return 0;
+    const std::size_t h = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(h), v.end());
+    if (v.size() % 2) return v[h];
+    const double hi = v[h];
+    return (*std::max_element(v.begin(), v.begin() + std::ptrdiff_t(h)) + hi) * 0.5;
+}
 
 class TWorkImage {
 public:

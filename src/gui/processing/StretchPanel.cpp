@@ -30,6 +30,15 @@
 namespace nebulka {
 
 namespace {
+/// The midtones field, whose edit field takes the double click that resets it.
+class MidtonesBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QLineEdit* Editor() const { return lineEdit(); }
+};
+}  // namespace
+
+namespace {
 QToolButton* ArrowButton(const char* name, Qt::ArrowType dir, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -100,7 +109,8 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     fseGamma->setValue(2.2);
     // The midtones value: shown after every stretch, set by hand, reset by a double click.
     lbl_StredniTony = Named(new QLabel(this), "lbl_StredniTony");
-    fseStredniTony = Named(new QDoubleSpinBox(this), "fseStredniTony");
+    auto* midtones = new MidtonesBox(this);
+    fseStredniTony = Named(static_cast<QDoubleSpinBox*>(midtones), "fseStredniTony");
     fseStredniTony->setDecimals(5);
     fseStredniTony->setRange(kMidtonesMin, kMidtonesMax);
     fseStredniTony->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
@@ -108,7 +118,7 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     fseStredniTony->setKeyboardTracking(false);  // applied on Enter, on leaving the field, by the arrows
     for (QObject* o : {static_cast<QObject*>(lbl_StredniTony), static_cast<QObject*>(fseStredniTony)})
         o->installEventFilter(this);
-    if (QLineEdit* edit = fseStredniTony->findChild<QLineEdit*>()) edit->installEventFilter(this);
+    midtones->Editor()->installEventFilter(this);
     connect(fseStredniTony, &QDoubleSpinBox::valueChanged, this, [this](double m) {
         midtones_ = m;
         ShowMarkers();

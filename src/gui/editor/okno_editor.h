@@ -54,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The answers of the dialog's questions (Yes, No).
+    static constexpr int kAnswerYes = 6, kAnswerNo = 7;
     bool FormCloseQuery();
     void ZobrazHlavicku(int index);
     void PaintRow(int row);

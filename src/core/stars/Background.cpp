@@ -70,7 +70,7 @@ TBackground EstimateBackground(const TWorkImage& image, RecomputePool* pool, int
             const int y0 = Edge(h, ny, cy), y1 = Edge(h, ny, cy + 1);
             // About 512 samples of a large cell: every stepY-th row, every
             // (2 stepY)-th pixel of a row, staggered from row to row.
-            const int stepY = std::max(1, int(std::sqrt(double(x1 - x0) * (y1 - y0) / 1024.0)));
+            const int stepY = std::max(1, int(std::lround(std::sqrt(double(x1 - x0) * (y1 - y0) / 1024.0))));
             const int stepX = stepY == 1 ? 1 : 2 * stepY;
             std::size_t n = 0, seen = 0;
             for (int y = y0; y < y1; y += stepY) {

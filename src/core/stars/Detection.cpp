@@ -80,13 +80,21 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
             bg.Row(yy, back);
             // Only the band's own rows count towards the maximum.
             const bool own = yy >= y0 && yy < y1;
+            // Branch-free, so that the compiler runs these loops on vectors:
+            // |v| <= max is false for NaN and the infinities.
+            constexpr float kBig = std::numeric_limits<float>::max();
             if (own) {
                 float m = -std::numeric_limits<float>::infinity();
-                for (int x = 0; x < w; ++x)
-                    if (std::isfinite(raw[x])) m = std::max(m, raw[x]);
+                for (int x = 0; x < w; ++x) {
+                    const float v = raw[x];
+                    m = std::fabs(v) <= kBig && v > m ? v : m;
+                }
                 mx = std::max(mx, double(m));
             }
-            for (int x = 0; x < w; ++x) raw[x] = std::isfinite(raw[x]) ? raw[x] - back[x] : 0.0f;
+            for (int x = 0; x < w; ++x) {
+                const float v = raw[x];
+                raw[x] = std::fabs(v) <= kBig ? v - back[x] : 0.0f;
+            }
             // Edges with the bounds checked, the inside without.
             const float* k0 = kern.data() + rad;
             const auto edge = [&](int x) {
@@ -115,7 +123,14 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
             }
             for (int x = 0; x < w;) {
                 if (!(sm[x] > thr)) {
-                    ++x;
+                    // Most of a row is sky: skip it eight pixels at a time.
+                    while (x + 8 <= w) {
+                        bool any = false;
+                        for (int i = 0; i < 8; ++i) any |= sm[x + i] > thr;
+                        if (any) break;
+                        x += 8;
+                    }
+                    while (x < w && !(sm[x] > thr)) ++x;
                     continue;
                 }
                 TRun r{y, x, x, x, sm[x]};

@@ -96,26 +96,34 @@ bool Solve(double m[kMaxParams][kMaxParams], const double* b, double* x, int n) 
     return true;
 }
 
-// Sum of squared residuals at v, with J^T J (lower half) and J^T r.
-double Accumulate(const std::vector<TCutPixel>& pixels, const double* v, bool moffat, int np,
-                  double jtj[kMaxParams][kMaxParams], double* jtr) {
-    for (int i = 0; i < np; ++i) {
-        jtr[i] = 0;
-        for (int j = 0; j <= i; ++j) jtj[i][j] = 0;
-    }
+// Sum of squared residuals at v, with J^T J (lower half) and J^T r. The
+// parameter count and the profile are compile-time here, so that the sums
+// unroll fully.
+template <int NP, bool Moffat>
+double AccumulateFixed(const std::vector<TCutPixel>& pixels, const double* v, double jtj[kMaxParams][kMaxParams],
+                       double* jtr) {
+    double sr[NP] = {}, sjj[NP][NP] = {};
     double chi = 0;
     double jac[kMaxParams];
     for (const TCutPixel& p : pixels) {
-        const double r = p.V - Model(v, moffat, p.X, p.Y, jac, np);
+        const double r = p.V - Model(v, Moffat, p.X, p.Y, jac, NP);
         chi += r * r;
-        for (int i = 0; i < np; ++i) {
-            jtr[i] += jac[i] * r;
-            for (int j = 0; j <= i; ++j) jtj[i][j] += jac[i] * jac[j];
+        for (int i = 0; i < NP; ++i) {
+            sr[i] += jac[i] * r;
+            for (int j = 0; j <= i; ++j) sjj[i][j] += jac[i] * jac[j];
         }
     }
-    for (int i = 0; i < np; ++i)
-        for (int j = 0; j < i; ++j) jtj[j][i] = jtj[i][j];
+    for (int i = 0; i < NP; ++i) {
+        jtr[i] = sr[i];
+        for (int j = 0; j <= i; ++j) jtj[i][j] = jtj[j][i] = sjj[i][j];
+    }
     return chi;
+}
+
+double Accumulate(const std::vector<TCutPixel>& pixels, const double* v, bool moffat, int np,
+                  double jtj[kMaxParams][kMaxParams], double* jtr) {
+    if (!moffat) return AccumulateFixed<7, false>(pixels, v, jtj, jtr);
+    return np > 7 ? AccumulateFixed<8, true>(pixels, v, jtj, jtr) : AccumulateFixed<7, true>(pixels, v, jtj, jtr);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/image/DataKind.h"
+
 namespace nebulka {
 
 /// The longest side a thumbnail is built with when no size is asked for.
@@ -98,7 +100,7 @@ inline bool ThumbnailRowsFlipped(const TStrukturaSouboru& slot, bool firstRowAtB
 /// pixels, rows top to bottom) into the slot, for a longest side of `edge`. Kinds 13, 15 and 18 give no
 /// samples (ThumbSize 0); kinds 12 and 14 are normalised by the extremes of
 /// the chosen values like the float kinds. Returns true when samples were made.
-bool ReduceToThumbnail(std::int32_t kind, const void* samples, std::uint32_t width, std::uint32_t height,
+bool ReduceToThumbnail(TDataKind kind, const void* samples, std::uint32_t width, std::uint32_t height,
                        TStrukturaSouboru& slot, std::uint32_t edge = kThumbnailEdge);
 
 /// What BuildThumbnail reports besides the slot.

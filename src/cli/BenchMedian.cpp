@@ -40,7 +40,7 @@ double PlainPass(RecomputePool& pool, const std::vector<T>& v) {
 }
 
 template <class T>
-void Measure(RecomputePool& pool, const char* what, std::int32_t kind, const std::vector<T>& v, std::uint32_t w,
+void Measure(RecomputePool& pool, const char* what, TDataKind kind, const std::vector<T>& v, std::uint32_t w,
              std::uint32_t h, int repeat) {
     double floor = 1e30, median = 1e30;
     long extraKb = -1;

@@ -216,7 +216,7 @@ TEST(Debayer, PatternCorrectionTable) {
     EXPECT_EQ(MosaicPatternOfRecompute(mpRGGB, 3, dkU8FitsShifted, {90, 0, 0}, 4, 4), mpGRBG);
     EXPECT_EQ(MosaicPatternOfRecompute(mpRGGB, 2, dkU16, {}, 4, 4), mpNone);  // camera raw
     for (std::int32_t kind : {1, 4, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17})
-        EXPECT_EQ(MosaicPatternOfRecompute(mpRGGB, 1, kind, {}, 4, 4), mpNone) << "kind " << kind;
+        EXPECT_EQ(MosaicPatternOfRecompute(mpRGGB, 1, TDataKind(kind), {}, 4, 4), mpNone) << "kind " << kind;
 }
 
 // Turning or mirroring the mosaic and debayering it with the corrected pattern

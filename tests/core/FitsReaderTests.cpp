@@ -60,7 +60,7 @@ struct ScaleCase {
     const char* bscale;  // card text; nullptr: no card
     const char* bzero;
     int planes;          // NAXIS3; 1 writes no NAXIS3 card
-    int kind;            // the kind the loader must report
+    TDataKind kind;      // the kind the loader must report
     bool unsigned64 = false;
 };
 

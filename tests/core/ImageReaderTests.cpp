@@ -53,7 +53,7 @@ struct Row {
     std::string Bytes;
     TLoadError OpenCode;
     std::uint32_t Width, Height;
-    std::int32_t Kind;
+    TDataKind Kind;
     std::int32_t RangeClass;
     std::int64_t Frames;
     const char* CardKey;                          ///< a card the header holds ("" for none)

@@ -20,7 +20,7 @@ namespace {
 
 /// An image of the kind with the given raw samples (one pixel per row of three, or w x h).
 template <class T>
-LoadedImage ImageOf(std::int32_t kind, std::uint32_t width, std::uint32_t height, std::vector<T> samples) {
+LoadedImage ImageOf(TDataKind kind, std::uint32_t width, std::uint32_t height, std::vector<T> samples) {
     LoadedImage image;
     image.DataKind = kind;
     image.ImageWidth = width;

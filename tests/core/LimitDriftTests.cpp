@@ -14,7 +14,7 @@ using namespace nebulka;
 
 namespace {
 
-LoadedImage SmallImage(std::int32_t kind) {
+LoadedImage SmallImage(TDataKind kind) {
     switch (RangeClassOfKind(kind)) {
         case 0: return test::MakeImage(kind, 8, 8, std::vector<std::uint8_t>(64, 40));
         case 1: return test::MakeImage(kind, 8, 8, std::vector<std::uint16_t>(64, 4000));
@@ -33,7 +33,7 @@ struct Start {
 TEST(LimitDrift, TwoThousandMixedLoadsKeepTheLimitsOfEachKind) {
     RecomputePool recompute("spust", "PrepocetDokoncen", 2);
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
-    const std::int32_t kinds[] = {dkU16, dkU8FitsShifted, dkF32, dkU16, dkU8, dkU32, dkF32, dkU16};
+    const TDataKind kinds[] = {dkU16, dkU8FitsShifted, dkF32, dkU16, dkU8, dkU32, dkF32, dkU16};
     const Start starts[] = {
         {"full scale", 0, 65535, 0},
         {"a stretch by hand", 1000, 30000, 0},

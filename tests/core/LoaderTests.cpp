@@ -43,14 +43,16 @@ TEST(ImageModel, KindProperties) {
     EXPECT_EQ(RangeClassOfKind(dkRawPreview8), 0);
     EXPECT_EQ(RangeClassOfKind(dkRawRgb16), 1);
     EXPECT_EQ(RangeClassOfKind(dkF32), 2);
-    for (int k : {1, 4, 6, 9, 11, 16, 17}) EXPECT_TRUE(IsColourKind(k)) << k;
-    for (int k : {0, 2, 3, 5, 7, 8, 10, 12, 14}) EXPECT_FALSE(IsColourKind(k)) << k;
+    for (TDataKind k : {dkU8Rgb, dkU16RgbShifted, dkU16Rgb, dkU32RgbShifted, dkF32Rgb, dkRawRgb16, dkRawPreview8})
+        EXPECT_TRUE(IsColourKind(k)) << k;
+    for (TDataKind k : {dkU8FitsShifted, dkU8, dkU16Shifted, dkU16, dkU32Shifted, dkU32, dkF32, dkI64, dkF64})
+        EXPECT_FALSE(IsColourKind(k)) << k;
     EXPECT_EQ(LoadErrorTextIndex(leCannotRead), 5);
     EXPECT_EQ(LoadErrorTextIndex(leExtendedData), 6);
 }
 
 TEST(ImageModel, DataKindTextInBothLanguages) {
-    struct Case { int kind; const char* cz; const char* en; };
+    struct Case { std::int32_t kind; const char* cz; const char* en; };
     const Case cases[] = {
         {0, "8 bit celočíselný", "8 bit integer"},        {1, "8 bit RGB celočíselný", "8 bit RGB integer"},
         {2, "8 bit celočíselný", "8 bit integer"},        {3, "16 bit celočíselný", "16 bit integer"},
@@ -64,7 +66,7 @@ TEST(ImageModel, DataKindTextInBothLanguages) {
         {18, "???", "???"},                                 {-1, "???", "???"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DataKindText(c.kind, 0), c.cz) << c.kind;
-        EXPECT_EQ(DataKindText(c.kind, 1), c.en) << c.kind;
+        EXPECT_EQ(DataKindText(TDataKind(c.kind), 0), c.cz) << c.kind;
+        EXPECT_EQ(DataKindText(TDataKind(c.kind), 1), c.en) << c.kind;
     }
 }

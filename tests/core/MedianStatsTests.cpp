@@ -42,7 +42,7 @@ std::vector<T> Channel(const std::vector<T>& interleaved, int channels, int c) {
 }
 
 template <class T>
-void ExpectStats(std::int32_t kind, const std::vector<T>& samples, RecomputePool* pool, const std::string& what) {
+void ExpectStats(TDataKind kind, const std::vector<T>& samples, RecomputePool* pool, const std::string& what) {
     SCOPED_TRACE(what);
     const int channels = IsColourKind(kind) ? 3 : 1;
     const auto width = std::uint32_t(samples.size() / std::size_t(channels));
@@ -76,12 +76,12 @@ void ExpectStats(std::int32_t kind, const std::vector<T>& samples, RecomputePool
 
 template <class T>
 struct KindsOf;
-template <> struct KindsOf<std::uint8_t> { static constexpr std::int32_t Mono = dkU8, Colour = dkU8Rgb; };
-template <> struct KindsOf<std::uint16_t> { static constexpr std::int32_t Mono = dkU16, Colour = dkRawRgb16; };
-template <> struct KindsOf<std::uint32_t> { static constexpr std::int32_t Mono = dkU32, Colour = dkU32RgbShifted; };
-template <> struct KindsOf<float> { static constexpr std::int32_t Mono = dkF32, Colour = dkF32Rgb; };
-template <> struct KindsOf<std::int64_t> { static constexpr std::int32_t Mono = dkI64, Colour = -1; };
-template <> struct KindsOf<double> { static constexpr std::int32_t Mono = dkF64, Colour = -1; };
+template <> struct KindsOf<std::uint8_t> { static constexpr TDataKind Mono = dkU8, Colour = dkU8Rgb; };
+template <> struct KindsOf<std::uint16_t> { static constexpr TDataKind Mono = dkU16, Colour = dkRawRgb16; };
+template <> struct KindsOf<std::uint32_t> { static constexpr TDataKind Mono = dkU32, Colour = dkU32RgbShifted; };
+template <> struct KindsOf<float> { static constexpr TDataKind Mono = dkF32, Colour = dkF32Rgb; };
+template <> struct KindsOf<std::int64_t> { static constexpr TDataKind Mono = dkI64, Colour = TDataKind(-1); };
+template <> struct KindsOf<double> { static constexpr TDataKind Mono = dkF64, Colour = TDataKind(-1); };
 
 template <class T>
 class MedianOfType : public ::testing::Test {};
@@ -160,8 +160,7 @@ TEST(MedianStats, KindsWithoutSamplesAndEmptyImagesGiveNoChannel) {
 }
 
 TEST(MedianStats, ProgressOncePerChannel) {
-    for (const std::int32_t kind : {std::int32_t(dkU16), std::int32_t(dkU16Rgb), std::int32_t(dkF32Rgb),
-                                    std::int32_t(dkI64), std::int32_t(dkRawPreview8)}) {
+    for (const TDataKind kind : {dkU16, dkU16Rgb, dkF32Rgb, dkI64, dkRawPreview8}) {
         SCOPED_TRACE(kind);
         const std::vector<double> buffer(64, 1.0);  // room for 3 samples of any type
         std::vector<std::pair<int, int>> calls;

@@ -14,7 +14,8 @@
 using namespace nebulka;
 
 TEST(DataKindDispatch, EveryKindGetsItsSampleType) {
-    for (std::int32_t kind = -1; kind <= 19; ++kind) {
+    for (std::int32_t k = -1; k <= 19; ++k) {
+        const TDataKind kind = TDataKind(k);
         int calls = 0;
         const int bytes = DispatchDataKind(kind, [&](auto tag) {
             using Tag = decltype(tag);

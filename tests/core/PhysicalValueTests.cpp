@@ -24,7 +24,7 @@ struct Case {
     std::vector<std::string> extraCards;
     std::string data;                 // big-endian samples, one row
     std::vector<double> physical;     // what the file means
-    std::int32_t kind;                // the kind the reader holds them as
+    TDataKind kind;                // the kind the reader holds them as
 };
 
 double HeldAt(const TLoadResult& r, std::size_t i) {

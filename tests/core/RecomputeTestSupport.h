@@ -20,7 +20,7 @@ inline RecomputePool& SharedPool(int workers) {
 /// A loaded image of `kind` holding a copy of `samples` (pixel-interleaved for
 /// colour kinds), width x height pixels.
 template <class T>
-LoadedImage MakeImage(std::int32_t kind, std::uint32_t width, std::uint32_t height, const std::vector<T>& samples) {
+LoadedImage MakeImage(TDataKind kind, std::uint32_t width, std::uint32_t height, const std::vector<T>& samples) {
     LoadedImage im;
     const std::size_t channels = IsColourKind(kind) ? 3 : 1;
     const std::size_t n = std::size_t(width) * height * channels;

@@ -31,7 +31,7 @@ std::vector<T> Noise(std::size_t n, double lo, double hi, std::uint32_t seed) {
 
 // Random samples over (a little beyond) the kind's range; float kinds get a
 // NaN and an infinity too.
-LoadedImage NoiseImage(std::int32_t kind, std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+LoadedImage NoiseImage(TDataKind kind, std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
     const std::size_t n = std::size_t(w) * h * (IsColourKind(kind) ? 3 : 1);
     switch (kind) {
         case dkU8FitsShifted: case dkU8: case dkU8Rgb: case dkRawPreview8:
@@ -56,12 +56,12 @@ LoadedImage NoiseImage(std::int32_t kind, std::uint32_t w, std::uint32_t h, std:
     }
 }
 
-const std::int32_t kKinds[] = {dkU8FitsShifted, dkU8,       dkU8Rgb,     dkRawPreview8,   dkU16Shifted, dkU16,
+const TDataKind kKinds[] = {dkU8FitsShifted, dkU8,       dkU8Rgb,     dkRawPreview8,   dkU16Shifted, dkU16,
                                dkU16RgbShifted, dkU16Rgb,   dkRawRgb16,  dkU32Shifted,    dkU32,        dkU32RgbShifted,
                                dkF32,           dkF32Rgb,   dkI64,       dkF64};
 
 // The same noise image in each document, stretched automatically.
-void AdoptStretched(std::initializer_list<ImageDocument*> documents, std::int32_t kind, std::uint32_t w,
+void AdoptStretched(std::initializer_list<ImageDocument*> documents, TDataKind kind, std::uint32_t w,
                     std::uint32_t h, std::uint32_t seed) {
     for (ImageDocument* doc : documents) {
         doc->Adopt(NoiseImage(kind, w, h, seed));
@@ -100,7 +100,7 @@ TEST(RecomputeReduced, SameAsRecomputeThenAveragingForEveryKind) {
     AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 2);
     std::uint32_t seed = 1;
     for (const Case& c : cases) {
-        for (std::int32_t kind : kKinds) {
+        for (TDataKind kind : kKinds) {
             SCOPED_TRACE("kind " + std::to_string(kind) + ", " + std::to_string(c.w) + "x" + std::to_string(c.h) +
                          " by " + std::to_string(c.step) + ", " + std::to_string(c.workers) + " workers" +
                          (c.gamma ? ", gamma" : "") + (c.inverted ? ", inverted" : "") + (c.unlinked ? ", unlinked" : ""));
@@ -180,7 +180,7 @@ TEST(RecomputeReduced, RefusesWhatItCannotDo) {
 
 TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
     struct Case {
-        std::int32_t kind;
+        TDataKind kind;
         std::uint32_t w, h, width;
         DisplaySettings settings;
     };
@@ -227,7 +227,7 @@ TEST(ImageDocument, RecomputeToWidthGivesTheFullChainsPicture) {
 // a pixel for a grey picture, and the document lets its samples go.
 TEST(ImageDocument, RenderAndReleaseGivesThePictureOfTheFullChain) {
     struct Case {
-        std::int32_t kind;
+        TDataKind kind;
         std::uint32_t w, h, width;
         DisplaySettings settings;
         bool grey;
@@ -290,7 +290,7 @@ TEST(ImageDocument, RenderAndReleaseGivesThePictureOfTheFullChain) {
 // export, 100 % view) and the navigator come out as the full chain makes them.
 TEST(ImageDocument, ViewStepRecomputeGivesTheFullChainsPictures) {
     struct Case {
-        std::int32_t kind;
+        TDataKind kind;
         std::uint32_t w, h;
         int step;
         DisplaySettings settings;

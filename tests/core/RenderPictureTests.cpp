@@ -188,7 +188,7 @@ TEST(RenderPicture, OneBytePicturesWriteTheSameFiles) {
 
 TEST(ImageDocument, GreyPicturesMakeOneChannelJpegs) {
     struct Case {
-        std::int32_t kind;
+        TDataKind kind;
         std::uint32_t width;  // of the picture written; 0: the image's own
         std::int32_t bayer;
         bool grey;

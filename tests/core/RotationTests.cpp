@@ -28,7 +28,7 @@ const char* Name(Step s) {
 }
 
 // An image whose every element has different bytes, so any misplaced byte shows.
-LoadedImage MakeImage(std::int32_t kind, std::uint32_t w, std::uint32_t h) {
+LoadedImage MakeImage(TDataKind kind, std::uint32_t w, std::uint32_t h) {
     LoadedImage img;
     const std::size_t es = static_cast<std::size_t>(OrientationElementSize(kind));
     const std::size_t bytes = std::size_t{w} * h * es;
@@ -67,7 +67,9 @@ std::vector<std::uint8_t> Reference(const std::vector<std::uint8_t>& old, std::s
     return out;
 }
 
-const std::int32_t kKindsWithSamples[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17};
+const TDataKind kKindsWithSamples[] = {dkU8FitsShifted, dkU8Rgb, dkU8, dkU16Shifted, dkU16RgbShifted, dkU16,
+                                       dkU16Rgb, dkU32Shifted, dkU32, dkU32RgbShifted, dkF32, dkF32Rgb,
+                                       dkI64, dkF64, dkRawRgb16, dkRawPreview8};
 
 }  // namespace
 
@@ -75,7 +77,7 @@ TEST(Rotation, EveryStepOnEveryKindMatchesIndexArithmetic) {
     struct Size { std::uint32_t w, h; };
     // Non-square, odd sides, single rows and columns, and sizes spanning several tiles.
     const Size sizes[] = {{5, 3}, {4, 6}, {1, 4}, {4, 1}, {1, 1}, {130, 67}};
-    for (std::int32_t kind : kKindsWithSamples)
+    for (TDataKind kind : kKindsWithSamples)
         for (const Size sz : sizes)
             for (Step s : kAllSteps) {
                 LoadedImage img = MakeImage(kind, sz.w, sz.h);
@@ -93,7 +95,7 @@ TEST(Rotation, EveryStepOnEveryKindMatchesIndexArithmetic) {
 TEST(Rotation, ElementSizesOfTheKinds) {
     const int expected[] = {1, 3, 1, 2, 6, 2, 6, 4, 4, 12, 4, 12, 8, 0, 8, 10, 6, 3, 0};
     for (std::int32_t kind = 0; kind <= 18; ++kind)
-        EXPECT_EQ(OrientationElementSize(kind), expected[kind]) << "kind " << kind;
+        EXPECT_EQ(OrientationElementSize(TDataKind(kind)), expected[kind]) << "kind " << kind;
 }
 
 TEST(Rotation, InversesRestoreTheBuffer) {
@@ -108,7 +110,7 @@ TEST(Rotation, InversesRestoreTheBuffer) {
     };
     for (std::int32_t kind : {0, 4, 9, 14})
         for (const auto& c : cases) {
-            LoadedImage img = MakeImage(kind, 7, 4);
+            LoadedImage img = MakeImage(TDataKind(kind), 7, 4);
             const auto original = Bytes(img);
             for (Step s : c.steps) ASSERT_TRUE(ApplyStep(img, s));
             EXPECT_EQ(img.ImageWidth, 7u);

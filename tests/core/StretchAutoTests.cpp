@@ -111,7 +111,7 @@ TEST(AutoStretch, WholeRunOnAnImageResetsTheScaleAndSetsPositions) {
 // sample units; the picture then shows the whole spread instead of white.
 TEST(AutoStretch, WideIntegerFramesOfSmallRange) {
     struct Case {
-        std::int32_t kind;
+        TDataKind kind;
         std::uint32_t base;
     };
     const Case cases[] = {{dkU32, 0}, {dkU32Shifted, 3000000000u}, {dkU32RgbShifted, 70000}};
@@ -238,7 +238,7 @@ TEST(LimitState, AdoptingTheRangeOfALoadedImage) {
         l.UpperMax = c.upperMax;
         l.LowerMax = c.upperMax - 1;
         l.CustomLimitSet = c.custom;
-        AdoptRange(l, StretchMode::Remember, c.operation, c.kind);
+        AdoptRange(l, StretchMode::Remember, c.operation, TDataKind(c.kind));
         EXPECT_EQ(l.Lower, c.wantLower) << c.name;
         EXPECT_EQ(l.Upper, c.wantUpper) << c.name;
         EXPECT_EQ(l.UpperMax, c.wantUpperMax) << c.name;
@@ -248,7 +248,7 @@ TEST(LimitState, AdoptingTheRangeOfALoadedImage) {
     LimitState l;
     l.Lower = 5;
     l.Upper = 9;
-    AdoptRange8Bit(l, StretchMode::DontRemember, 3);
+    AdoptRange8Bit(l, StretchMode::DontRemember, dkU16Shifted);
     EXPECT_EQ(l.Lower, 0);
     EXPECT_EQ(l.Upper, 255);
     EXPECT_EQ(l.UpperMax, 255);

@@ -124,7 +124,7 @@ const LimitCase kLimitCases[] = {
 // Runs Recompute on `samples` for every limit case, gamma and inversion and
 // compares pixels and histograms with the reference.
 template <class T>
-void CheckKind(int kind, const std::vector<T>& samples, std::uint32_t width, std::uint32_t height) {
+void CheckKind(TDataKind kind, const std::vector<T>& samples, std::uint32_t width, std::uint32_t height) {
     const bool colour = IsColourKind(kind);
     const std::size_t channels = colour ? 3 : 1;
     ASSERT_EQ(samples.size(), std::size_t(width) * height * channels);
@@ -225,20 +225,20 @@ std::vector<T> RandomSamples(std::size_t n, double lo, double hi, double full, s
 constexpr std::uint32_t kW = 37, kH = 11;  // 407 pixels, rows not a multiple of the workers
 
 TEST(StretchMapping, EightBitKinds) {
-    for (int kind : {0, 2}) CheckKind(kind, RandomSamples<std::uint8_t>(kW * kH, 0, 255, 255, kind), kW, kH);
-    for (int kind : {1, 17}) CheckKind(kind, RandomSamples<std::uint8_t>(3 * kW * kH, 0, 255, 255, kind), kW, kH);
+    for (int kind : {0, 2}) CheckKind(TDataKind(kind), RandomSamples<std::uint8_t>(kW * kH, 0, 255, 255, kind), kW, kH);
+    for (int kind : {1, 17}) CheckKind(TDataKind(kind), RandomSamples<std::uint8_t>(3 * kW * kH, 0, 255, 255, kind), kW, kH);
 }
 
 TEST(StretchMapping, SixteenBitKinds) {
-    for (int kind : {3, 5}) CheckKind(kind, RandomSamples<std::uint16_t>(kW * kH, 0, 65535, 65535, kind), kW, kH);
+    for (int kind : {3, 5}) CheckKind(TDataKind(kind), RandomSamples<std::uint16_t>(kW * kH, 0, 65535, 65535, kind), kW, kH);
     for (int kind : {4, 6, 16})
-        CheckKind(kind, RandomSamples<std::uint16_t>(3 * kW * kH, 0, 65535, 65535, kind), kW, kH);
+        CheckKind(TDataKind(kind), RandomSamples<std::uint16_t>(3 * kW * kH, 0, 65535, 65535, kind), kW, kH);
 }
 
 TEST(StretchMapping, ThirtyTwoBitKinds) {
     const double full = 4294967295.0;
-    for (int kind : {7, 8}) CheckKind(kind, RandomSamples<std::uint32_t>(kW * kH, 0, full, full, kind), kW, kH);
-    CheckKind(9, RandomSamples<std::uint32_t>(3 * kW * kH, 0, full, full, 9), kW, kH);
+    for (int kind : {7, 8}) CheckKind(TDataKind(kind), RandomSamples<std::uint32_t>(kW * kH, 0, full, full, kind), kW, kH);
+    CheckKind(dkU32RgbShifted, RandomSamples<std::uint32_t>(3 * kW * kH, 0, full, full, 9), kW, kH);
 }
 
 TEST(StretchMapping, FloatKindsIncludingNonFiniteAndOutOfRange) {
@@ -251,7 +251,7 @@ TEST(StretchMapping, FloatKindsIncludingNonFiniteAndOutOfRange) {
                                -std::numeric_limits<float>::infinity(), 0.5f, -0.5f, 4294967296.0f, 1e30f, -1e30f,
                                std::nextafter(float(full * 0.2), 0.0f), std::nextafter(float(full * 0.6), 1e10f)};
         for (std::size_t i = 0; i < std::size(extra); ++i) s[40 + 7 * i] = extra[i];
-        CheckKind(kind, s, kW, kH);
+        CheckKind(TDataKind(kind), s, kW, kH);
     }
 }
 
@@ -259,12 +259,12 @@ TEST(StretchMapping, SixtyFourBitKindsAreNormalisedIntoTheWideRange) {
     auto ints = RandomSamples<std::int64_t>(kW * kH, -40000, 200000, 0, 12);
     ints[3] = -40000;
     ints[4] = 200000;
-    CheckKind(12, ints, kW, kH);
+    CheckKind(dkI64, ints, kW, kH);
     auto doubles = RandomSamples<double>(kW * kH, -1.0, 3.0, 0, 14);
     for (std::size_t i = 0; i < doubles.size(); ++i) doubles[i] += 0.001 * double(i % 997);  // fractions
     doubles[5] = std::numeric_limits<double>::quiet_NaN();
     doubles[6] = std::numeric_limits<double>::infinity();
-    CheckKind(14, doubles, kW, kH);
+    CheckKind(dkF64, doubles, kW, kH);
 }
 
 TEST(StretchMapping, NamedEdgeCases) {

@@ -347,7 +347,7 @@ TEST(Thumbnail, BuildFromTheFileEqualsTheReductionOfTheLoadedImage) {
     struct File {
         const char* name;
         std::string bytes;
-        std::int32_t kind;
+        TDataKind kind;
     };
     const File files[] = {
         {"u16.fits", FitsFile(16, 1000, 900, 0, BigEndianBytes(values16(1000, 900, 1)), {FitsCard("BZERO", "32768")}),

@@ -53,7 +53,7 @@ constexpr std::uint32_t kCast[3] = {47 * 256, 28 * 256, 12 * 256};
 
 /// The cast frame in kind `kind` (colour kinds: R, G, B per pixel; mosaic
 /// kinds: one sample per pixel, the channel of its RGGB site).
-LoadedImage CastFrame(std::int32_t kind, const std::uint32_t background[3] = kCast) {
+LoadedImage CastFrame(TDataKind kind, const std::uint32_t background[3] = kCast) {
     const bool colour = IsColourKind(kind);
     const std::size_t n = std::size_t(kW) * kH * (colour ? 3 : 1);
     auto value = [&](std::size_t i) {
@@ -136,7 +136,7 @@ std::uint64_t HashOf(const Picture& p) {
 
 struct GoldenCase {
     const char* name;
-    std::int32_t kind;
+    TDataKind kind;
     std::int32_t pattern;
     bool superpixel;
     Stretching how;
@@ -216,7 +216,7 @@ std::string LevelsText(const std::array<double, 3>& l) {
 
 TEST(UnlinkedStretch, CastOfTheSkyTakenOutOnlyWhenUnlinked) {
     struct Case {
-        std::int32_t kind;
+        TDataKind kind;
         std::int32_t pattern;
     };
     const Case cases[] = {
@@ -305,7 +305,7 @@ TEST(UnlinkedStretch, EachChannelMappedAsALinkedPictureWithItsLimits) {
     // linked picture made with channel c's limits and curve, gamma and
     // inversion included; the slider moves every channel alike.
     RecomputePool& pool = SharedPool(3);
-    for (std::int32_t kind : {dkU8Rgb, dkRawPreview8, dkU16RgbShifted, dkRawRgb16, dkU32RgbShifted, dkF32Rgb})
+    for (TDataKind kind : {dkU8Rgb, dkRawPreview8, dkU16RgbShifted, dkRawRgb16, dkU32RgbShifted, dkF32Rgb})
         for (bool gammaInverted : {false, true}) {
             SCOPED_TRACE("kind " + std::to_string(kind) + (gammaInverted ? ", gamma, inverted" : ""));
             const LoadedImage image = CastFrame(kind);
@@ -343,7 +343,7 @@ TEST(UnlinkedStretch, EachChannelMappedAsALinkedPictureWithItsLimits) {
 
 TEST(UnlinkedStretch, GreyFrameIgnoresTheOption) {
     RecomputePool& pool = SharedPool(2);
-    for (std::int32_t kind : {dkU16, dkF32, dkU8})
+    for (TDataKind kind : {dkU16, dkF32, dkU8})
     for (Stretching how : {Stretching::Percentiles, Stretching::Midtones}) {
         SCOPED_TRACE("kind " + std::to_string(kind));
         const LoadedImage image = CastFrame(kind);

@@ -5,7 +5,7 @@
 
 namespace nebulka {
 
-std::string DataKindText(std::int32_t kind, int language) {
+std::string DataKindText(TDataKind kind, int language) {
     const char* prefix = nullptr;
     bool floating = false;
     switch (kind) {

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "core/image/DataKind.h"
+
 namespace nebulka {
 
 /// The data-kind words of the status bar: "16 bit " + the language's word for
 /// integer or float samples ("celočíselný"/"integer", "desetinný"/"float");
 /// "???" for dkUnknown and anything unknown.
-std::string DataKindText(std::int32_t kind, int language);
+std::string DataKindText(TDataKind kind, int language);
 
 /// Index of the language text (a TextId) that describes a load error
 /// (TLoadError); 0 for none.

@@ -2,7 +2,7 @@
 
 namespace nebulka {
 
-bool IsColourKind(std::int32_t kind) {
+bool IsColourKind(TDataKind kind) {
     switch (kind) {
         case dkU8Rgb: case dkU16RgbShifted: case dkU16Rgb: case dkU32RgbShifted: case dkF32Rgb:
         case dkRawRgb16: case dkRawPreview8:
@@ -11,7 +11,7 @@ bool IsColourKind(std::int32_t kind) {
     }
 }
 
-int BytesPerSample(std::int32_t kind) {
+int BytesPerSample(TDataKind kind) {
     switch (kind) {
         case dkU8FitsShifted: case dkU8Rgb: case dkU8: case dkRawPreview8: return 1;
         case dkU16Shifted: case dkU16RgbShifted: case dkU16: case dkU16Rgb: case dkRawRgb16: return 2;
@@ -21,9 +21,9 @@ int BytesPerSample(std::int32_t kind) {
     }
 }
 
-int BytesPerPixel(std::int32_t kind) { return BytesPerSample(kind) * (IsColourKind(kind) ? 3 : 1); }
+int BytesPerPixel(TDataKind kind) { return BytesPerSample(kind) * (IsColourKind(kind) ? 3 : 1); }
 
-int RangeClassOfKind(std::int32_t kind) {
+int RangeClassOfKind(TDataKind kind) {
     switch (kind) {
         case dkU8FitsShifted: case dkU8Rgb: case dkU8: case dkRawPreview8: return 0;
         case dkU16Shifted: case dkU16RgbShifted: case dkU16: case dkU16Rgb: case dkRawRgb16: return 1;

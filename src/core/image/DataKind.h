@@ -32,13 +32,13 @@ enum TDataKind : std::int32_t {
 };
 
 /// True for the kinds whose samples are pixel-interleaved R, G, B.
-bool IsColourKind(std::int32_t kind);
+bool IsColourKind(TDataKind kind);
 /// Bytes of one sample (one channel) of the kind; 0 for kinds without samples.
-int BytesPerSample(std::int32_t kind);
+int BytesPerSample(TDataKind kind);
 /// Bytes of one pixel (all channels) of the kind.
-int BytesPerPixel(std::int32_t kind);
+int BytesPerPixel(TDataKind kind);
 /// 0 = 8-bit range, 1 = 16-bit range, 2 = wide range; -1 for kinds without a range.
-int RangeClassOfKind(std::int32_t kind);
+int RangeClassOfKind(TDataKind kind);
 
 /// Where the loaded image came from (LoadedImage::SourceKind).
 enum TSourceKind : std::int32_t {

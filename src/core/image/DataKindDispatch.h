@@ -22,7 +22,7 @@ struct TDataKindTag {
 /// number) f is not called and a value-initialised result is returned
 /// (nothing for void, false for bool). f must return the same type for every kind.
 template <class F>
-auto DispatchDataKind(std::int32_t kind, F&& f) -> decltype(f(TDataKindTag<std::uint8_t, dkU8, false>{})) {
+auto DispatchDataKind(TDataKind kind, F&& f) -> decltype(f(TDataKindTag<std::uint8_t, dkU8, false>{})) {
     using R = decltype(f(TDataKindTag<std::uint8_t, dkU8, false>{}));
     switch (kind) {
         case dkU8FitsShifted: return f(TDataKindTag<std::uint8_t, dkU8FitsShifted, false>{});

@@ -103,7 +103,7 @@ TLoadError TFitsImageReader::Open(const std::string& path, const ProgressCallbac
     }
 
     // The held kind; for bytes the reader's 0 and 2 trade places.
-    const std::int32_t kind = file->HeldKind();
+    const TDataKind kind = file->HeldKind();
     kind_ = kind;
     rangeClass_ = RangeClassOfKind(kind);
     width_ = static_cast<std::uint32_t>(file->Naxis1);
@@ -122,7 +122,7 @@ TLoadError TFitsImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
     out.Bzero = reader.Bzero;
     out.Bscale = reader.Bscale;
 
-    const std::int32_t kind = kind_;
+    const TDataKind kind = kind_;
     out.Kind = kind;
     if (kind == dkI64Special || kind == dkF80) return leCorrupted;  // no samples for these
 

@@ -218,7 +218,7 @@ bool TFitsReader::ReadHeader() {
 
     // Bytes the conversion will read; refused when the header promises more
     // than 64-bit arithmetic can hold.
-    const std::int64_t planes = IsColourKind(TypeCode) ? 3 : 1;
+    const std::int64_t planes = IsColourKind(HeldKind()) ? 3 : 1;
     std::int64_t pixels = 0, samples = 0, bytes = 0;
     if (MulOverflows(Naxis1, Naxis2, pixels) || MulOverflows(pixels, planes, samples) ||
         MulOverflows(samples, StoredBytes(Bitpix), bytes) || bytes > (INT64_MAX >> 4))
@@ -294,14 +294,14 @@ void TFitsReader::Classify() {
     }
 }
 
-int TFitsReader::OutputPlanes() const { return IsColourKind(TypeCode) ? 3 : 1; }
+int TFitsReader::OutputPlanes() const { return IsColourKind(HeldKind()) ? 3 : 1; }
 
 std::size_t TFitsReader::OutputBytes() const {
     if (!usable_) return 0;
     // Bounded by the input size (at most 8 output bytes per input byte); 0 for
     // the kinds without samples (13 and 15).
     return static_cast<std::size_t>(Naxis1) * static_cast<std::size_t>(Naxis2) * std::size_t(OutputPlanes()) *
-           std::size_t(BytesPerSample(TypeCode));
+           std::size_t(BytesPerSample(HeldKind()));
 }
 
 namespace {
@@ -481,18 +481,18 @@ std::int64_t TFitsReader::ReadData(void* buffer, std::size_t bufferBytes, const 
     }
 }
 
-std::int32_t TFitsReader::HeldKind() const {
+TDataKind TFitsReader::HeldKind() const {
     if (TypeCode == kFitsCodeU8 || TypeCode == kFitsCodeU8Shifted) {
         if (Bscale == 1.0 && Bzero == 0.0) return dkU8;
         if (Bscale == 1.0 && Bzero == -128.0) return dkU8FitsShifted;
     }
-    return TypeCode;
+    return TDataKind(TypeCode);
 }
 
 bool TFitsReader::ReadRow(std::int64_t row, void* buffer, std::size_t bufferBytes) {
     outOfMemory_ = false;
     const std::size_t need = static_cast<std::size_t>(Naxis1) * std::size_t(OutputPlanes()) *
-                             std::size_t(BytesPerSample(TypeCode));
+                             std::size_t(BytesPerSample(HeldKind()));
     if (OutputBytes() == 0 || buffer == nullptr || bufferBytes < need || row < 0 || row >= Naxis2) return false;
     if (!DataInFile()) return false;
     fits::MinMax mm;
@@ -509,7 +509,7 @@ bool TFitsReader::ReadRows(std::int64_t first, std::int64_t count, void* buffer,
     outOfMemory_ = false;
     if (OutputBytes() == 0 || buffer == nullptr || first < 0 || count <= 0 || first > Naxis2 - count) return false;
     const std::size_t need = static_cast<std::size_t>(Naxis1) * std::size_t(count) * std::size_t(OutputPlanes()) *
-                             std::size_t(BytesPerSample(TypeCode));
+                             std::size_t(BytesPerSample(HeldKind()));
     if (bufferBytes < need || !DataInFile()) return false;
     fits::MinMax mm;
     try {
@@ -524,7 +524,7 @@ bool TFitsReader::ReadRows(std::int64_t first, std::int64_t count, void* buffer,
 }
 
 bool TFitsReader::ReadRawRows16(std::int64_t first, std::int64_t count, void* buffer, std::size_t bufferBytes) {
-    const std::int32_t kind = HeldKind();
+    const TDataKind kind = HeldKind();
     if ((kind != dkU16 && kind != dkU16Shifted) || OutputPlanes() != 1 || Bitpix != 16) return false;
     if (buffer == nullptr || first < 0 || count <= 0 || first > Naxis2 - count || !DataInFile()) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(Naxis1) * 2;
@@ -537,7 +537,7 @@ bool TFitsReader::ScanMinMax() {
     if (OutputBytes() == 0 || !DataInFile()) return false;
     const std::int64_t pixels = Naxis1 * Naxis2;
     const std::int64_t step = std::max<std::int64_t>(1, std::int64_t(kChunkBytes) / 8);
-    const std::size_t pixelBytes = std::size_t(OutputPlanes()) * std::size_t(BytesPerSample(TypeCode));
+    const std::size_t pixelBytes = std::size_t(OutputPlanes()) * std::size_t(BytesPerSample(HeldKind()));
     fits::MinMax mm;
     try {
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(std::min(step, pixels)) * pixelBytes);

@@ -69,7 +69,7 @@ public:
 
     /// The data kind the samples are held as (TypeCode with the two 8-bit
     /// codes turned into TDataKind numbers).
-    std::int32_t HeldKind() const;
+    TDataKind HeldKind() const;
     /// Converts row `row` (0 = first row of the data unit) into `buffer`
     /// (at least Naxis1 x planes x bytes per held sample), exactly as ReadData
     /// converts it, reading only that row's bytes. Float rows are not

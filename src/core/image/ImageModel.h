@@ -56,7 +56,7 @@ struct TLoadResult {
     std::uint8_t ErrorCode = leCorrupted;
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
-    std::int32_t Kind = dkUnknown;
+    TDataKind Kind = dkUnknown;
     std::uint8_t IsColour = 0;
     double Bzero = 0.0;
     double Bscale = 1.0;
@@ -77,7 +77,7 @@ struct LoadedImage {
     std::int64_t PixelCount = 0;   ///< pixels; samples (w*h*3) for kinds 16 and 17; 0 = nothing held
     std::uint32_t ImageWidth = 0;
     std::uint32_t ImageHeight = 0;
-    std::int32_t DataKind = dkU16;
+    TDataKind DataKind = dkU16;
     std::int32_t RangeClass = 0;
     std::int32_t SourceKind = skNone;  ///< a TSourceKind: skNone, skFits, skRaw, skSer
     std::int64_t SerFrameCount = 0;

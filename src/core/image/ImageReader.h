@@ -53,7 +53,7 @@ public:
     std::uint32_t Width() const { return width_; }
     std::uint32_t Height() const { return height_; }
     /// TDataKind of the samples a frame read gives.
-    std::int32_t Kind() const { return kind_; }
+    TDataKind Kind() const { return kind_; }
     /// RangeClassOfKind(Kind()).
     std::int32_t RangeClass() const { return rangeClass_; }
     /// Frames the file holds: 1 for FITS and camera raw; 0 before a successful Open.
@@ -73,7 +73,7 @@ protected:
     std::vector<TFitHeaderLine> header_;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
-    std::int32_t kind_ = dkUnknown;
+    TDataKind kind_ = dkUnknown;
     std::int32_t rangeClass_ = 0;
     std::int64_t frameCount_ = 0;
 };

@@ -27,7 +27,7 @@ fits::Rescale FloatRescale(const PhysicalScaling& s) {
 }
 }  // namespace
 
-double PhysicalValue(std::int32_t kind, double held, const PhysicalScaling& s) {
+double PhysicalValue(TDataKind kind, double held, const PhysicalScaling& s) {
     if (s.SourceKind != skFits) return held;
     switch (kind) {
         case dkU8FitsShifted:
@@ -49,7 +49,7 @@ double PhysicalValue(std::int32_t kind, double held, const PhysicalScaling& s) {
     }
 }
 
-double HeldValue(std::int32_t kind, double value, const PhysicalScaling& s) {
+double HeldValue(TDataKind kind, double value, const PhysicalScaling& s) {
     if (s.SourceKind != skFits) return value;
     const double stored = s.Bscale != 0.0 ? (value - s.Bzero) / s.Bscale : value;
     switch (kind) {

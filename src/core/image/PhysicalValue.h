@@ -26,11 +26,11 @@ struct PhysicalScaling {
 /// kind 8 the stored bits unsigned); float kinds 10 and 11 undo the
 /// normalisation (held / factor - offset); kinds 12 and 14, SER and camera raw
 /// samples are their own values.
-double PhysicalValue(std::int32_t kind, double held, const PhysicalScaling& scaling);
+double PhysicalValue(TDataKind kind, double held, const PhysicalScaling& scaling);
 
 /// The inverse of PhysicalValue: the held sample (not rounded) that stands
 /// for the file's value `value`. Kind 8 gives the unsigned bits of a
 /// negative value (value + 2^32). A BSCALE of 0 gives the value itself.
-double HeldValue(std::int32_t kind, double value, const PhysicalScaling& scaling);
+double HeldValue(TDataKind kind, double value, const PhysicalScaling& scaling);
 
 }  // namespace nebulka

@@ -124,7 +124,7 @@ std::uint8_t BitmapToRgb(const TLibRawProcessedImage& p, TLoadResult& out) {
     return leNone;
 }
 
-void Finish(TLoadResult& out, std::int32_t kind) {
+void Finish(TLoadResult& out, TDataKind kind) {
     out.Kind = kind;
     out.IsColour = 1;
     out.RangeClass = kind == dkRawRgb16 ? 1 : 0;

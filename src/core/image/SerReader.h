@@ -90,7 +90,7 @@ public:
     std::int64_t PixelCount = 0;   ///< ImageWidth x ImageHeight
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    std::int32_t Kind = dkU8FitsShifted;  ///< TDataKind: 0, 1, 3 or 4
+    TDataKind Kind = dkU8FitsShifted;  ///< TDataKind: 0, 1, 3 or 4
     std::int64_t FrameCount = 0;   ///< usable frames; 0 when closed or after a failed open
     std::int64_t FrameSize = 0;    ///< bytes per frame
     std::int64_t FileBytes = 0;    ///< length of the file when it was opened

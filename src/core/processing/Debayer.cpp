@@ -231,11 +231,11 @@ std::int32_t CorrectMosaicPattern(std::int32_t selected, const TOrientation& o, 
     return selected;  // not reached: every turn or mirror of a pattern is a pattern
 }
 
-bool IsMosaicKind(std::int32_t kind) {
+bool IsMosaicKind(TDataKind kind) {
     return kind == dkU8FitsShifted || kind == dkU8 || kind == dkU16Shifted || kind == dkU16;
 }
 
-std::int32_t MosaicPatternOfRecompute(std::int32_t selected, std::int32_t sourceKind, std::int32_t dataKind,
+std::int32_t MosaicPatternOfRecompute(std::int32_t selected, std::int32_t sourceKind, TDataKind dataKind,
                                       const TOrientation& o, std::uint32_t width, std::uint32_t height) {
     if (sourceKind == skRaw || !IsMosaicKind(dataKind)) return mpNone;
     return CorrectMosaicPattern(selected, o, width, height);

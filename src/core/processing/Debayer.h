@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/image/DataKind.h"
 #include "core/processing/Orientation.h"
 
 namespace nebulka {
@@ -33,12 +34,12 @@ std::int32_t CorrectMosaicPattern(std::int32_t selected, const TOrientation& o, 
 
 /// Whether a kind is debayered when a pattern is set: the one-plane 8- and
 /// 16-bit kinds 0, 2, 3 and 5. Every other kind ignores the pattern.
-bool IsMosaicKind(std::int32_t kind);
+bool IsMosaicKind(TDataKind kind);
 
 /// The pattern a recompute uses: 0 when no pattern is selected, for camera
 /// raw (SourceKind 2, already developed) and for kinds that are not mosaic
 /// kinds; otherwise the selected pattern corrected for the orientation.
-std::int32_t MosaicPatternOfRecompute(std::int32_t selected, std::int32_t sourceKind, std::int32_t dataKind,
+std::int32_t MosaicPatternOfRecompute(std::int32_t selected, std::int32_t sourceKind, TDataKind dataKind,
                                       const TOrientation& o, std::uint32_t width, std::uint32_t height);
 
 /// A one-plane mosaic image as the debayering reads it.

@@ -247,7 +247,7 @@ TMedianStats StatsOf(const T* samples, std::size_t pixels, RecomputePool* pool, 
 
 }  // namespace
 
-TMedianStats ComputeMedianStats(std::int32_t dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
+TMedianStats ComputeMedianStats(TDataKind dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
                                 RecomputePool* pool, const MedianProgress& progress) {
     TMedianStats empty;
     empty.IsColour = IsColourKind(dataKind) ? 1 : 0;

@@ -42,7 +42,7 @@ using MedianProgress = std::function<void(int done, int channels)>;
 /// workers; without one on the calling thread (several calls may then run at
 /// once on different threads). When the memory for the selection cannot be
 /// had, the result holds no channel.
-TMedianStats ComputeMedianStats(std::int32_t dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
+TMedianStats ComputeMedianStats(TDataKind dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
                                 RecomputePool* pool = nullptr, const MedianProgress& progress = {});
 
 /// The same for a loaded image.

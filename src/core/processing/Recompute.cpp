@@ -27,12 +27,12 @@ bool HasSamples(const LoadedImage& image) {
            BytesPerSample(image.DataKind) > 0;
 }
 
-bool NeedsLevels(std::int32_t kind) {
+bool NeedsLevels(TDataKind kind) {
     return kind == dkI64 || kind == dkF64 || kind == dkU32Shifted || kind == dkU32 || kind == dkU32RgbShifted;
 }
 
 // 32-bit integers: their own minimum .. maximum spread over the source bins.
-bool BinsOnlyLevels(std::int32_t kind) { return kind == dkU32Shifted || kind == dkU32 || kind == dkU32RgbShifted; }
+bool BinsOnlyLevels(TDataKind kind) { return kind == dkU32Shifted || kind == dkU32 || kind == dkU32RgbShifted; }
 
 // Common fields of every worker of a run; mode flags cleared.
 void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels& levels) {

@@ -468,7 +468,7 @@ void RunSplit(TVlaknoPrepoctu& w, std::size_t first, std::size_t count, bool col
 // that share a loop share one call here, so each loop body is instantiated
 // and inlined exactly once.
 template <class F>
-bool WithKind(std::int32_t kind, F&& f) {
+bool WithKind(TDataKind kind, F&& f) {
     switch (kind) {
         case dkU8FitsShifted: case dkU8:
             f.template operator()<std::uint8_t, ByteRule::Byte8, false>();

@@ -131,7 +131,7 @@ bool FlipVerticalInPlace(std::uint8_t* data, std::uint32_t width, std::uint32_t 
     return true;
 }
 
-int OrientationElementSize(std::int32_t kind) {
+int OrientationElementSize(TDataKind kind) {
     if (kind == dkF80) return 10;
     return BytesPerPixel(kind);
 }

@@ -31,7 +31,7 @@ bool FlipVerticalInPlace(std::uint8_t* data, std::uint32_t width, std::uint32_t 
 /// Bytes of one element of the loaded image as the rearranging sees it: all
 /// channels of one pixel (1 for 8-bit mono ... 12 for 32-bit colour), 0 for
 /// kinds that hold no samples.
-int OrientationElementSize(std::int32_t kind);
+int OrientationElementSize(TDataKind kind);
 
 /// The operations on the loaded image. Each returns false, doing nothing, when
 /// no image is held (SourceKind 0, no samples, no element size, a buffer

@@ -348,7 +348,7 @@ bool ParseLimitEntry(const std::string& text, int rangeClass, std::uint64_t& lim
 namespace {
 enum KindGroup { Group8, Group16, GroupWide, Group2And12, GroupNone };
 
-KindGroup GroupOf(std::int32_t kind) {
+KindGroup GroupOf(TDataKind kind) {
     switch (kind) {
         case dkU8FitsShifted: case dkU8Rgb: case dkRawPreview8: return Group8;
         case dkU16Shifted: case dkU16RgbShifted: case dkU16: case dkU16Rgb: case dkRawRgb16: return Group16;
@@ -370,7 +370,7 @@ void Scale(LimitState& l, double full, double positionFactor, double maximumFact
 
 constexpr double kTo8 = 0.00392156862745098;
 
-void Adopt(LimitState& l, StretchMode mode, int operationClass, std::int32_t kind) {
+void Adopt(LimitState& l, StretchMode mode, int operationClass, TDataKind kind) {
     const double full = FullScale(operationClass);
     if (mode == StretchMode::DontRemember) {
         l.LowerMax = full - 1.0;
@@ -404,11 +404,11 @@ void Adopt(LimitState& l, StretchMode mode, int operationClass, std::int32_t kin
 }
 }  // namespace
 
-void AdoptRange8Bit(LimitState& l, StretchMode mode, std::int32_t kind) { Adopt(l, mode, 0, kind); }
-void AdoptRange16Bit(LimitState& l, StretchMode mode, std::int32_t kind) { Adopt(l, mode, 1, kind); }
-void AdoptRangeWide(LimitState& l, StretchMode mode, std::int32_t kind) { Adopt(l, mode, 2, kind); }
+void AdoptRange8Bit(LimitState& l, StretchMode mode, TDataKind kind) { Adopt(l, mode, 0, kind); }
+void AdoptRange16Bit(LimitState& l, StretchMode mode, TDataKind kind) { Adopt(l, mode, 1, kind); }
+void AdoptRangeWide(LimitState& l, StretchMode mode, TDataKind kind) { Adopt(l, mode, 2, kind); }
 
-void AdoptRange(LimitState& l, StretchMode mode, int rangeClass, std::int32_t kind) {
+void AdoptRange(LimitState& l, StretchMode mode, int rangeClass, TDataKind kind) {
     if (rangeClass >= 0 && rangeClass <= 2) Adopt(l, mode, rangeClass, kind);
 }
 

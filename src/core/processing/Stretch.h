@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/image/DataKind.h"
 #include "core/processing/Histograms.h"
 #include "core/processing/SampleMapping.h"
 
@@ -231,10 +232,10 @@ bool ParseLimitEntry(const std::string& text, int rangeClass, std::uint64_t& lim
 /// a load of an image of range class 0 / 1 / 2 and DataKind `kind`. The
 /// limits end inside the new scale with the upper above the lower (an upper
 /// limit that a conversion brings to 0 becomes 1).
-void AdoptRange8Bit(LimitState& limits, StretchMode mode, std::int32_t kind);
-void AdoptRange16Bit(LimitState& limits, StretchMode mode, std::int32_t kind);
-void AdoptRangeWide(LimitState& limits, StretchMode mode, std::int32_t kind);
+void AdoptRange8Bit(LimitState& limits, StretchMode mode, TDataKind kind);
+void AdoptRange16Bit(LimitState& limits, StretchMode mode, TDataKind kind);
+void AdoptRangeWide(LimitState& limits, StretchMode mode, TDataKind kind);
 /// Calls the one of the three that belongs to rangeClass (nothing for -1).
-void AdoptRange(LimitState& limits, StretchMode mode, int rangeClass, std::int32_t kind);
+void AdoptRange(LimitState& limits, StretchMode mode, int rangeClass, TDataKind kind);
 
 }  // namespace nebulka

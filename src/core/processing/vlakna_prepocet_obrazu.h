@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/image/DataKind.h"
 #include "core/platform/WorkerPool.h"
 #include "core/processing/Debayer.h"
 #include "core/processing/WideKernels.h"
@@ -39,7 +40,7 @@ public:
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
     const void* Samples = nullptr;
-    std::int32_t Kind = 0;
+    TDataKind Kind = dkU8FitsShifted;
     std::uint64_t FirstPixel = 0;
     std::uint64_t EndPixel = 0;
     std::uint64_t UpperLimit = 0;

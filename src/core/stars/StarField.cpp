@@ -84,7 +84,7 @@ void ChooseModel(const TWorkImage& image, const TBackground& bg, const TDetectio
 
 }  // namespace
 
-TFrameStars MeasureStars(std::int32_t dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
+TFrameStars MeasureStars(TDataKind dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
                          const TStarOptions& options, RecomputePool* pool) {
     TFrameStars out;
     try {

@@ -76,7 +76,7 @@ struct TFrameStars {
 /// them. Memory stays below about a quarter of a 16-bit frame beyond the
 /// samples; a frame with too many pixels above the threshold is reported
 /// Crowded. Not enough memory: an invalid result.
-TFrameStars MeasureStars(std::int32_t dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
+TFrameStars MeasureStars(TDataKind dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
                          const TStarOptions& options = {}, RecomputePool* pool = nullptr);
 
 inline TFrameStars MeasureStars(const LoadedImage& image, const TStarOptions& options = {},

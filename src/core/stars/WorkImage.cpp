@@ -34,7 +34,7 @@ void ReadSuper(const TWorkImage& im, int y, int x0, int x1, float* out) {
 
 }  // namespace
 
-TWorkImage MakeWorkImage(std::int32_t dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
+TWorkImage MakeWorkImage(TDataKind dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
                          std::int32_t mosaic) {
     TWorkImage im;
     if (!samples || width == 0 || height == 0 || width > (1u << 30) || height > (1u << 30)) return im;

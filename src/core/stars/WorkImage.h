@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/image/DataKind.h"
+
 namespace nebulka::stars {
 
 /// The median of `v` (the mean of the two middle values for an even count; 0 when empty).
@@ -40,7 +42,7 @@ public:
 
 /// The picture of `width` x `height` samples of `dataKind`; `mosaic` (1..4)
 /// asks for superpixels. Invalid for kinds without samples or an empty frame.
-TWorkImage MakeWorkImage(std::int32_t dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
+TWorkImage MakeWorkImage(TDataKind dataKind, std::uint32_t width, std::uint32_t height, const void* samples,
                          std::int32_t mosaic);
 
 }  // namespace nebulka::stars

@@ -18,7 +18,7 @@ namespace nebulka {
 /// texts are those of the held units.
 struct FileUnits {
     bool On = false;
-    std::int32_t Kind = dkU16;
+    TDataKind Kind = dkU16;
     std::int32_t RangeClass = 1;  ///< the class the limit positions are counted in
     PhysicalScaling Scaling;
     SampleLevels Levels;          ///< kinds 12 and 14: positions are normalised samples

@@ -214,7 +214,7 @@ bool ImageDocument::StretchAfterLoad(StretchMode mode, std::int32_t selectedPatt
             givenLimits_ = stretch_.Limits;
             givenRangeClass_ = limitsRangeClass_;
         }
-        static constexpr std::int32_t kKindOfClass[3] = {dkU8FitsShifted, dkU16, dkU32};
+        static constexpr TDataKind kKindOfClass[3] = {dkU8FitsShifted, dkU16, dkU32};
         LimitState limits = givenLimits_;
         AdoptRange(limits, mode, image_.RangeClass, kKindOfClass[givenRangeClass_]);
         stretch_.Limits = limits;

@@ -81,7 +81,7 @@ std::string ColourOf(const std::uint8_t* p, F format) {
 }
 
 // One held sample as a number (the stored bits of every kind as held).
-double HeldSample(std::int32_t kind, const std::uint8_t* p) {
+double HeldSample(TDataKind kind, const std::uint8_t* p) {
     switch (kind) {
         case dkU8FitsShifted: case dkU8: case dkU8Rgb: case dkRawPreview8: return *p;
         case dkU16Shifted: case dkU16: case dkU16RgbShifted: case dkRawRgb16: case dkU16Rgb:
@@ -96,7 +96,7 @@ double HeldSample(std::int32_t kind, const std::uint8_t* p) {
 
 // The read-out in the file's own units (PhysicalValue of every channel).
 std::string FileUnitsReadout(const LoadedImage& image, const std::uint8_t* p, int bytesPerPixel) {
-    const std::int32_t kind = image.DataKind;
+    const TDataKind kind = image.DataKind;
     const auto value = [&](int channel, int sampleBytes) {
         const double held = HeldSample(kind, p + channel * sampleBytes);
         return std::isnan(held) ? std::string("NaN") : FileValueText(PhysicalValue(kind, held, image.Physical));

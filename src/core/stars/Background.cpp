@@ -135,6 +135,7 @@ TBackground EstimateBackground(const TWorkImage& image, RecomputePool* pool, int
     for (int i = 0; i < ny; ++i) bg.CentreY[std::size_t(i)] = (Edge(h, ny, i) + Edge(h, ny, i + 1) - 1) * 0.5;
     bg.Median = MedianOfValues(std::vector<double>(bg.Level.begin(), bg.Level.end()));
     bg.Noise = MedianOfValues(goodSigma);
+    bg.MakeLines();
     bg.Valid = true;
     return bg;
 }
@@ -164,23 +165,32 @@ void TBackground::Row(int y, float* out) const {
     double ty;
     Locate(CentreY, y, iy, ty);
     const int iy1 = CellsY > 1 ? iy + 1 : iy;
-    // The row of the grid at y, then along it.
-    const float* a = Level.data() + std::size_t(iy) * std::size_t(CellsX);
-    const float* b = Level.data() + std::size_t(iy1) * std::size_t(CellsX);
-    if (CellsX == 1) {
-        const float v = float(a[0] * (1 - ty) + b[0] * ty);
-        std::fill(out, out + Width, v);
-        return;
-    }
-    // Linear between neighbouring centres, and on along the end intervals
-    // beyond the first and last (a gradient goes on to the edge).
-    const auto lv = [&](int i) { return a[i] * (1 - ty) + b[i] * ty; };
-    int x = 0;
-    for (int i = 0; i + 1 < CellsX; ++i) {
-        const double c0 = CentreX[std::size_t(i)], c1 = CentreX[std::size_t(i) + 1];
-        const double l = lv(i), step = (lv(i + 1) - l) / (c1 - c0);
-        const int end = i + 2 == CellsX ? Width : std::min(Width, int(std::floor(c1)) + 1);
-        for (; x < end; ++x) out[x] = float(l + step * (x - c0));
+    // Between the lines of the grid's two rows around y (and on beyond the
+    // end rows, t < 0 or t > 1: a gradient goes on to the edge).
+    const float* a = Lines.data() + std::size_t(iy) * std::size_t(Width);
+    const float* b = Lines.data() + std::size_t(iy1) * std::size_t(Width);
+    const float tb = float(ty), ta = float(1 - ty);
+    for (int x = 0; x < Width; ++x) out[x] = a[x] * ta + b[x] * tb;
+}
+
+void TBackground::MakeLines() {
+    Lines.assign(std::size_t(CellsY) * std::size_t(Width), 0.0f);
+    for (int cy = 0; cy < CellsY; ++cy) {
+        const float* a = Level.data() + std::size_t(cy) * std::size_t(CellsX);
+        float* out = Lines.data() + std::size_t(cy) * std::size_t(Width);
+        if (CellsX == 1) {
+            std::fill(out, out + Width, a[0]);
+            continue;
+        }
+        // Linear between neighbouring centres, and on along the end
+        // intervals beyond the first and last.
+        int x = 0;
+        for (int i = 0; i + 1 < CellsX; ++i) {
+            const double c0 = CentreX[std::size_t(i)], c1 = CentreX[std::size_t(i) + 1];
+            const double l = a[i], step = (a[i + 1] - l) / (c1 - c0);
+            const int end = i + 2 == CellsX ? Width : std::min(Width, int(std::floor(c1)) + 1);
+            for (; x < end; ++x) out[x] = float(l + step * (x - c0));
+        }
     }
 }
 

@@ -26,6 +26,10 @@ public:
     std::vector<float> Level;      ///< CellsX * CellsY, filtered
     std::vector<double> CentreX;   ///< cell centres
     std::vector<double> CentreY;
+    /// CellsY * Width: each row of the grid interpolated along x, so that a
+    /// row of the surface is one blend of two lines.
+    std::vector<float> Lines;
+    void MakeLines();
 };
 
 /// The cells are about `cell` pixels square. Runs on the pool's workers, the

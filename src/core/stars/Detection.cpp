@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -23,6 +24,78 @@ int Find(std::vector<int>& parent, int i) {
         i = parent[std::size_t(i)];
     }
     return i;
+}
+
+// The per-pixel loops of detection, built for AVX2 as well where the
+// processor has it (the same sums in the same order: identical results).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define NEBULKA_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NEBULKA_ROW_CLONES
+#endif
+
+// raw := raw - background (0 for blank pixels); returns the largest finite
+// raw value (-inf when none) when `wantMax`. Branch-free, so that it runs on
+// vectors: |v| <= max is false for NaN and the infinities.
+NEBULKA_ROW_CLONES float SkyLessRow(float* raw, const float* back, int w, bool wantMax) {
+    constexpr float kBig = std::numeric_limits<float>::max();
+    constexpr float kLow = -std::numeric_limits<float>::infinity();
+    using V8 = float __attribute__((vector_size(32)));
+    using M8 = std::int32_t __attribute__((vector_size(32)));
+    const V8 big = {kBig, kBig, kBig, kBig, kBig, kBig, kBig, kBig};
+    const M8 absMask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    float m = kLow;
+    if (wantMax) {
+        // Eight running maxima side by side in a vector, then the largest.
+        const V8 low = {kLow, kLow, kLow, kLow, kLow, kLow, kLow, kLow};
+        V8 lane = low;
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            V8 v;
+            std::memcpy(&v, raw + x, sizeof v);
+            const V8 a = V8(M8(v) & absMask);
+            const V8 c = a <= big ? v : low;
+            lane = c > lane ? c : lane;
+        }
+        for (int i = 0; i < 8; ++i) m = lane[i] > m ? lane[i] : m;
+        for (; x < w; ++x) {
+            const float v = raw[x];
+            m = std::fabs(v) <= kBig && v > m ? v : m;
+        }
+    }
+    const V8 zero = {};
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        V8 v, b;
+        std::memcpy(&v, raw + x, sizeof v);
+        std::memcpy(&b, back + x, sizeof b);
+        const V8 r = V8(M8(v) & absMask) <= big ? v - b : zero;
+        std::memcpy(raw + x, &r, sizeof r);
+    }
+    for (; x < w; ++x) {
+        const float v = raw[x];
+        raw[x] = std::fabs(v) <= kBig ? v - back[x] : 0.0f;
+    }
+    return m;
+}
+
+// dst[x] := the symmetric kernel k0[-rad .. rad] along raw, x in [rad, end).
+NEBULKA_ROW_CLONES void FilterInside(const float* raw, float* dst, const float* k0, int rad, int end) {
+    for (int x = rad; x < end; ++x) dst[x] = k0[0] * raw[x];
+    for (int i = 1; i <= rad; ++i) {
+        const float kv = k0[i];
+        for (int x = rad; x < end; ++x) dst[x] += kv * (raw[x - i] + raw[x + i]);
+    }
+}
+
+// sm := sum over i of kern[i] * rows[i], for 2 rad + 1 rows.
+NEBULKA_ROW_CLONES void FilterDown(const float* const* rows, const float* kern, int count, float* sm, int w) {
+    for (int x = 0; x < w; ++x) sm[x] = kern[0] * rows[0][x];
+    for (int i = 1; i < count; ++i) {
+        const float kv = kern[i];
+        const float* src = rows[i];
+        for (int x = 0; x < w; ++x) sm[x] += kv * src[x];
+    }
 }
 
 }  // namespace
@@ -68,6 +141,7 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
         float* back = raw + w;
         float* sm = outs[std::size_t(part)].data();
         double mx = -std::numeric_limits<double>::infinity();
+        std::vector<const float*> rows(static_cast<std::size_t>(ring));
         // Row yy of the horizontally filtered frame into its ring slot
         // (zeros outside the frame; blank pixels count as background).
         const auto fill = [&](int yy) {
@@ -79,22 +153,8 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
             image.Row(yy, 0, w, raw);
             bg.Row(yy, back);
             // Only the band's own rows count towards the maximum.
-            const bool own = yy >= y0 && yy < y1;
-            // Branch-free, so that the compiler runs these loops on vectors:
-            // |v| <= max is false for NaN and the infinities.
-            constexpr float kBig = std::numeric_limits<float>::max();
-            if (own) {
-                float m = -std::numeric_limits<float>::infinity();
-                for (int x = 0; x < w; ++x) {
-                    const float v = raw[x];
-                    m = std::fabs(v) <= kBig && v > m ? v : m;
-                }
-                mx = std::max(mx, double(m));
-            }
-            for (int x = 0; x < w; ++x) {
-                const float v = raw[x];
-                raw[x] = std::fabs(v) <= kBig ? v - back[x] : 0.0f;
-            }
+            const float m = SkyLessRow(raw, back, w, yy >= y0 && yy < y1);
+            mx = std::max(mx, double(m));
             // Edges with the bounds checked, the inside without.
             const float* k0 = kern.data() + rad;
             const auto edge = [&](int x) {
@@ -105,22 +165,15 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
             };
             const int inEnd = std::max(rad, w - rad);
             for (int x = 0; x < std::min(rad, w); ++x) edge(x);
-            for (int x = rad; x < inEnd; ++x) dst[x] = k0[0] * raw[x];
-            for (int i = 1; i <= rad; ++i) {
-                const float kv = k0[i];
-                for (int x = rad; x < inEnd; ++x) dst[x] += kv * (raw[x - i] + raw[x + i]);
-            }
+            FilterInside(raw, dst, k0, rad, inEnd);
             for (int x = std::max(inEnd, std::min(rad, w)); x < w; ++x) edge(x);
         };
         for (int yy = y0 - rad; yy < y0 + rad; ++yy) fill(yy);
         for (int y = y0; y < y1; ++y) {
             fill(y + rad);
-            std::fill(sm, sm + w, 0.0f);
-            for (int i = -rad; i <= rad; ++i) {
-                const float kv = kern[std::size_t(i + rad)];
-                const float* src = ringBuf + std::size_t((((y + i) % ring) + ring) % ring) * std::size_t(w);
-                for (int x = 0; x < w; ++x) sm[x] += kv * src[x];
-            }
+            for (int i = -rad; i <= rad; ++i)
+                rows[std::size_t(i + rad)] = ringBuf + std::size_t((((y + i) % ring) + ring) % ring) * std::size_t(w);
+            FilterDown(rows.data(), kern.data(), ring, sm, w);
             for (int x = 0; x < w;) {
                 if (!(sm[x] > thr)) {
                     // Most of a row is sky: skip it eight pixels at a time.

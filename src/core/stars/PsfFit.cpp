@@ -8,6 +8,7 @@ namespace nebulka::stars {
 namespace {
 
 constexpr int kMaxParams = 8;
+constexpr double kGaussLikeBeta = 12;
 constexpr double kPi = 3.14159265358979323846;
 
 // Parameters in order: A, x0, y0, a, b, c, B, beta.
@@ -163,6 +164,10 @@ bool FitPsf(const std::vector<TCutPixel>& pixels, TPsf& psf, bool fitBeta) {
             ++iter;
             tries = 0;
             if (gain <= 1e-5 * chi) break;  // converged
+            // A free beta that climbs past kGaussLikeBeta describes a
+            // Gaussian to within the noise; it would only creep on towards
+            // its limit, one small step at a time.
+            if (np > 7 && v[7] > kGaussLikeBeta) break;
         } else {
             lambda *= 10;
             ++tries;

@@ -25,6 +25,7 @@
 #include "core/text/TextIds.h"
 #include "gui/app/okno_barevna_schemata.h"
 #include "gui/common/Named.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/NightView.h"
 #include "gui/common/Resources.h"
 #include "gui/common/UiText.h"
@@ -290,6 +291,10 @@ ColourSchemes::ColourSchemes(QWidget* parent) : QObject(parent) {
     connect(mi_VychoziBarevneSchema, &QAction::triggered, this, &ColourSchemes::ApplyDefaultScheme);
     connect(mi_VlastniBarevneSchema, &QAction::triggered, this, &ColourSchemes::ApplyCustomScheme);
     connect(mi_Upravit_vlastni, &QAction::triggered, this, &ColourSchemes::EditCustomScheme);
+}
+
+void ColourSchemes::AddCommands(CommandRegistry& registry) {
+    registry.Add(MenuEntry::ColourSchemesMenu, mi_BarevnaSchemata->menuAction());
 }
 
 void ColourSchemes::SetEditor(Tfrm_barevna_schemata* editor) {

@@ -14,6 +14,7 @@ class QWidget;
 namespace nebulka {
 
 struct Settings;
+class CommandRegistry;
 class Tfrm_barevna_schemata;
 
 /// The four colours of a scheme.
@@ -65,7 +66,7 @@ public:
     explicit ColourSchemes(QWidget* parent);
 
     /// mi_BarevnaSchemata, for the settings menu.
-    QMenu* Menu() const { return mi_BarevnaSchemata; }
+    void AddCommands(CommandRegistry& registry);
     /// The editor window; it takes the custom colours known so far.
     void SetEditor(Tfrm_barevna_schemata* editor);
 

@@ -139,7 +139,7 @@ void Tfrm_hlavni::Wire() {
     connect(t, &ThumbnailStrip::SelectionRequested, files_, &FileListPanel::ApplySelection);
     connect(t, &ThumbnailStrip::ShowCurrentRequested, files_, &FileListPanel::ShowCurrentAgain);
     connect(t, &ThumbnailStrip::ShownChanged, this, [this](bool on) {
-        view_->ScrollBox()->setVisible(!on);
+        view_->setVisible(!on);
         // The grid takes the place of the single frame and of its bars.
         if (on) serBar_->Stop();
         serBar_->setVisible(!on && controller_->Document().Image().SourceKind == skSer);
@@ -207,7 +207,7 @@ void Tfrm_hlavni::Wire() {
         if (remaining == 0) ShowNoFile();
     });
     connect(mi_HromadneMazani, &QAction::triggered, this, &Tfrm_hlavni::mi_HromadneMazaniClick);
-    connect(view_->ContextMenu(), &QMenu::aboutToShow, files_, &FileListPanel::RefreshUndo);
+    connect(view_, &ImageView::ContextMenuOpening, files_, &FileListPanel::RefreshUndo);
     connect(files_, &FileListPanel::MoveTakenBack, this, &Tfrm_hlavni::TellUndoResult);
     connect(this, &Tfrm_hlavni::LanguageChanged, median_, &MedianStrip::Retranslate);
     // The header editor: a double click on the cards, or the view's menu.
@@ -218,7 +218,7 @@ void Tfrm_hlavni::Wire() {
     // SER playback: frames to the image; browsing locked while it plays.
     connect(serBar_, &SerPlaybackBar::FrameChosen, c, &ImageController::ShowFrame);
     connect(serBar_, &SerPlaybackBar::PlayingChanged, this, &Tfrm_hlavni::LockBrowsingWhilePlaying);
-    connect(serBar_, &SerPlaybackBar::FocusImage, this, [this] { view_->ScrollBox()->setFocus(); });
+    connect(serBar_, &SerPlaybackBar::FocusImage, this, [this] { view_->setFocus(); });
     connect(this, &Tfrm_hlavni::LanguageChanged, serBar_, &SerPlaybackBar::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, c, &ImageController::SetLanguage);
 
@@ -256,7 +256,7 @@ void Tfrm_hlavni::Wire() {
     connect(folderBar_, &FolderPlaybackBar::ModeChanged, this,
             [this](bool on) { rawMode_->setVisible(!on && !thumbnails_->ThumbnailsShown()); });
     connect(folderBar_, &FolderPlaybackBar::PlayingChanged, this, &Tfrm_hlavni::LockWhileFolderPlaying);
-    connect(folderBar_, &FolderPlaybackBar::FocusImage, this, [this] { view_->ScrollBox()->setFocus(); });
+    connect(folderBar_, &FolderPlaybackBar::FocusImage, this, [this] { view_->setFocus(); });
     connect(this, &Tfrm_hlavni::LanguageChanged, folderBar_, &FolderPlaybackBar::Retranslate);
     // JPEG export of the view, the whole image and the corners.
     connect(export_, &JpegExportMenu::SaveImageRequested, this, [this](bool whole) { mi_UlozZobrazeniDoJpg(whole ? 1 : 0); });

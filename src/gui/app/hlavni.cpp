@@ -93,102 +93,107 @@ Tfrm_hlavni::~Tfrm_hlavni() {
 }
 
 void Tfrm_hlavni::BuildLayout() {
-    // Left column: file list, then the stretch controls.
+    // The pieces, and the actions each offers to the keys, bars and menus of the others.
     auto* left = Named(new QWidget(this), "pnl_levy");
     leftColumn_ = left;
     files_ = new FileListPanel(closing_, left);
     stretch_ = new StretchPanel(left);
+    auto* centre = new QWidget(this);
+    view_ = new ImageView(controller_->Document(), centre);
+    thumbnails_ = new ThumbnailStrip(workers_, controller_->Document(), closing_, centre);
+    thumbnails_->hide();
+    serBar_ = new SerPlaybackBar(centre);
+    info_ = new InfoPanel(controller_->Document(), this);
+    inspection_ = new InspectionBox(controller_->Document(), info_);
+    median_ = new MedianStrip(files_->Medians(), info_);
+    auto* pnl_horni = Named(new QWidget(this), "pnl_horni");
+    orientation_ = new OrientationMenu(pnl_horni);
+    rawMode_ = new RawModePanel(pnl_horni);
+    folderBar_ = new FolderPlaybackBar(pnl_horni);
+    export_ = new JpegExportMenu(this);
+    schemes_ = new ColourSchemes(this);
+    stretch_->AddCommands(commands_);
+    orientation_->AddCommands(commands_);
+    view_->AddCommands(commands_);
+    files_->AddCommands(commands_);
+    info_->AddCommands(commands_);
+    inspection_->AddCommands(commands_);
+    folderBar_->AddCommands(commands_);
+    export_->AddCommands(commands_);
+    schemes_->AddCommands(commands_);
+    const auto item = [this](MenuEntry e) { return commands_.Action(e); };
+
+    // Left column: file list, then the stretch controls with the view's options.
+    stretch_->PlaceViewOptions(item(MenuEntry::ScaleToWindow), item(MenuEntry::SuperpixelItem));
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(4, 4, 4, 4);
     lv->addWidget(files_, 1);
     lv->addWidget(stretch_);
 
-    // Centre: the progress strip above the image view.
-    auto* centre = new QWidget(this);
-    view_ = new ImageView(controller_->Document(), centre);
-    orientation_ = new OrientationMenu(this);
-    stretch_->PlaceViewOptions(view_->ScaleToWindowBox(), orientation_->SuperpixelBox());
-    view_->ContextMenu()->addMenu(orientation_->BayerMenu());
-    view_->ContextMenu()->addAction(orientation_->SuperpixelItem());
-    // Folder playback: its mode in the view's menu, its strip in the top bar.
-    folderBar_ = new FolderPlaybackBar(this);
-    view_->ContextMenu()->addAction(folderBar_->ModeAction());
-    // The header editor, for a loaded FITS file.
-    view_->ContextMenu()->addSeparator();
-    mi_Editor = Named(view_->ContextMenu()->addAction(QString()), "mi_Editor");
-    mi_Editor->setEnabled(false);
+    // Centre: the progress strip above the image view or the thumbnail grid
+    // (PanelNahledu) with its tool strip; the SER bar along the bottom, its
+    // frame-rate panel above it.
     pnl_ukazatel = BlackPanel("pnl_ukazatel", centre);
     pnl_ukazatel->setFixedHeight(7);
     Prubeh = Named(new TUkazatelPrubehu(pnl_ukazatel), "Prubeh");
     auto* pl = new QVBoxLayout(pnl_ukazatel);
     pl->setContentsMargins(1, 1, 1, 1);
     pl->addWidget(Prubeh);
-    // The thumbnail grid (PanelNahledu) in place of the image, with its tool strip.
-    thumbnails_ = new ThumbnailStrip(workers_, controller_->Document(), closing_, centre);
-    thumbnails_->hide();
     auto* cv = new QVBoxLayout(centre);
     cv->setContentsMargins(0, 0, 0, 0);
     cv->setSpacing(0);
     cv->addWidget(pnl_ukazatel);
     cv->addWidget(thumbnails_->ToolStrip());
-    cv->addWidget(view_->ScrollBox(), 1);
+    cv->addWidget(view_, 1);
     cv->addWidget(thumbnails_, 1);
-    // The SER bar along the bottom of the image, its frame-rate panel above it.
-    serBar_ = new SerPlaybackBar(centre);
     cv->addWidget(serBar_->FpsPanel());
     cv->addWidget(serBar_);
     addAction(serBar_->PlayAction());
 
-    // Right: the information column.
-    info_ = new InfoPanel(controller_->Document(), this);
-    inspection_ = new InspectionBox(controller_->Document(), info_);
-    info_->PlaceAtBottom(inspection_->Button(), inspection_->Box());
-
-    // Culling: the median strip on top of the information column; moving
-    // files aside and the batch move in the view's menu (Delete works in the
-    // whole window).
-    median_ = new MedianStrip(files_->Medians(), info_);
+    // Right: the information column, the median strip on top, the inspection box at the bottom.
+    info_->PlaceAtBottom(item(MenuEntry::InspectionModes), inspection_);
     info_->PlaceOnTop(median_);
-    view_->ContextMenu()->addSeparator();
-    view_->ContextMenu()->addAction(files_->DeleteAction());
-    addAction(files_->DeleteAction());
-    mi_HromadneMazani = Named(view_->ContextMenu()->addAction(QString()), "mi_HromadneMazani");
+    inspection_->AddMosaicAction(item(MenuEntry::SaveCornersItem));
+
+    // The view's menu: the mosaic, folder playback, the header editor,
+    // moving files aside (Delete works in the whole window) and the batch
+    // move, the JPEG export.
+    mi_Editor = Named(new QAction(this), "mi_Editor");
+    mi_Editor->setEnabled(false);
+    mi_HromadneMazani = Named(new QAction(this), "mi_HromadneMazani");
     mi_HromadneMazani->setEnabled(false);
-    view_->ContextMenu()->addAction(files_->UndoAction());
-    // JPEG export: the view's menu and the settings menu.
-    export_ = new JpegExportMenu(this);
-    view_->ContextMenu()->addSeparator();
-    view_->ContextMenu()->addMenu(export_->SaveMenu());
-    inspection_->MosaicMenu()->addAction(export_->SaveCornersItem());
+    QAction* moveAside = commands_.Action(KeyCommand::MoveToDeleted);
+    addAction(moveAside);
+    view_->AddContextActions({item(MenuEntry::BayerMenu), item(MenuEntry::SuperpixelItem),
+                              item(MenuEntry::FolderPlaybackMode), nullptr, mi_Editor, nullptr, moveAside,
+                              mi_HromadneMazani, commands_.Action(KeyCommand::UndoMove), nullptr,
+                              item(MenuEntry::SaveImageMenu)});
 
     // Top bar.
-    auto* pnl_horni = Named(new QWidget(this), "pnl_horni");
     tl_Otevri = Named(new QPushButton(pnl_horni), "tl_Otevri");
     tl_znovu_nacti = Named(new QToolButton(pnl_horni), "tl_znovu_nacti");
     tl_Nastaveni = Named(new QToolButton(pnl_horni), "tl_Nastaveni");
     tl_Informace = Named(new QPushButton(pnl_horni), "tl_Informace");
     tl_Informace->setCheckable(true);
+    auto* zoom = Named(new QPushButton(pnl_horni), "tl_Priblizeni");
+    BindMenuButton(zoom, item(MenuEntry::ZoomMenu));
     kont_nastaveni = Named(new QMenu(this), "kont_nastaveni");
     mi_JazykCesky = Named(kont_nastaveni->addAction("Česky"), "mi_JazykCesky");
     mi_JazykAnglicky = Named(kont_nastaveni->addAction("English"), "mi_JazykAnglicky");
     kont_nastaveni->addSeparator();
-    kont_nastaveni->addMenu(view_->RedrawMethodMenu());
-    kont_nastaveni->addMenu(stretch_->AutoMethodMenu());
-    kont_nastaveni->addAction(stretch_->ChannelsItem());
-    kont_nastaveni->addAction(stretch_->FileUnitsItem());
-    kont_nastaveni->addMenu(export_->QualityMenu());
-    schemes_ = new ColourSchemes(this);
+    kont_nastaveni->addActions({item(MenuEntry::RedrawMethodMenu), item(MenuEntry::AutoMethodMenu),
+                                item(MenuEntry::ChannelsItem), item(MenuEntry::FileUnitsItem),
+                                item(MenuEntry::JpegQualityMenu)});
     kont_nastaveni->addSeparator();
-    kont_nastaveni->addMenu(schemes_->Menu());
+    kont_nastaveni->addAction(item(MenuEntry::ColourSchemesMenu));
     auto* top = new QHBoxLayout(pnl_horni);
     top->setContentsMargins(4, 2, 4, 2);
     top->addWidget(tl_Otevri);
     top->addWidget(tl_znovu_nacti);
     top->addSpacing(12);
     top->addWidget(thumbnails_->ToggleButton());
-    top->addWidget(view_->ZoomButton());
-    top->addWidget(orientation_->RotateButton());
-    rawMode_ = new RawModePanel(pnl_horni);
+    top->addWidget(zoom);
+    top->addWidget(orientation_);
     top->addSpacing(12);
     top->addWidget(rawMode_);
     top->addWidget(folderBar_);
@@ -227,11 +232,6 @@ void Tfrm_hlavni::BuildLayout() {
     aboutKey_->setShortcut(Qt::Key_F1);
     aboutKey_->setShortcutContext(Qt::WindowShortcut);
     addAction(aboutKey_);
-    stretch_->AddCommands(commands_);
-    orientation_->AddCommands(commands_);
-    view_->AddCommands(commands_);
-    files_->AddCommands(commands_);
-    info_->AddCommands(commands_);
     commands_.Add(KeyCommand::Information, ButtonAction(tl_Informace, ButtonAct::Click));
     commands_.Add(KeyCommand::Reload, ButtonAction(tl_znovu_nacti, ButtonAct::Click));
     commands_.Add(KeyCommand::About, aboutKey_);
@@ -341,15 +341,15 @@ void Tfrm_hlavni::OnFolderOpened(int fileCount) {
         ShowNoFile();
     } else {
         stretch_->SetLimitsEnabled(true);
-        view_->ScaleToWindowBox()->setEnabled(true);
+        view_->SetScaleToWindowEnabled(true);
     }
     SetStatusText(StatusPanels::FileCount, FileCountText(files_->FileCount(), language_));
-    view_->ScrollBox()->setFocus();
+    view_->setFocus();
 }
 
 void Tfrm_hlavni::ShowNoFile() {
     stretch_->SetLimitsEnabled(false);
-    view_->ScaleToWindowBox()->setEnabled(false);
+    view_->SetScaleToWindowEnabled(false);
     mi_Editor->setEnabled(false);
     controller_->FreeImage(true);
     view_->ShowNothing();
@@ -389,7 +389,7 @@ void Tfrm_hlavni::LockBrowsingWhilePlaying(bool playing) {
         w->setEnabled(!playing);
     info_->SetOrderButtonEnabled(!playing);
     files_->SetListEnabled(!playing);
-    files_->DeleteAction()->setEnabled(!playing);
+    commands_.Action(KeyCommand::MoveToDeleted)->setEnabled(!playing);
 }
 
 void Tfrm_hlavni::LockWhileFolderPlaying(bool playing) {

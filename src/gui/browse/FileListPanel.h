@@ -66,10 +66,10 @@ public:
     /// The rows the list shows.
     int RowCount() const;
 
-    /// The keys' actions: Delete and the undo of the last move.
+    /// The keys' actions, also the items of the view's menu: mi_Smazat "Move
+    /// selected files to the deleted folder (delete)" and mi_VratitPresun
+    /// "Undo the last move to the deleted folder (Ctrl+Z)".
     void AddCommands(CommandRegistry& registry);
-    /// mi_Smazat: "Move selected files to the deleted folder (delete)", with the Delete key.
-    QAction* DeleteAction() const { return mi_Smazat; }
     /// MoveSelectedToDeleted: moves the selected files with their companions
     /// into the folder's "_smazano_", takes them off the list and shows the
     /// file that took the place of the first one moved. A file that cannot
@@ -79,8 +79,6 @@ public:
     /// The last move of this program into a "_smazano_" (Delete or a batch
     /// run), which the undo item takes back.
     TMoveRecord& LastMove() { return lastMove_; }
-    /// mi_VratitPresun: "Undo the last move to the deleted folder (Ctrl+Z)".
-    QAction* UndoAction() const { return mi_VratitPresun; }
     /// The undo item is offered while the last move was made in the listed
     /// folder and its files are still where it put them.
     void RefreshUndo();

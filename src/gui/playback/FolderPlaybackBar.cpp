@@ -11,6 +11,7 @@
 
 #include "core/image/DataKind.h"
 #include "core/playback/FolderSequence.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/Named.h"
 #include "gui/common/Resources.h"
 #include "gui/common/UiText.h"
@@ -66,6 +67,10 @@ FolderPlaybackBar::FolderPlaybackBar(QWidget* parent) : QWidget(parent) {
     connect(tl_pre_smer, &QToolButton::clicked, this, &FolderPlaybackBar::tl_pre_smerClick);
     connect(CasovacPrehravani, &QTimer::timeout, this, &FolderPlaybackBar::CasovacPrehravaniTimer);
     hide();
+}
+
+void FolderPlaybackBar::AddCommands(CommandRegistry& registry) {
+    registry.Add(MenuEntry::FolderPlaybackMode, mi_RezimPrehravani);
 }
 
 bool FolderPlaybackBar::ModeOn() const { return mi_RezimPrehravani->isChecked(); }

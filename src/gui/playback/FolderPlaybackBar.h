@@ -22,6 +22,8 @@ class QToolButton;
 
 namespace nebulka {
 
+class CommandRegistry;
+
 class FolderPlaybackBar : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +36,7 @@ public:
     explicit FolderPlaybackBar(QWidget* parent = nullptr);
 
     /// mi_RezimPrehravani: the checkable item of the image menu.
-    QAction* ModeAction() const { return mi_RezimPrehravani; }
+    void AddCommands(CommandRegistry& registry);
     void SetRowReader(std::function<Rows()> reader) { rows_ = std::move(reader); }
 
     bool Playing() const { return playing_; }

@@ -3,7 +3,7 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
 
@@ -14,15 +14,16 @@
 
 namespace nebulka {
 
-OrientationMenu::OrientationMenu(QWidget* parent) : QObject(parent) {
+OrientationMenu::OrientationMenu(QWidget* parent) : QWidget(parent) {
     setObjectName("OrientationMenu");
-    tl_rotace_obrazu = new QToolButton(parent);
+    tl_rotace_obrazu = new QToolButton(this);
     tl_rotace_obrazu->setObjectName("tl_rotace_obrazu");
-    cbSuperpixel = new QCheckBox("Superpixel CFA (q)", parent);
-    cbSuperpixel->setObjectName("cbSuperpixel");
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(tl_rotace_obrazu);
 
     // Bayer pattern of one-plane mosaic images.
-    bayerMenu_ = new QMenu("Bayer", parent);
+    bayerMenu_ = new QMenu("Bayer", this);
     bayerMenu_->setObjectName("MenuItem10");
     auto* patterns = new QActionGroup(this);
     const char* names[6] = {"", "RGGB", "GRBG", "GBRG", "BGGR", ""};
@@ -37,17 +38,14 @@ OrientationMenu::OrientationMenu(QWidget* parent) : QObject(parent) {
     }
     BayerItems[0]->setIcon(ResourcePicture("SKRYJ"));
     BayerItems[0]->setChecked(true);
-    mi_SuperpixelCFA = new QAction("Superpixel CFA (q)", parent);
+    // The item of the view's menu; the check box cbSuperpixel of the left column shows it too.
+    mi_SuperpixelCFA = new QAction("Superpixel CFA (q)", this);
     mi_SuperpixelCFA->setObjectName("mi_SuperpixelCFA");
     mi_SuperpixelCFA->setCheckable(true);
-    connect(mi_SuperpixelCFA, &QAction::triggered, this, [this](bool on) { cbSuperpixel->setChecked(on); });
-    connect(cbSuperpixel, &QCheckBox::toggled, this, [this](bool on) {
-        mi_SuperpixelCFA->setChecked(on);
-        EmitMosaic();
-    });
+    connect(mi_SuperpixelCFA, &QAction::toggled, this, &OrientationMenu::EmitMosaic);
 
     // Rotation and flips.
-    kont_rotace_obrazu = new QMenu(parent);
+    kont_rotace_obrazu = new QMenu(this);
     kont_rotace_obrazu->setObjectName("kont_rotace_obrazu");
     auto item = [this](const char* name, const char* picture, TOrientationStep step) {
         QAction* a = kont_rotace_obrazu->addAction(ResourcePicture(picture), QString());
@@ -98,7 +96,7 @@ int OrientationMenu::SelectedBayerPattern() const {
     return 0;
 }
 
-bool OrientationMenu::SuperpixelOn() const { return cbSuperpixel->isChecked(); }
+bool OrientationMenu::SuperpixelOn() const { return mi_SuperpixelCFA->isChecked(); }
 
 void OrientationMenu::SetBayerMenuEnabled(bool on) { bayerMenu_->setEnabled(on); }
 
@@ -140,7 +138,10 @@ void OrientationMenu::Retranslate(int language) {
 }
 
 void OrientationMenu::AddCommands(CommandRegistry& registry) {
-    registry.Add(KeyCommand::Superpixel, ButtonAction(cbSuperpixel, ButtonAct::Toggle));
+    registry.Add(KeyCommand::Superpixel,
+                 CommandAction(this, [this] { mi_SuperpixelCFA->setChecked(!mi_SuperpixelCFA->isChecked()); }));
+    registry.Add(MenuEntry::BayerMenu, bayerMenu_->menuAction());
+    registry.Add(MenuEntry::SuperpixelItem, mi_SuperpixelCFA);
 }
 
 }  // namespace nebulka

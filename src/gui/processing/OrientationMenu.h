@@ -1,35 +1,29 @@
 #pragma once
 // Rotation and flipping (the rotate button and its menu), the Bayer pattern
-// of mosaic images and the superpixel view.
-#include <QObject>
+// of mosaic images and the superpixel view. The piece is the rotate button;
+// the Bayer menu and the superpixel item are offered to the view's menu and
+// the left column as actions (AddCommands).
+#include <QWidget>
 
 #include "core/processing/Orientation.h"
 
 class QAction;
-class QCheckBox;
 class QMenu;
 class QToolButton;
-class QWidget;
 
 namespace nebulka {
 
 struct Settings;
 class CommandRegistry;
 
-class OrientationMenu : public QObject {
+class OrientationMenu : public QWidget {
     Q_OBJECT
 public:
-    /// The widgets are created with `parent`; the window places them.
-    explicit OrientationMenu(QWidget* parent);
+    explicit OrientationMenu(QWidget* parent = nullptr);
 
-    /// The key's action of the superpixel box.
+    /// The key's action of the superpixel view, and the Bayer submenu and
+    /// the superpixel item for the view's menu and the left column.
     void AddCommands(CommandRegistry& registry);
-    QToolButton* RotateButton() const { return tl_rotace_obrazu; }
-    /// The Bayer submenu and the superpixel item, for the view's context menu.
-    QMenu* BayerMenu() const { return bayerMenu_; }
-    QAction* SuperpixelItem() const { return mi_SuperpixelCFA; }
-    /// The superpixel check box of the left column.
-    QCheckBox* SuperpixelBox() const { return cbSuperpixel; }
 
     /// 0 none, 1 RGGB, 2 GRBG, 3 GBRG, 4 BGGR.
     int SelectedBayerPattern() const;
@@ -63,7 +57,6 @@ private:
     QMenu* bayerMenu_;  ///< MenuItem10
     QAction* BayerItems[6];  // mi_b_zadny, mi_b_rggb, mi_b_grbg, mi_b_gbrg, mi_b_bggr, mi_b_ze_souboru
     QAction* mi_SuperpixelCFA;
-    QCheckBox* cbSuperpixel;
 };
 
 }  // namespace nebulka

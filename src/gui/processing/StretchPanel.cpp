@@ -223,10 +223,20 @@ StretchPanel::StretchPanel(QWidget* parent) : QWidget(parent) {
     connect(fseGamma, &QDoubleSpinBox::valueChanged, this, &StretchPanel::EmitOptions);
 }
 
-void StretchPanel::PlaceViewOptions(QWidget* scaleToWindow, QWidget* superpixel) {
+void StretchPanel::PlaceViewOptions(QAction* scaleToWindow, QAction* superpixel) {
     const int inversion = layout_->indexOf(cbInverze);
-    layout_->insertWidget(inversion + 1, superpixel);
-    layout_->insertWidget(inversion, scaleToWindow);
+    if (superpixel) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName("cbSuperpixel");
+        BindCheckBox(box, superpixel);
+        layout_->insertWidget(inversion + 1, box);
+    }
+    if (scaleToWindow) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName("cbSkalovani");
+        BindCheckBox(box, scaleToWindow);
+        layout_->insertWidget(inversion, box);
+    }
 }
 
 StretchMode StretchPanel::SelectedStretchMode() const {
@@ -400,6 +410,9 @@ void StretchPanel::AddCommands(CommandRegistry& registry) {
     registry.Add(KeyCommand::ForgetLimits, ButtonAction(rbNepamatovat, ButtonAct::Check));
     registry.Add(KeyCommand::RememberLimits, ButtonAction(rbPamatovat, ButtonAct::Check));
     registry.Add(KeyCommand::Inversion, ButtonAction(cbInverze, ButtonAct::Toggle));
+    registry.Add(MenuEntry::AutoMethodMenu, mi_AutoMetoda->menuAction());
+    registry.Add(MenuEntry::ChannelsItem, mi_KanalyZvlast);
+    registry.Add(MenuEntry::FileUnitsItem, mi_HodnotySouboru);
 }
 
 }  // namespace nebulka

@@ -32,21 +32,17 @@ class StretchPanel : public QWidget {
 public:
     explicit StretchPanel(QWidget* parent = nullptr);
 
-    /// The keys' actions of the limit modes and of the inversion.
+    /// The keys' actions of the limit modes and of the inversion, and the
+    /// gear menu's items: "Automatic stretch" (percentiles / midtones),
+    /// "Values in the file's units", "Stretch colour channels separately".
     void AddCommands(CommandRegistry& registry);
     /// The dialog of the item "Set limit".
     void SetLimitDialog(Tfrm_limit* dialog) { limitDialog_ = dialog; }
-    /// Puts the view's scale-to-window box and the superpixel box among the
-    /// panel's check boxes (before and after the inversion).
-    void PlaceViewOptions(QWidget* scaleToWindow, QWidget* superpixel);
-
-    /// The gear menu's submenu "Automatic stretch": percentiles / midtones.
-    QMenu* AutoMethodMenu() const { return mi_AutoMetoda; }
-    /// The gear menu's check item "Values in the file's units".
-    QAction* FileUnitsItem() const { return mi_HodnotySouboru; }
+    /// Check boxes of the view's scale-to-window and of the superpixel view
+    /// among the panel's check boxes (before and after the inversion), each
+    /// showing the checkable action of its piece.
+    void PlaceViewOptions(QAction* scaleToWindow, QAction* superpixel);
     bool FileUnitsChecked() const;
-    /// The gear menu's check item "Stretch colour channels separately".
-    QAction* ChannelsItem() const { return mi_KanalyZvlast; }
     /// The conversions of the image shown; the labels, the limit button and
     /// the limit dialog use them (off: the positions as they are).
     void SetFileUnits(const FileUnits& units);

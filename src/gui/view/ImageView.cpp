@@ -4,17 +4,16 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -31,9 +30,9 @@
 
 namespace nebulka {
 
-ImageView::ImageView(const ImageDocument& document, QWidget* parent) : QObject(parent), doc_(document) {
+ImageView::ImageView(const ImageDocument& document, QWidget* parent) : QWidget(parent), doc_(document) {
     setObjectName("ImageView");
-    HlavniScrollBox = new QScrollArea(parent);
+    HlavniScrollBox = new QScrollArea(this);
     HlavniScrollBox->setObjectName("HlavniScrollBox");
     HlavniScrollBox->setFrameShape(QFrame::NoFrame);
     HlavniScrollBox->setBackgroundRole(QPalette::Dark);
@@ -53,12 +52,17 @@ ImageView::ImageView(const ImageDocument& document, QWidget* parent) : QObject(p
     HlavniScrollBox->setPalette(pal);
     HlavniScrollBox->viewport()->setPalette(pal);
     HlavniScrollBox->viewport()->setAutoFillBackground(true);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(HlavniScrollBox);
+    setFocusProxy(HlavniScrollBox);
 
-    tl_Priblizeni = new QPushButton("100 %", parent);
-    tl_Priblizeni->setObjectName("tl_Priblizeni");
-    cbSkalovani = new QCheckBox(parent);
-    cbSkalovani->setObjectName("cbSkalovani");
-    connect(cbSkalovani, &QCheckBox::toggled, this, [this](bool) { Relayout(); });
+    // "Scale to window": the check box that shows it sits with the stretch controls.
+    scaleToWindow_ = new QAction(this);
+    scaleToWindow_->setCheckable(true);
+    connect(scaleToWindow_, &QAction::toggled, this, [this](bool) {
+        if (!scalingQuietly_) Relayout();
+    });
 
     CasovacInterpolace = new QTimer(this);
     CasovacInterpolace->setObjectName("CasovacInterpolace");
@@ -75,21 +79,20 @@ ImageView::ImageView(const ImageDocument& document, QWidget* parent) : QObject(p
     lbl_Souradnice->setAutoFillBackground(true);
     lbl_Souradnice->hide();
     lbl_Souradnice->setAttribute(Qt::WA_TransparentForMouseEvents);
-    BuildMenus(parent);
+    BuildMenus();
 }
 
-void ImageView::BuildMenus(QWidget* parent) {
-    kont_priblizeni = new QMenu(parent);
+void ImageView::BuildMenus() {
+    // The zoom levels; the button that opens them shows the zoom as its caption.
+    kont_priblizeni = new QMenu("100 %", this);
     kont_priblizeni->setObjectName("kont_priblizeni");
     for (int tag : {1600, 800, 400, 200, 100, 75, 50, 25, 10}) {
         QAction* a = kont_priblizeni->addAction(QString::number(tag) + "%");
         a->setObjectName(QString("mi_Priblizeni%1").arg(tag));
         connect(a, &QAction::triggered, this, [this, tag] { NastavPriblizeni(tag); });
     }
-    connect(tl_Priblizeni, &QPushButton::clicked, this,
-            [this] { kont_priblizeni->popup(tl_Priblizeni->mapToGlobal(QPoint(0, tl_Priblizeni->height()))); });
 
-    kont_vystup = new QMenu(parent);
+    kont_vystup = new QMenu(this);
     kont_vystup->setObjectName("kont_vystup");
     mi_Skalovani = kont_vystup->addAction(QString());
     mi_Skalovani->setObjectName("mi_Skalovani");
@@ -113,8 +116,9 @@ void ImageView::BuildMenus(QWidget* parent) {
     HlavniScrollBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(HlavniScrollBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { kont_vystup->popup(HlavniScrollBox->mapToGlobal(p)); });
+    connect(kont_vystup, &QMenu::aboutToShow, this, &ImageView::ContextMenuOpening);
 
-    redrawMethodMenu_ = new QMenu(parent);
+    redrawMethodMenu_ = new QMenu(this);
     redrawMethodMenu_->setObjectName("MenuItem11");
     const auto methods = ExclusiveItems(redrawMethodMenu_, this, {"MenuItem13", "MenuItem14", "MenuItem15"});
     redrawNativeItem_ = methods[0];
@@ -130,7 +134,16 @@ int ImageView::RedrawMethod() const {
     return 2;
 }
 
-void ImageView::UpdateZoomCaption() { tl_Priblizeni->setText(QString::number(zoom_) + " %"); }
+void ImageView::UpdateZoomCaption() { kont_priblizeni->setTitle(QString::number(zoom_) + " %"); }
+
+void ImageView::AddContextActions(const QList<QAction*>& actions) {
+    for (QAction* a : actions) {
+        if (a) kont_vystup->addAction(a);
+        else kont_vystup->addSeparator();
+    }
+}
+
+void ImageView::SetScaleToWindowEnabled(bool on) { scaleToWindow_->setEnabled(on); }
 
 void ImageView::OnLoaded(std::uint8_t code) {
     lastError_ = code;
@@ -215,7 +228,7 @@ void ImageView::Relayout() {
     CasovacInterpolace->stop();
     layoutBusy_ = true;
     const QSize client = HlavniScrollBox->maximumViewportSize();
-    if (!cbSkalovani->isChecked()) {
+    if (!scaleToWindow_->isChecked()) {
         HlavniScrollBox->setWidgetResizable(false);
         pbVystup->setMinimumSize(1, 1);
         pbVystup->resize(int(qint64(src.width()) * zoom_ / 100), int(qint64(src.height()) * zoom_ / 100));
@@ -235,7 +248,7 @@ void ImageView::Relayout() {
         UpdateZoomCaption();
         if (mi_IntAuto->isChecked()) CasovacInterpolace->start();
     }
-    mi_Skalovani->setChecked(cbSkalovani->isChecked());
+    mi_Skalovani->setChecked(scaleToWindow_->isChecked());
     HlavniScrollBox->horizontalScrollBar()->setValue(savedScrollX_);
     HlavniScrollBox->verticalScrollBar()->setValue(savedScrollY_);
     layoutBusy_ = false;
@@ -249,7 +262,7 @@ void ImageView::Relayout() {
 double ImageView::ViewScale() const {
     const QSize src = shownSize_;
     if (src.isEmpty()) return 1.0;
-    if (zoom_ > 100 && !cbSkalovani->isChecked()) return zoom_ / 100.0;
+    if (zoom_ > 100 && !scaleToWindow_->isChecked()) return zoom_ / 100.0;
     const QSize box = pbVystup->size();
     if (box.width() < src.width() || box.height() < src.height())
         return std::min(double(box.width()) / src.width(), double(box.height()) / src.height());
@@ -264,7 +277,7 @@ ViewGeometry ImageView::Geometry() const {
     g.Scale = ViewScale();
     g.Superpixel = doc_.SuperpixelShown();
     g.Shown = shownSize_;
-    g.Navigable = !shownSize_.isEmpty() && !HlavniScrollBox->isHidden() &&
+    g.Navigable = !shownSize_.isEmpty() && !isHidden() &&
                   (g.Canvas.width() > g.Viewport.width() || g.Canvas.height() > g.Viewport.height());
     g.AveragingStep = AveragingStep();
     return g;
@@ -297,8 +310,9 @@ void ImageView::ShowMagnifierFrame(const QRect& selection, bool shown) {
 
 void ImageView::SetScaleToWindow(bool on) {
     {
-        const QSignalBlocker b(cbSkalovani);
-        cbSkalovani->setChecked(on);
+        scalingQuietly_ = true;
+        scaleToWindow_->setChecked(on);
+        scalingQuietly_ = false;
     }
     Relayout();
 }
@@ -324,7 +338,7 @@ void ImageView::ZoomByWheel(bool up) {
     const int before = zoom_;
     zoom_ = up ? WheelZoomIn(zoom_) : WheelZoomOut(zoom_, doc_.Width(), doc_.Height());
     chosenZoom_ = zoom_;
-    if (zoom_ != before || cbSkalovani->isChecked()) {
+    if (zoom_ != before || scaleToWindow_->isChecked()) {
         smoothShown_ = false;
         SetScaleToWindow(false);
         ScrollFractionTo(fraction, pointerInside_ ? pointer_ : VisibleCentre());
@@ -361,14 +375,14 @@ void ImageView::ScrollFractionTo(const QPointF& fraction, const QPoint& anchor) 
 
 void ImageView::ScrollBoxResized() {
     recomputeView_ = true;
-    if (cbSkalovani->isChecked() && !shownSize_.isEmpty()) Relayout();
+    if (scaleToWindow_->isChecked() && !shownSize_.isEmpty()) Relayout();
 }
 
 void ImageView::CanvasResized() {
     CasovacInterpolace->stop();
     recomputeView_ = true;
     smoothShown_ = false;
-    if (cbSkalovani->isChecked() && mi_IntAuto->isChecked()) CasovacInterpolace->start();
+    if (scaleToWindow_->isChecked() && mi_IntAuto->isChecked()) CasovacInterpolace->start();
 }
 
 void ImageView::SetInterpolationMode(int mode) {
@@ -449,7 +463,7 @@ QImage ImageView::ActualView() {
         QRect(pbVystup->mapFrom(HlavniScrollBox->viewport(), QPoint(0, 0)), HlavniScrollBox->viewport()->size())
             .intersected(pbVystup->rect());
     if (zoom_ == 100 && pbVystup->size() == shownSize_) return Source().copy(visible);
-    if (zoom_ > 100 && !cbSkalovani->isChecked()) return pbVystup->grab(visible).toImage();
+    if (zoom_ > 100 && !scaleToWindow_->isChecked()) return pbVystup->grab(visible).toImage();
     if (recomputeView_ || viewBitmap_.isNull()) RebuildViewBitmap();
     return viewBitmap_.copy();
 }
@@ -461,7 +475,7 @@ bool ImageView::Paint(const QRect& area) {
     QElapsedTimer t;
     t.start();
     QPainter p(pbVystup);
-    const bool full = (zoom_ == 100 && pbVystup->size() == shownSize_) || (zoom_ > 100 && !cbSkalovani->isChecked());
+    const bool full = (zoom_ == 100 && pbVystup->size() == shownSize_) || (zoom_ > 100 && !scaleToWindow_->isChecked());
     const QImage& src = full ? Source() : source_;
     if (full && src.isNull()) {
         p.fillRect(area, Qt::black);  // the full-size picture could not be made
@@ -469,7 +483,7 @@ bool ImageView::Paint(const QRect& area) {
         // Only the exposed part is copied from the display picture, which
         // covers the whole box: nothing to clear under it.
         p.drawImage(area.topLeft(), src, area);
-    } else if (zoom_ > 100 && !cbSkalovani->isChecked()) {
+    } else if (zoom_ > 100 && !scaleToWindow_->isChecked()) {
         // Enlarged: the source pixels under the exposed part, each drawn as a
         // crisp square of zoom / 100 view pixels.
         const double f = zoom_ / 100.0;
@@ -497,7 +511,7 @@ bool ImageView::Paint(const QRect& area) {
 }
 
 void ImageView::ApplySettings(const Settings& s) {
-    cbSkalovani->setChecked(s.scaleToWindow);
+    scaleToWindow_->setChecked(s.scaleToWindow);
     mi_Skalovani->setChecked(s.scaleToWindow);
     SetInterpolationMode(s.interpolation);
     (s.redrawMethod == 0   ? redrawNativeItem_
@@ -507,14 +521,14 @@ void ImageView::ApplySettings(const Settings& s) {
 }
 
 void ImageView::StoreSettings(Settings& s) const {
-    s.scaleToWindow = cbSkalovani->isChecked();
+    s.scaleToWindow = scaleToWindow_->isChecked();
     s.interpolation = mi_IntKlik->isChecked() ? 1 : mi_IntAuto->isChecked() ? 2 : 0;
     s.redrawMethod = RedrawMethod();
 }
 
 void ImageView::Retranslate(int language) {
     language_ = language;
-    cbSkalovani->setText(UiText(language, txScaleToWindow));
+    scaleToWindow_->setText(UiText(language, txScaleToWindow));
     mi_Skalovani->setText(UiText(language, txScaleToWindow));
     interpolationMenu_->setTitle(UiText(language, txSmoothInterpolation));
     mi_IntVyp->setText(UiText(language, txTurnOff));
@@ -530,10 +544,13 @@ void ImageView::Retranslate(int language) {
 }
 
 void ImageView::AddCommands(CommandRegistry& registry) {
-    registry.Add(KeyCommand::ScaleToWindow, CommandAction(cbSkalovani, [this] {
-                     cbSkalovani->setChecked(!cbSkalovani->isChecked());
-                     if (!cbSkalovani->isChecked()) NastavPriblizeni(100);
+    registry.Add(KeyCommand::ScaleToWindow, CommandAction(this, [this] {
+                     scaleToWindow_->setChecked(!scaleToWindow_->isChecked());
+                     if (!scaleToWindow_->isChecked()) NastavPriblizeni(100);
                  }));
+    registry.Add(MenuEntry::ZoomMenu, kont_priblizeni->menuAction());
+    registry.Add(MenuEntry::ScaleToWindow, scaleToWindow_);
+    registry.Add(MenuEntry::RedrawMethodMenu, redrawMethodMenu_->menuAction());
 }
 
 }  // namespace nebulka

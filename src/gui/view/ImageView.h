@@ -1,25 +1,25 @@
 #pragma once
 // The main image view: the picture at 100 % with scrolling or reduced (zoom
 // menu, Ctrl + wheel, scale to window), the redraw methods, the smooth
-// redraw, panning and the coordinate label.
+// redraw, panning and the coordinate label. The zoom levels, "scale to
+// window" and the redraw methods are offered to the window's bars and menus
+// as actions (AddCommands).
 #include <QImage>
-#include <QObject>
+#include <QList>
 #include <QPoint>
 #include <QPointF>
+#include <QWidget>
 #include <cstdint>
 
 #include "core/processing/DisplayBitmap.h"
 #include "gui/view/ViewGeometry.h"
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QMenu;
 class QMouseEvent;
-class QPushButton;
 class QScrollArea;
 class QTimer;
-class QWidget;
 
 namespace nebulka {
 
@@ -28,23 +28,20 @@ class TPbVystup;
 struct Settings;
 class CommandRegistry;
 
-class ImageView : public QObject {
+class ImageView : public QWidget {
     Q_OBJECT
 public:
-    /// Shows the pictures of `document`; the widgets are created with `parent`
-    /// and placed by the window.
-    ImageView(const ImageDocument& document, QWidget* parent);
+    /// Shows the pictures of `document`.
+    ImageView(const ImageDocument& document, QWidget* parent = nullptr);
 
-    /// The key's action of the scale-to-window box: turned off, the view
-    /// goes to 100 %.
+    /// The key's action of scale-to-window (turned off, the view goes to
+    /// 100 %), and the zoom menu, the scale-to-window item and the redraw
+    /// methods for the bars and menus of the window.
     void AddCommands(CommandRegistry& registry);
-    QScrollArea* ScrollBox() const { return HlavniScrollBox; }
-    QPushButton* ZoomButton() const { return tl_Priblizeni; }
-    QCheckBox* ScaleToWindowBox() const { return cbSkalovani; }
-    /// The view's context menu (the window adds the mosaic items to it).
-    QMenu* ContextMenu() const { return kont_vystup; }
-    /// The submenu of redraw methods, for the settings menu.
-    QMenu* RedrawMethodMenu() const { return redrawMethodMenu_; }
+    /// Adds items of other pieces to the view's context menu (null: a separator).
+    void AddContextActions(const QList<QAction*>& actions);
+    /// "Scale to window" offered (a folder with files) or not.
+    void SetScaleToWindowEnabled(bool on);
 
     int ZoomPercent() const { return zoom_; }
     float RedrawMs() const { return redrawMs_; }
@@ -93,12 +90,14 @@ signals:
     void GeometryChanged(const ViewGeometry& g);
     /// The magnifier follows the pointer to this point of pbVystup.
     void MagnifierPointer(const QPoint& p);
+    /// The context menu is about to open.
+    void ContextMenuOpening();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildMenus(QWidget* parent);
+    void BuildMenus();
     void SetScaleToWindow(bool on);
     void NastavPriblizeni(int tag);
     void ZoomByWheel(bool up);
@@ -138,7 +137,6 @@ private:
     QScrollArea* HlavniScrollBox;
     TPbVystup* pbVystup;
     QLabel* lbl_Souradnice;
-    QPushButton* tl_Priblizeni;
     QMenu* kont_priblizeni;
     QMenu* kont_vystup;
     QAction* mi_Skalovani;
@@ -147,7 +145,8 @@ private:
     QAction* mi_SouradniceVeSnimku;
     QMenu* redrawMethodMenu_;  ///< MenuItem11
     QAction *redrawNativeItem_, *redrawSkipItem_, *redrawAverageItem_;  ///< MenuItem13, MenuItem14, MenuItem15
-    QCheckBox* cbSkalovani;
+    QAction* scaleToWindow_;  ///< shown by the check box cbSkalovani
+    bool scalingQuietly_ = false;
     QTimer* CasovacInterpolace;
 
     QSize shownSize_;    ///< size of what is shown (0 x 0 without a picture)

@@ -59,7 +59,7 @@ void ImageView::ShowCoordinatesAt(const QPoint& pt) {
     double s = 1.0;
     if (pbVystup->width() < dw || pbVystup->height() < dh)
         s = std::min(double(pbVystup->width()) / dw, double(pbVystup->height()) / dh);
-    else if (zoom_ != 100 && !cbSkalovani->isChecked())
+    else if (zoom_ != 100 && !scaleToWindow_->isChecked())
         s = zoom_ / 100.0;
     const int imageX = int(pt.x() / s), imageY = int(pt.y() / s);
     if (imageX < 0 || imageY < 0 || imageX >= dw || imageY >= dh) return;
@@ -149,7 +149,7 @@ bool ImageView::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == HlavniScrollBox && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         EmitGeometry();
     }
-    return QObject::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace nebulka

@@ -193,7 +193,11 @@ void InfoPanel::StepImageHdu(int step) {
 
 void InfoPanel::PlaceOnTop(QWidget* strip) { static_cast<QVBoxLayout*>(layout())->insertWidget(0, strip); }
 
-void InfoPanel::PlaceAtBottom(QWidget* button, QWidget* box) {
+void InfoPanel::PlaceAtBottom(QAction* modes, QWidget* box) {
+    auto* button = new QPushButton(pnl_Sachovnice);
+    button->setObjectName("tl_Sachovnice");
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (modes) BindMenuButton(button, modes);
     pnl_Sachovnice->layout()->addWidget(button);
     layout()->addWidget(box);
     FitButtonStrip();

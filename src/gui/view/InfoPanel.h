@@ -10,6 +10,7 @@
 #include "core/processing/DisplayBitmap.h"
 #include "gui/view/ViewGeometry.h"
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -35,9 +36,10 @@ public:
     void ShowImageHdus();
     /// Puts `strip` above the navigator (the median strip).
     void PlaceOnTop(QWidget* strip);
-    /// Puts `button` beside tl_VlastniRazeni (the strip pnl_Sachovnice) and
-    /// `box` below it, at the bottom of the column.
-    void PlaceAtBottom(QWidget* button, QWidget* box);
+    /// Puts `box` (the inspection box) at the bottom of the column, and
+    /// beside tl_VlastniRazeni (the strip pnl_Sachovnice) the button
+    /// tl_Sachovnice that opens the menu of `modes`.
+    void PlaceAtBottom(QAction* modes, QWidget* box);
     /// The main view's layout and scroll position: the navigator's frame,
     /// and whether the navigator is shown at all.
     void SetViewGeometry(const ViewGeometry& g);

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QWidget>
 #include <cmath>
 
@@ -16,53 +15,58 @@
 #include "core/processing/RowOrder.h"
 #include "core/text/TextIds.h"
 #include "core/view/ImageDocument.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/Named.h"
 #include "gui/common/UiText.h"
 #include "gui/view/PictureOf.h"
 
 namespace nebulka {
 
-InspectionBox::InspectionBox(const ImageDocument& document, QWidget* parent) : QObject(parent), doc_(document) {
+InspectionBox::InspectionBox(const ImageDocument& document, QWidget* parent) : QWidget(parent), doc_(document) {
     setObjectName("InspectionBox");
     // The box sits at the left of a strip as wide as the column and as high
     // as the box: square and even-sized, whatever the column's width.
-    holder_ = new QWidget(parent);
-    holder_->setFixedHeight(238);
-    holder_->setMinimumWidth(30);
-    holder_->hide();
-    holder_->installEventFilter(this);
+    setFixedHeight(238);
+    setMinimumWidth(30);
+    hide();
+    installEventFilter(this);
     if (parent) parent->installEventFilter(this);  // the column's height limits the box
-    pbSachovnice = Named(new QWidget(holder_), "pbSachovnice");
+    pbSachovnice = Named(new QWidget(this), "pbSachovnice");
     pbSachovnice->setAttribute(Qt::WA_OpaquePaintEvent);
     pbSachovnice->setMouseTracking(true);
     pbSachovnice->setGeometry(0, 0, 238, 238);
     pbSachovnice->installEventFilter(this);
-    tl_Sachovnice = Named(new QPushButton(parent), "tl_Sachovnice");
-    tl_Sachovnice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    kont_zobraz = Named(new QMenu(parent), "kont_zobraz");
+    // The modes' menu; the column's button tl_Sachovnice opens it.
+    kont_zobraz = Named(new QMenu(this), "kont_zobraz");
     mi_ZobrazSachovnici = Named(kont_zobraz->addAction(QString()), "mi_ZobrazSachovnici");
     mi_ZobrazLupu = Named(kont_zobraz->addAction(QString()), "mi_ZobrazLupu");
     mi_Skryj = Named(kont_zobraz->addAction(QString()), "mi_Skryj");
     connect(mi_ZobrazSachovnici, &QAction::triggered, this, [this] { SetViewMode(Mosaic); });
     connect(mi_ZobrazLupu, &QAction::triggered, this, [this] { SetViewMode(Magnifier); });
     connect(mi_Skryj, &QAction::triggered, this, [this] { SetViewMode(Hidden); });
-    connect(tl_Sachovnice, &QPushButton::clicked, this,
-            [this] { kont_zobraz->popup(tl_Sachovnice->mapToGlobal(QPoint(0, tl_Sachovnice->height()))); });
 
-    kont_lupa = Named(new QMenu(parent), "kont_lupa");
+    kont_lupa = Named(new QMenu(this), "kont_lupa");
     mi_UlozSouradniceDoSouboru = Named(kont_lupa->addAction(QString()), "mi_UlozSouradniceDoSouboru");
     mi_UlozSouradniceDoSouboru->setCheckable(true);
-    kont_sachovnice = Named(new QMenu(parent), "kont_sachovnice");
+    kont_sachovnice = Named(new QMenu(this), "kont_sachovnice");
+}
+
+void InspectionBox::AddCommands(CommandRegistry& registry) {
+    registry.Add(MenuEntry::InspectionModes, kont_zobraz->menuAction());
+}
+
+void InspectionBox::AddMosaicAction(QAction* action) {
+    if (action) kont_sachovnice->addAction(action);
 }
 
 void InspectionBox::SetViewMode(int mode) {
     viewMode_ = std::clamp(mode, 0, 2);
     if (viewMode_ == Hidden) {
-        holder_->hide();
+        hide();
     } else {
         pbSachovnice->setCursor(viewMode_ == Magnifier ? Qt::CrossCursor : Qt::ArrowCursor);
-        holder_->show();
+        show();
         KeepSquare();
         pbSachovnice->update();
     }
@@ -109,17 +113,17 @@ void InspectionBox::SetLoadError(std::uint8_t code) {
 }
 
 bool InspectionBox::ComposedMosaic(DisplayBitmap& output) const {
-    if (!doc_.HasPicture() || holder_->isHidden()) return false;
+    if (!doc_.HasPicture() || isHidden()) return false;
     return ComposeMosaic(doc_.Display(), pbSachovnice->width(), pbSachovnice->height(), output);
 }
 
 void InspectionBox::KeepSquare() {
     // Square, even-sized, and never more than a third of the column high, so
     // that the header cards above keep their room in a low window.
-    int side = holder_->width();
-    if (QWidget* column = holder_->parentWidget()) side = std::min(side, column->height() * 8 / 25);
+    int side = width();
+    if (QWidget* column = parentWidget()) side = std::min(side, column->height() * 8 / 25);
     side = std::max(30, side & ~1);
-    if (holder_->height() != side) holder_->setFixedHeight(side);
+    if (height() != side) setFixedHeight(side);
     if (pbSachovnice->size() != QSize(side, side)) pbSachovnice->setGeometry(0, 0, side, side);
 }
 
@@ -185,8 +189,8 @@ void InspectionBox::ReadOut(const QPoint& p) {
 }
 
 bool InspectionBox::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == holder_ || watched == holder_->parentWidget()) && event->type() == QEvent::Resize) KeepSquare();
-    if (watched != pbSachovnice) return QObject::eventFilter(watched, event);
+    if ((watched == this || watched == parentWidget()) && event->type() == QEvent::Resize) KeepSquare();
+    if (watched != pbSachovnice) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::Paint:
             Paint();
@@ -217,7 +221,7 @@ bool InspectionBox::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    return QObject::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void InspectionBox::ApplySettings(const Settings& s) { SetViewMode(s.viewMode); }
@@ -226,7 +230,7 @@ void InspectionBox::StoreSettings(Settings& s) const { s.viewMode = viewMode_; }
 
 void InspectionBox::Retranslate(int language) {
     language_ = language;
-    tl_Sachovnice->setText(UiText(language, txShowMenu));
+    kont_zobraz->setTitle(UiText(language, txShowMenu));
     mi_ZobrazSachovnici->setText(UiText(language, txCornersAndMiddle));
     mi_ZobrazLupu->setText(UiText(language, txLoupe));
     mi_Skryj->setText(UiText(language, txHide));

@@ -1,9 +1,10 @@
 #pragma once
-// The lower box of the information column (pbSachovnice) with its button
-// tl_Sachovnice: the corner-and-centre mosaic or the magnifier, which shows
-// a part of the display picture twice enlarged, reads out the samples under
-// the pointer and can save the coordinates of a click.
-#include <QObject>
+// The lower box of the information column (pbSachovnice): the
+// corner-and-centre mosaic or the magnifier, which shows a part of the
+// display picture twice enlarged, reads out the samples under the pointer
+// and can save the coordinates of a click. Its modes' menu is offered to
+// the column's button tl_Sachovnice (AddCommands).
+#include <QWidget>
 #include <QPoint>
 #include <QString>
 #include <cstdint>
@@ -15,27 +16,27 @@
 class QAction;
 class QMenu;
 class QMouseEvent;
-class QPushButton;
-class QWidget;
 
 namespace nebulka {
 
 class ImageDocument;
 struct Settings;
 
-class InspectionBox : public QObject {
+class CommandRegistry;
+
+class InspectionBox : public QWidget {
     Q_OBJECT
 public:
     enum Mode { Hidden = 0, Mosaic = 1, Magnifier = 2 };
 
-    /// The widgets are created with `parent`; the information column places them.
+    /// The box keeps itself square and no higher than a third of `parent`
+    /// (the information column, which places it).
     InspectionBox(const ImageDocument& document, QWidget* parent);
 
-    QPushButton* Button() const { return tl_Sachovnice; }
-    /// The strip that holds the box (it keeps the box square).
-    QWidget* Box() const { return holder_; }
-    /// The mosaic's popup menu (kont_sachovnice), for the save item.
-    QMenu* MosaicMenu() const { return kont_sachovnice; }
+    /// The modes' menu, for the column's button.
+    void AddCommands(CommandRegistry& registry);
+    /// Adds an item to the mosaic's popup menu (kont_sachovnice).
+    void AddMosaicAction(QAction* action);
     int ViewMode() const { return viewMode_; }
     const MagnifierRects& Rects() const { return rects_; }
     /// The mosaic as the box shows it now (the box's size), for saving it.
@@ -76,9 +77,7 @@ private:
     void EmitFrame();
 
     const ImageDocument& doc_;
-    QWidget* holder_;
     QWidget* pbSachovnice;
-    QPushButton* tl_Sachovnice;
     QMenu* kont_zobraz;
     QAction *mi_ZobrazSachovnici, *mi_ZobrazLupu, *mi_Skryj;
     QMenu* kont_lupa;

@@ -8,6 +8,7 @@
 
 #include "core/app/Settings.h"
 #include "core/text/TextIds.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/Named.h"
 #include "gui/common/UiText.h"
 
@@ -34,6 +35,12 @@ JpegExportMenu::JpegExportMenu(QWidget* parent) : QObject(parent) {
         qualityItems_[std::size_t(i)] = a;
     }
     qualityItems_[4]->setChecked(true);
+}
+
+void JpegExportMenu::AddCommands(CommandRegistry& registry) {
+    registry.Add(MenuEntry::SaveImageMenu, saveMenu_->menuAction());
+    registry.Add(MenuEntry::SaveCornersItem, mi_UlozSachovnici);
+    registry.Add(MenuEntry::JpegQualityMenu, qualityMenu_->menuAction());
 }
 
 void JpegExportMenu::ZmenaKvalityJPEG() {

@@ -15,18 +15,17 @@ class QWidget;
 namespace nebulka {
 
 struct Settings;
+class CommandRegistry;
 
 class JpegExportMenu : public QObject {
     Q_OBJECT
 public:
     explicit JpegExportMenu(QWidget* parent);
 
-    /// "Save image" (MenuItem8), for the view's menu.
-    QMenu* SaveMenu() const { return saveMenu_; }
-    /// "Save corners" (mi_UlozSachovnici), for the menu of the corners box.
-    QAction* SaveCornersItem() const { return mi_UlozSachovnici; }
-    /// "JPG quality" (MenuItem12), for the settings menu.
-    QMenu* QualityMenu() const { return qualityMenu_; }
+    /// "Save image" (MenuItem8) for the view's menu, "Save corners"
+    /// (mi_UlozSachovnici) for the menu of the corners box and "JPG quality"
+    /// (MenuItem12) for the settings menu.
+    void AddCommands(CommandRegistry& registry);
     /// JpegQuality: percent of the checked quality item.
     int JpegQuality() const { return quality_; }
 

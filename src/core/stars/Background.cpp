@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/processing/ParallelJob.h"
 
@@ -17,17 +18,27 @@ int Edge(int n, int cells, int i) { return int(std::int64_t(n) * i / cells); }
 bool ClippedLevel(float* v, std::size_t n, double& level, double& sigma) {
     if (n < 8) return false;
     std::sort(v, v + n);
+    // Prefix sums of the sorted values less a reference (for precision), so
+    // that every clipping pass costs two searches instead of a sweep.
+    thread_local std::vector<double> s1, s2;
+    s1.resize(n + 1);
+    s2.resize(n + 1);
+    const double ref = v[n / 2];
+    s1[0] = s2[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = double(v[i]) - ref;
+        s1[i + 1] = s1[i] + d;
+        s2[i + 1] = s2[i] + d * d;
+    }
     std::size_t lo = 0, hi = n;
     double med = 0, sd = 0;
     for (int pass = 0; pass < 8; ++pass) {
         const std::size_t m = hi - lo;
         med = m % 2 ? v[lo + m / 2] : (double(v[lo + m / 2 - 1]) + double(v[lo + m / 2])) * 0.5;
-        double sum = 0, sum2 = 0;
-        for (std::size_t i = lo; i < hi; ++i) {
-            const double d = double(v[i]) - med;
-            sum += d;
-            sum2 += d * d;
-        }
+        // Sums of (v - med) over [lo, hi) from those of (v - ref).
+        const double off = med - ref;
+        const double sum = (s1[hi] - s1[lo]) - double(m) * off;
+        const double sum2 = (s2[hi] - s2[lo]) - 2 * off * (s1[hi] - s1[lo]) + double(m) * off * off;
         const double mean = sum / double(m);
         sd = std::sqrt(std::max(0.0, sum2 / double(m) - mean * mean));
         const float a = float(med - 3 * sd), b = float(med + 3 * sd);

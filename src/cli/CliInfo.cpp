@@ -248,7 +248,7 @@ int RunInfo(const Args& args) {
     std::vector<TFitHeaderLine> header;
     bool unsigned64 = false;
     double bzero = 0.0, bscale = 1.0;
-    std::uint8_t code;
+    TLoadError code;
     if (source == skFits && S_ISREG(st.st_mode)) {
         // FITS directly, for its scaling values.
         TLoadResult r = LoadFits(path, {}, header, &unsigned64, hdu, &shownHdu);

@@ -81,7 +81,7 @@ int RunMedian(const Args& args) {
             if (rc == 0) rc = 1;
             continue;
         }
-        const std::uint8_t code = LoadImageFile(path, options, image, header);
+        const TLoadError code = LoadImageFile(path, options, image, header);
         if (code != 0) {
             std::fprintf(stderr, "median: %s: %s\n", name.c_str(), Text(kEnglish, LoadErrorTextIndex(code)));
             if (code == leNoMemory) rc = kExitNoMemory;

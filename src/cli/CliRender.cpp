@@ -209,7 +209,7 @@ int RunRender(const Args& args) {
     LoadOptions loadOptions;
     loadOptions.RawPreview = !rawData;
     loadOptions.FitsHdu = hdu;
-    const std::uint8_t err = doc.Load(input, loadOptions);
+    const TLoadError err = doc.Load(input, loadOptions);
     if (err == leNoMemory) return NoMemory(input);
     if (err != leNone) {
         std::fprintf(stderr, "render: cannot load %s (load error %d)\n", input.c_str(), int(err));

@@ -185,7 +185,7 @@ int RunStars(const Args& args) {
         std::vector<TFitHeaderLine> header;
         LoadOptions load;
         load.RawPreview = rawPreview;
-        const std::uint8_t code = LoadImageFile(path, load, image, header);
+        const TLoadError code = LoadImageFile(path, load, image, header);
         const std::string name = TerminalText(path);
         const auto fail = [&](const std::string& why, int exitCode) {
             std::fprintf(stderr, "stars: %s: %s\n", name.c_str(), why.c_str());

@@ -25,7 +25,7 @@ std::string DataKindText(TDataKind kind, int language) {
     return std::string(prefix) + Text(language, floating ? txFloat : txInteger);
 }
 
-int LoadErrorTextIndex(std::uint8_t code) {
+int LoadErrorTextIndex(TLoadError code) {
     switch (code) {
         case leCorrupted: return txFileCorruptedOrUnsupported;
         case leNoLibRaw: return txLibRawNotFound;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/image/DataKind.h"
+#include "core/image/LoadError.h"
 
 namespace nebulka {
 
@@ -14,6 +15,6 @@ std::string DataKindText(TDataKind kind, int language);
 
 /// Index of the language text (a TextId) that describes a load error
 /// (TLoadError); 0 for none.
-int LoadErrorTextIndex(std::uint8_t code);
+int LoadErrorTextIndex(TLoadError code);
 
 }  // namespace nebulka

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/image/LoadError.h"
 #include "core/processing/MedianStats.h"
 
 namespace nebulka {
@@ -42,7 +43,7 @@ std::string BatchReportLine(const std::string& name, const TMedianStats& stats, 
 
 /// The measuring of one file of a run.
 struct TBatchMeasure {
-    std::uint8_t LoadError = 0;  ///< TLoadError of the load; 0 when loaded
+    TLoadError LoadError = leNone;  ///< of the load; leNone when loaded
     bool Skipped = false;        ///< a SER video: passed over without a line
     bool FromStore = false;      ///< the medians were known before the run
     TMedianStats Stats;          ///< the medians (HasR clear when none could be computed)

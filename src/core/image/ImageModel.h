@@ -6,20 +6,11 @@
 #include <vector>
 
 #include "core/image/DataKind.h"
+#include "core/image/LoadError.h"
 #include "core/image/PhysicalValue.h"
 #include "core/image/SampleBuffer.h"
 
 namespace nebulka {
-
-/// Load error codes.
-enum TLoadError : std::uint8_t {
-    leNone = 0,
-    leCorrupted = 1,      ///< corrupted or unsupported file
-    leNoLibRaw = 2,       ///< LibRaw not available
-    leCannotRead = 3,     ///< file cannot be read
-    leExtendedData = 4,   ///< file contains extended data
-    leNoMemory = 5,       ///< the memory for the samples or their pictures could not be had
-};
 
 /// One stored FITS card.
 /// A header card as the information list shows it. Readers keep Value without
@@ -53,7 +44,7 @@ struct TExifInfo {
 /// What a loader returns. The buffer passes to LoadedImage on success.
 struct TLoadResult {
     SampleBuffer Data;
-    std::uint8_t ErrorCode = leCorrupted;
+    TLoadError ErrorCode = leCorrupted;
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
     TDataKind Kind = dkUnknown;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/image/LoadError.h"
 #include "core/image/SampleBuffer.h"
 
 namespace nebulka {
@@ -11,7 +12,7 @@ struct TDecodedJpeg {
     /// 0 decoded; 1 not a JPEG, damaged or cut short, or larger than its
     /// bytes can hold;
     /// 5 (leNoMemory) the memory for the pixels could not be had.
-    std::uint8_t ErrorCode = 1;
+    TLoadError ErrorCode = leCorrupted;
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
     SampleBuffer Rgb;  ///< Width x Height pixels, interleaved R, G, B, rows top to bottom

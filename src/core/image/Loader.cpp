@@ -25,7 +25,7 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
-std::uint8_t AcceptLoadResult(TLoadResult& r, int sourceKind, LoadedImage& image) {
+TLoadError AcceptLoadResult(TLoadResult& r, int sourceKind, LoadedImage& image) {
     if (r.ErrorCode != leNone) return r.ErrorCode;
     image.Samples = std::move(r.Data);
     image.PixelCount = r.PixelCount;
@@ -38,7 +38,7 @@ std::uint8_t AcceptLoadResult(TLoadResult& r, int sourceKind, LoadedImage& image
     return leNone;
 }
 
-std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, LoadedImage& image,
+TLoadError LoadImageFile(const std::string& path, const LoadOptions& options, LoadedImage& image,
                            std::vector<TFitHeaderLine>& header, std::unique_ptr<TImageReader>* keepOpen) {
     if (keepOpen) keepOpen->reset();
     image.FreeSamples();
@@ -54,7 +54,7 @@ std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, 
     const auto slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const int source = SourceKindOfName(name);
-    std::uint8_t code = leCorrupted;
+    TLoadError code = leCorrupted;
     std::unique_ptr<TImageReader> reader = MakeImageReader(name, TImageReaderOptions{options.RawPreview, options.Language, options.FitsHdu});
     if (!reader) {
         image.SourceKind = skNone;

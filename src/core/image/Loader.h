@@ -24,13 +24,13 @@ struct LoadOptions {
 /// With `keepOpen`, the reader of a file of several frames (a SER video) is
 /// handed over still open, for reading the other frames; otherwise it is
 /// closed and `keepOpen` is emptied.
-std::uint8_t LoadImageFile(const std::string& path, const LoadOptions& options, LoadedImage& image,
+TLoadError LoadImageFile(const std::string& path, const LoadOptions& options, LoadedImage& image,
                            std::vector<TFitHeaderLine>& header, std::unique_ptr<TImageReader>* keepOpen = nullptr);
 
 /// Moves a successful loader result (samples, size, kind, range class) into
 /// `image` with the given source kind. Returns the result's error code;
 /// on an error the image is left as it was.
-std::uint8_t AcceptLoadResult(TLoadResult& result, int sourceKind, LoadedImage& image);
+TLoadError AcceptLoadResult(TLoadResult& result, int sourceKind, LoadedImage& image);
 
 /// Source kind (TSourceKind) by extension: skFits, skSer, skRaw, skNone otherwise.
 int SourceKindOfName(const std::string& fileName);

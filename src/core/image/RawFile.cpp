@@ -19,11 +19,11 @@ namespace {
 constexpr int kLibRawNoMemory = -100007;  // LIBRAW_UNSUFFICIENT_MEMORY
 
 /// The whole file in memory (LibRaw reads it from there, never from disk).
-std::uint8_t ReadWholeFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& out, std::size_t& size) {
+TLoadError ReadWholeFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& out, std::size_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return leCannotRead;
     struct stat st {};
-    std::uint8_t code = leNone;
+    TLoadError code = leNone;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         code = leCannotRead;
     } else if (st.st_size < 16) {
@@ -83,7 +83,7 @@ private:
     TLibRawProcessedImage* p_;
 };
 
-std::uint8_t LibRawCode(int error) { return error == kLibRawNoMemory ? leNoMemory : leCorrupted; }
+TLoadError LibRawCode(int error) { return error == kLibRawNoMemory ? leNoMemory : leCorrupted; }
 
 /// The bytes a bitmap record must hold; 0 when it is not one the program reads.
 std::size_t BitmapBytes(const TLibRawProcessedImage& p) {
@@ -95,7 +95,7 @@ std::size_t BitmapBytes(const TLibRawProcessedImage& p) {
 /// type T: 16-bit samples into 8 bits by their high byte, 8-bit into 16 bits
 /// by 257 (full scale stays full scale).
 template <class T>
-std::uint8_t BitmapToRgb(const TLibRawProcessedImage& p, TLoadResult& out) {
+TLoadError BitmapToRgb(const TLibRawProcessedImage& p, TLoadResult& out) {
     const std::size_t need = BitmapBytes(p);
     if (need == 0 || p.DataSize < need) return leCorrupted;
     const std::size_t pixels = std::size_t(p.Width) * p.Height;
@@ -134,7 +134,7 @@ void Finish(TLoadResult& out, TDataKind kind) {
 
 /// The preview of an open handle: a JPEG decoded or a bitmap taken as it is.
 /// `jpeg` (may be null) receives the EXIF block of a JPEG preview.
-std::uint8_t Preview(const TLibRawApi& api, void* h, TLoadResult& out, TExifInfo* exif,
+TLoadError Preview(const TLibRawApi& api, void* h, TLoadResult& out, TExifInfo* exif,
                      const ProgressCallback& progress) {
     if (const int e = api.unpack_thumb(h); e != 0) return LibRawCode(e);
     if (progress) progress(20);
@@ -184,7 +184,7 @@ private:
 };
 
 /// The developed data of an open handle, 16-bit R, G, B.
-std::uint8_t Develop(const TLibRawApi& api, void* h, TLoadResult& out, const ProgressCallback& progress) {
+TLoadError Develop(const TLibRawApi& api, void* h, TLoadResult& out, const ProgressCallback& progress) {
     api.set_output_bps(h, 16);
     api.set_no_auto_bright(h, 1);
     api.set_output_color(h, 0);  // the camera's own colour space
@@ -238,7 +238,7 @@ TLoadResult Decode(const std::string& path, const TLibRawBinding& lib, const Req
             out.ErrorCode = LibRawCode(e);
             return out;
         }
-        std::uint8_t code;
+        TLoadError code;
         if (rq.Preview) {
             code = Preview(api, h.get(), out, rq.Exif, rq.Progress);
             if (code == leNone) {

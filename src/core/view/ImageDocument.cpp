@@ -34,12 +34,12 @@ private:
 ImageDocument::ImageDocument(RecomputePool& recompute, AveragingPool& averaging, SkippingPool* skipping)
     : recompute_(recompute), averaging_(averaging), skipping_(skipping) {}
 
-std::uint8_t ImageDocument::Load(const std::string& path, const LoadOptions& options) {
+TLoadError ImageDocument::Load(const std::string& path, const LoadOptions& options) {
     Free(false);
     header_.clear();
     DropPictureState();
     const std::int64_t t0 = MonotonicUs();
-    std::uint8_t code;
+    TLoadError code;
     {
         const FlagScope reading(loading_);
         code = LoadImageFile(path, options, image_, header_, &reader_);
@@ -121,12 +121,12 @@ std::int64_t ImageDocument::FrameCount() const {
     return reader_ ? reader_->FrameCount() : 1;
 }
 
-std::uint8_t ImageDocument::SetFrame(std::int64_t index) {
+TLoadError ImageDocument::SetFrame(std::int64_t index) {
     if (!reader_ || loading_ || index < 0 || index >= reader_->FrameCount()) return leCorrupted;
     const std::int64_t t0 = MonotonicUs();
     TLoadResult frame;
     frame.Data = std::move(frameSpare_);  // the block of the frame before last, read into again
-    const std::uint8_t code = reader_->ReadFrame(index, frame);
+    const TLoadError code = reader_->ReadFrame(index, frame);
     timings_.LoadMs = MsSince(t0);
     if (code != leNone) return code;
     const std::int32_t source = image_.SourceKind;

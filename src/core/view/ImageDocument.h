@@ -77,7 +77,7 @@ public:
     /// recompute) and loads `path` with the reader its extension names.
     /// Returns the load error code (TLoadError); after an error the document
     /// holds no samples and no header. The histogram state is reset.
-    std::uint8_t Load(const std::string& path, const LoadOptions& options);
+    TLoadError Load(const std::string& path, const LoadOptions& options);
     /// Takes an image already in memory (generated frames, tests) as Load would.
     void Adopt(LoadedImage&& image, std::vector<TFitHeaderLine> header = {});
     /// Frees the samples (and lets go of the file of a video); with `pictures`
@@ -101,7 +101,7 @@ public:
     /// the orientation of the frame before it, and counts its source
     /// histogram (with the original histogram picture). The load error code; leCorrupted for a file of one frame or an
     /// index out of range (the samples then stay as they were).
-    std::uint8_t SetFrame(std::int64_t index);
+    TLoadError SetFrame(std::int64_t index);
     /// True when the last OrientAfterLoad, Orient, StretchAfterLoad,
     /// AutoStretch or Recompute stopped because memory could not be had (a
     /// spare block for a quarter turn, the display picture, the tables of

@@ -185,7 +185,7 @@ void Tfrm_hlavni::Wire() {
         ShowFileUnits();
         if (!median_->ShownName().empty()) median_->ZobrazPanelMedianu(median_->ShownName());
     });
-    connect(c, &ImageController::Loaded, this, [this, c](std::uint8_t code) {
+    connect(c, &ImageController::Loaded, this, [this, c](TLoadError code) {
         mi_HromadneMazani->setEnabled(code == 0 && c->Document().Image().SourceKind != skSer);
         if (code == 0) {
             ShowFileUnits();

@@ -362,7 +362,7 @@ void Tfrm_hlavni::ShowNoFile() {
     mi_HromadneMazani->setEnabled(false);
 }
 
-void Tfrm_hlavni::OnLoaded(std::uint8_t code) {
+void Tfrm_hlavni::OnLoaded(TLoadError code) {
     const ImageDocument& doc = controller_->Document();
     stretch_->SetRangeClass(doc.RangeClassForLimits());
     mi_Editor->setEnabled(code == 0 && IsFitsFile(files_->CurrentRowName()));
@@ -463,7 +463,7 @@ void Tfrm_hlavni::LoadQtTranslations() {
 
 void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
     ApplyLanguage(tag == 1 ? kEnglish : kCzech);
-    const std::uint8_t error = controller_->LastLoadError();
+    const TLoadError error = controller_->LastLoadError();
     if (LoadErrorTextIndex(error) != 0) {
         SetStatusText(StatusPanels::Resolution, T(LoadErrorTextIndex(error)));
     } else if (controller_->Document().Image().SourceKind != skNone) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/Settings.h"
+#include "core/image/LoadError.h"
 #include "gui/app/ColumnWidths.h"
 #include "gui/common/CommandRegistry.h"
 
@@ -109,7 +110,7 @@ private:
     void tl_InformaceClick();
     void OtevriEditorHlavicky();
     void OnFolderOpened(int fileCount);
-    void OnLoaded(std::uint8_t code);
+    void OnLoaded(TLoadError code);
     void ShowNoFile();
     void ApplyLanguage(int language);
     void mi_ZmenajazykaClick(int tag);

@@ -305,7 +305,7 @@ void Tfrm_HromadneMazani::SetBoxesToToleranceRange() {
     SE_med_max_B->setValue(l.MaxB);
 }
 
-QString Tfrm_HromadneMazani::ErrorLine(const std::string& name, std::uint8_t code) const {
+QString Tfrm_HromadneMazani::ErrorLine(const std::string& name, TLoadError code) const {
     const int text = LoadErrorTextIndex(code);
     return "\"" + QString::fromStdString(name) + "\": " + (text ? T(text) : QString());
 }

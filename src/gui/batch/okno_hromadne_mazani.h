@@ -84,7 +84,7 @@ private:
     void SetBoxesToToleranceRange();
     void ConfirmAndMove();
     void SetRunControlsEnabled(bool on);
-    QString ErrorLine(const std::string& name, std::uint8_t code) const;
+    QString ErrorLine(const std::string& name, TLoadError code) const;
     QString T(int index) const;
 
     QWidget* rawSourcePanel_;  ///< Panel3: how camera raw files are read

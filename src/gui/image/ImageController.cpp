@@ -15,7 +15,7 @@ ImageController::ImageController(AppWorkers& workers, QObject* parent)
 void ImageController::LoadAndShow(const std::string& path, int hdu) {
     if (loading_) return;
     loading_ = true;
-    lastLoadError_ = 0;
+    lastLoadError_ = leNone;
     lastPath_ = path;
     lastHdu_ = hdu;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -30,7 +30,7 @@ void ImageController::LoadAndShow(const std::string& path, int hdu) {
         emit LoadProgress(percent);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const std::uint8_t code = doc_.Load(path, options);
+    const TLoadError code = doc_.Load(path, options);
     lastLoadError_ = code;
     emit Loaded(code);
     QApplication::restoreOverrideCursor();

@@ -26,7 +26,7 @@ public:
     /// LoadAndShow runs: no second load, no closing, no turning.
     bool Loading() const { return loading_; }
     /// The error code of the last load (0 after a successful one).
-    std::uint8_t LastLoadError() const { return lastLoadError_; }
+    TLoadError LastLoadError() const { return lastLoadError_; }
     const DisplaySettings& Settings() const { return settings_; }
 
     /// LoadAndShow: frees the previous image, loads the file and, when that
@@ -108,7 +108,7 @@ signals:
     /// The file was read (code 0) or not (the load error code). Sent before
     /// the picture is made. When the picture then cannot be made for want of
     /// memory, the image is freed and a second Loaded(leNoMemory) follows.
-    void Loaded(std::uint8_t code);
+    void Loaded(TLoadError code);
     /// The load is over, picture made or not.
     void LoadFinished();
     /// The size of the shown samples changed (a turn).
@@ -132,7 +132,7 @@ private:
     int language_ = 1;
     bool loading_ = false;
     bool recomputePending_ = false;
-    std::uint8_t lastLoadError_ = 0;
+    TLoadError lastLoadError_ = leNone;
 };
 
 }  // namespace nebulka

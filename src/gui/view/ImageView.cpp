@@ -145,7 +145,7 @@ void ImageView::AddContextActions(const QList<QAction*>& actions) {
 
 void ImageView::SetScaleToWindowEnabled(bool on) { scaleToWindow_->setEnabled(on); }
 
-void ImageView::OnLoaded(std::uint8_t code) {
+void ImageView::OnLoaded(TLoadError code) {
     lastError_ = code;
     if (code == 0) {
         // A small image is enlarged for itself only: the next file starts
@@ -175,7 +175,7 @@ void ImageView::ShowPicture() {
 }
 
 void ImageView::ShowNothing() {
-    lastError_ = 0;
+    lastError_ = leNone;
     HlavniScrollBox->setWidgetResizable(true);
     lbl_Souradnice->hide();
     pbVystup->SetErrorText(QString());

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "core/image/LoadError.h"
 #include "core/processing/DisplayBitmap.h"
 #include "gui/view/ViewGeometry.h"
 
@@ -51,7 +52,7 @@ public:
     QString InterpolationText() const;
 
     /// A file was read (code 0) or not: the zoom of small images, or the error message.
-    void OnLoaded(std::uint8_t code);
+    void OnLoaded(TLoadError code);
     /// The document's pictures changed: the view is laid out and drawn anew.
     void ShowPicture();
     /// No file in the folder: an empty black view.
@@ -157,7 +158,7 @@ private:
     int chosenZoom_ = 100;  ///< the zoom of the menu or the wheel, before a small image raised it
     int interpolation_ = 1;
     int language_ = 1;
-    std::uint8_t lastError_ = 0;
+    TLoadError lastError_ = leNone;
     float redrawMs_ = 0;
     bool recomputeView_ = true, smoothRequested_ = false, smoothShown_ = false;
     bool layoutBusy_ = false, painting_ = false, dragging_ = false;

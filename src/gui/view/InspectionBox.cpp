@@ -102,7 +102,7 @@ void InspectionBox::PictureChanged() {
     if (viewMode_ != Hidden) pbSachovnice->update();
 }
 
-void InspectionBox::SetLoadError(std::uint8_t code) {
+void InspectionBox::SetLoadError(TLoadError code) {
     loadError_ = code;
     if (code != 0) {
         // After a failed load: the rectangles start again.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/image/LoadError.h"
 #include "core/processing/DisplayBitmap.h"
 #include "core/view/Inspection.h"
 #include "gui/view/ViewGeometry.h"
@@ -52,7 +53,7 @@ public:
     /// The pictures are new (recompute, load, frame).
     void PictureChanged();
     /// The error code of the last load (the box tells of a failed one).
-    void SetLoadError(std::uint8_t code);
+    void SetLoadError(TLoadError code);
     /// The read-out in the file's own units (true) or as the samples are held.
     void SetFileUnits(bool on) { fileUnits_ = on; }
 
@@ -86,7 +87,7 @@ private:
 
     int viewMode_ = Hidden;
     int language_ = 1;
-    std::uint8_t loadError_ = 0;
+    TLoadError loadError_ = leNone;
     ViewGeometry geometry_;
     MagnifierRects rects_;
     QPoint magnifierPoint_;   ///< MagnifierPoint

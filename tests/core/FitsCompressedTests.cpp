@@ -351,3 +351,124 @@ TEST(FitsCompressed, HostileCompressedFilesAreRefusedWithError1) {
         EXPECT_EQ(ReadWholeFile(path), bytes) << name << ": the file changed";
     }
 }
+
+// The bounded walk over a Rice tile, on tiles made by hand: the first sample
+// as stored, then per block a code of 3/4/5 bits (0: all differences zero,
+// the highest: raw differences, otherwise unary high parts and low bits).
+TEST(FitsCompressed, RiceTileWalkEndsWithinTheTile) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::int64_t pixels;
+        int bytePix, blockSize;
+        bool decodes;
+    };
+    std::vector<std::uint8_t> raw32(4 + 129, 0);
+    raw32[4] = 26 << 3;  // a block of raw 32-bit differences: 5 + 32 * 32 bits
+    std::vector<std::uint8_t> rawShort(raw32.begin(), raw32.end() - 1);
+    const Case cases[] = {
+        {"one 16-bit sample, a zero block", {0x12, 0x34, 0x00}, 1, 2, 32, true},
+        {"first sample only, no block code", {0x12, 0x34}, 1, 2, 32, false},
+        {"less than the first sample", {0x12}, 1, 2, 32, false},
+        {"8-bit, code 1: one-bit unary per sample", {0x05, 0b00111111, 0b11100000}, 8, 1, 32, true},
+        {"8-bit, code 1, one sample too many", {0x05, 0b00111111, 0b11100000}, 10, 1, 32, false},
+        {"8-bit, raw block of 2", {0x05, 0b11100000, 0x00, 0x00}, 2, 1, 32, true},
+        {"8-bit, raw block of 2, cut", {0x05, 0b11100000, 0x00}, 2, 1, 32, false},
+        {"32-bit raw block, whole", raw32, 32, 4, 32, true},
+        {"32-bit raw block, a byte short", rawShort, 32, 4, 32, false},
+        {"32-bit, a code beyond the raw one", {0, 0, 0, 0, 27 << 3, 0xff}, 1, 4, 32, false},
+        {"a unary part that never ends", {0, 0, 0x10, 0, 0, 0, 0}, 1, 2, 32, false},
+        {"two blocks of 4, the second cut", {0x05, 0b00111110}, 8, 1, 4, false},
+        {"two blocks of 4, both zero", {0x05, 0x00}, 8, 1, 4, true},
+    };
+    for (const Case& c : cases) {
+        // An exact copy on the heap, so that a read past it is seen by the sanitizer.
+        std::vector<std::uint8_t> bytes(c.bytes);
+        EXPECT_EQ(RiceTileDecodesWithin(bytes.data(), bytes.size(), c.pixels, c.bytePix, c.blockSize), c.decodes)
+            << c.name;
+    }
+}
+
+// Rice tiles the library would read past: the bytes-per-sample value
+// missing (its key damaged into a second ZVAL1; the library then decodes
+// with 4 bytes) or wrong, another block size, a tile cut short; a block
+// size of 0, on which the library divides by zero as it opens the file. Each file is refused with error 1 before the library
+// decodes it; the load runs in a child process, so a crash fails the case.
+TEST(FitsCompressed, RiceTilesThatEndEarlyAreRefused) {
+    TempDir dir;
+    const StarFieldOptions o = SmallField(40, 24, 8);
+    const auto field = GenerateStarField(o);
+    std::string packed[3];  // by bytes per sample: 1, 2, 4
+    for (int k = 0; k < 3; ++k) {
+        const int bitpix = 8 << k;
+        const std::string plain = dir.Path() + "r" + std::to_string(bitpix) + ".fits";
+        ASSERT_TRUE(WriteStarFieldFits(plain, field, o.Width, o.Height, bitpix));
+        ASSERT_EQ(Fpack(plain, plain + ".fz", "-r"), "");
+        packed[k] = ReadWholeFile(plain + ".fz");
+    }
+    const std::string colourPlain = dir.Path() + "rc.fits";
+    ASSERT_TRUE(WriteColourFits(colourPlain, GenerateColourStarField(o), o.Width, o.Height));
+    ASSERT_EQ(Fpack(colourPlain, colourPlain + ".fz", "-r"), "");
+    const std::string colour = ReadWholeFile(colourPlain + ".fz");
+
+    // A table header card replaced (key and all), or a tile's length changed.
+    auto withCard = [](std::string bytes, const std::string& key, const std::string& card) {
+        const std::size_t at = bytes.find(key, bytes.find("XTENSION= 'BINTABLE'"));
+        if (at == std::string::npos || at % 80 != 0) return std::string();
+        bytes.replace(at, 80, card);
+        return bytes;
+    };
+    auto withTileLength = [](std::string bytes, int tile, int shortenBy) {
+        const std::size_t table = bytes.find("XTENSION= 'BINTABLE'");
+        std::size_t end = table;
+        while (end < bytes.size() && bytes.compare(end, 8, "END     ") != 0) end += 80;
+        const std::size_t naxis2 = bytes.find("NAXIS2  =", table);
+        const int rows = std::stoi(bytes.substr(naxis2 + 10, 20));
+        // One 1PB column: a row is its descriptor (length, heap offset).
+        const std::size_t at = (end / 2880 + 1) * 2880 + std::size_t(tile < 0 ? rows + tile : tile) * 8;
+        std::uint32_t length = 0;
+        for (int k = 0; k < 4; ++k) length = length << 8 | static_cast<unsigned char>(bytes[at + std::size_t(k)]);
+        length = shortenBy ? length - std::uint32_t(shortenBy) : length / 2;
+        for (int k = 0; k < 4; ++k) bytes[at + std::size_t(k)] = char(length >> (24 - 8 * k));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TLoadError expected;
+    };
+    const Case cases[] = {
+        {"8-bit, bytes per sample missing", withCard(packed[0], "ZVAL2   ", FitsCard("ZVAL1", "1")), leCorrupted},
+        {"16-bit, bytes per sample missing", withCard(packed[1], "ZVAL2   ", FitsCard("ZVAL1", "2")), leCorrupted},
+        {"16-bit, read as 4 bytes", withCard(packed[1], "ZVAL2   ", FitsCard("ZVAL2", "4")), leCorrupted},
+        {"16-bit, bytes per sample 3", withCard(packed[1], "ZVAL2   ", FitsCard("ZVAL2", "3")), leCorrupted},
+        {"16-bit, blocks of 16", withCard(packed[1], "ZVAL1   ", FitsCard("ZVAL1", "16")), leCorrupted},
+        {"16-bit, blocks of 0", withCard(packed[1], "ZVAL1   ", FitsCard("ZVAL1", "0")), leCorrupted},
+        {"16-bit, first tile half its length", withTileLength(packed[1], 0, 0), leCorrupted},
+        {"8-bit, last tile a byte short", withTileLength(packed[0], -1, 1), leCorrupted},
+        {"three planes, last tile of the third half its length", withTileLength(colour, -1, 0), leCorrupted},
+        // 4 bytes is what the library takes without the card: such a file is whole.
+        {"32-bit, bytes per sample missing", withCard(packed[2], "ZVAL2   ", FitsCard("ZVAL1", "4")), leNone},
+        {"32-bit as written", packed[2], leNone},
+        {"three planes as written", colour, leNone},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name << ": card not found in the fpack output";
+        const std::string path = dir.WriteFile("rice.fits.fz", c.bytes);
+        // The error code offset by 100: a sanitizer ending the child exits with 1.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);
+            ::_exit(100 + Load(path).r.ErrorCode);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << c.name << ": the load ended by signal "
+                                       << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 100 + int(c.expected)) << c.name << " (1: the load crashed)";
+        }
+        EXPECT_EQ(ReadWholeFile(path), c.bytes) << c.name << ": the file changed";
+    }
+}

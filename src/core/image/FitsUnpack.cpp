@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <new>
 #include <sys/mman.h>
@@ -225,6 +227,310 @@ bool GzipTilesEndWithinTheirSize(const TCfitsioApi& c, fitsfile* f, int naxis, c
     return true;
 }
 
+/// Reads a Rice tile's bits from its first byte on, never past its last.
+class TileBits {
+public:
+    TileBits(const std::uint8_t* begin, const std::uint8_t* end) : p_(begin), end_(end) {}
+
+    /// The next `n` bits (1..32) as a number, false when the tile ends first.
+    bool Read(int n, std::uint32_t& value) {
+        while (held_ < n) {
+            if (p_ == end_) return false;
+            bits_ = bits_ << 8 | *p_++;
+            held_ += 8;
+        }
+        held_ -= n;
+        value = static_cast<std::uint32_t>((bits_ >> held_) & ((std::uint64_t(1) << n) - 1));
+        return true;
+    }
+
+    /// Passes the zero bits up to and including the next one bit.
+    bool SkipUnary() {
+        for (;;) {
+            const std::uint64_t rest = held_ ? bits_ & ((std::uint64_t(1) << held_) - 1) : 0;
+            if (rest != 0) {
+                held_ = 63 - std::countl_zero(rest);  // the bits below the one bit
+                return true;
+            }
+            if (p_ == end_) return false;
+            bits_ = *p_++;
+            held_ = 8;
+        }
+    }
+
+private:
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+    std::uint64_t bits_ = 0;
+    int held_ = 0;
+};
+
+}  // namespace
+
+bool RiceTileDecodesWithin(const std::uint8_t* bytes, std::size_t length, std::int64_t pixels, int bytePix,
+                           int blockSize) {
+    // Per sample size: the bits of a block's code, and the code that marks a
+    // block of raw differences.
+    int codeBits = 0, rawCode = 0;
+    switch (bytePix) {
+        case 1: codeBits = 3; rawCode = 7; break;
+        case 2: codeBits = 4; rawCode = 15; break;
+        case 4: codeBits = 5; rawCode = 26; break;
+        default: return false;
+    }
+    if (pixels < 1 || blockSize < 1 || length < static_cast<std::size_t>(bytePix)) return false;
+    // The first sample as it is, then the differences in blocks.
+    TileBits in(bytes + bytePix, bytes + length);
+    const int rawBits = bytePix * 8;
+    for (std::int64_t done = 0; done < pixels;) {
+        const std::int64_t n = std::min<std::int64_t>(blockSize, pixels - done);
+        done += n;
+        std::uint32_t code = 0;
+        if (!in.Read(codeBits, code)) return false;
+        if (code == 0) continue;  // every difference zero
+        if (static_cast<int>(code) >= rawCode) {
+            if (static_cast<int>(code) > rawCode) return false;
+            for (std::int64_t i = 0; i < n; ++i)
+                if (!in.Read(rawBits, code)) return false;
+            continue;
+        }
+        // Each difference: its high part in unary, then code - 1 low bits.
+        const int low = static_cast<int>(code) - 1;
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (!in.SkipUnary()) return false;
+            if (low > 0 && !in.Read(low, code)) return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+/// The parameters a Rice-compressed HDU's tiles are decoded with, found by
+/// ScanRiceHeaders.
+struct RiceHdu {
+    std::int64_t headerStart = 0;  // byte offset of the HDU's header
+    int bytePix = 4;
+    int blockSize = 32;
+};
+
+/// A header card's value without its comment, quotes and blanks.
+std::string CardValue(std::string_view card) {
+    if (card.size() < 10 || card.substr(8, 2) != "= ") return {};
+    std::string_view v = card.substr(10);
+    std::size_t b = v.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    v = v.substr(b);
+    if (v.front() == '\'') {
+        const std::size_t e = v.find('\'', 1);
+        return TrimBlanks(v.substr(1, e == std::string_view::npos ? std::string_view::npos : e - 1));
+    }
+    return TrimBlanks(v.substr(0, v.find('/')));
+}
+
+/// A card value as the library reads it into an integer: a decimal number
+/// truncated towards zero, T as 1 and F as 0. False for anything else and
+/// for magnitudes above `limit`.
+bool CardInteger(const std::string& value, std::int64_t& out, double limit = 2147483647.0) {
+    if (value == "T" || value == "F") {
+        out = value == "T";
+        return true;
+    }
+    std::string number = value;
+    for (char& ch : number) {
+        if (ch == 'D' || ch == 'd') ch = 'E';
+        if (!std::isdigit(static_cast<unsigned char>(ch)) && ch != '+' && ch != '-' && ch != '.' && ch != 'E' &&
+            ch != 'e')
+            return false;
+    }
+    if (number.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double d = std::strtod(number.c_str(), &end);
+    if (errno != 0 || end != number.c_str() + number.size() || !std::isfinite(d) || std::fabs(d) > limit)
+        return false;
+    out = static_cast<std::int64_t>(d);
+    return true;
+}
+
+/// Walks the headers of every HDU of the file `fd` (`size` bytes) and
+/// collects the Rice-compressed ones with the parameters the library decodes
+/// their tiles with: the block size from ZVAL1 (32 without it) and the bytes
+/// per sample from ZVAL2 (4 without it), unless ZNAME1 names BYTEPIX or ZNAME2
+/// names BLOCKSIZE, when the two trade places; it ignores any further ZNAMEi.
+/// The library reads these as soon as it opens a file, for every HDU, and a
+/// block size of 0 ends the process there (a division by zero), so this runs
+/// before it opens the file. False, the file refused, for values a writer
+/// never gives: a name card of another name, or the same name twice, a value
+/// that is not a positive integer, bytes per sample other than 1, 2, 4 and 8
+/// (the library reads 8 as 4).
+bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
+    std::string block(static_cast<std::size_t>(kBlock), ' ');
+    for (std::int64_t at = 0; at + kBlock <= size;) {
+        const std::int64_t start = at;
+        // The cards the scan needs; the library reads the first of repeated keys.
+        std::string bitpix, naxis, pcount, gcount, type, names[2], values[2];
+        bool seen[2] = {false, false};
+        std::vector<std::string> axes;
+        bool ended = false;
+        while (!ended && at + kBlock <= size) {
+            if (::pread(fd, block.data(), block.size(), at) != static_cast<ssize_t>(block.size())) return true;
+            if (start == at && block.compare(0, 8, start == 0 ? "SIMPLE  " : "XTENSION") != 0) return true;
+            at += kBlock;
+            for (std::size_t c = 0; c < block.size(); c += 80) {
+                const std::string_view card(block.data() + c, 80);
+                // Keys are matched whatever their case, as the library does.
+                std::string key = TrimBlanks(card.substr(0, 8));
+                for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                if (key == "END") {
+                    ended = true;
+                    break;
+                }
+                auto first = [&](std::string& slot) {
+                    if (slot.empty()) slot = CardValue(card) + " ";  // the blank marks "seen"
+                };
+                if (key == "BITPIX") first(bitpix);
+                else if (key == "NAXIS") first(naxis);
+                else if (key == "PCOUNT") first(pcount);
+                else if (key == "GCOUNT") first(gcount);
+                else if (key == "ZCMPTYPE") first(type);
+                else if (key == "ZNAME1") first(names[0]);
+                else if (key == "ZNAME2") first(names[1]);
+                else if (key == "ZVAL1" || key == "ZVAL2") {
+                    const int i = key[4] - '1';
+                    if (!seen[i]) values[i] = CardValue(card);
+                    seen[i] = true;
+                } else if (key.size() > 5 && key.rfind("NAXIS", 0) == 0 && key.size() < 9) {
+                    const std::size_t n = static_cast<std::size_t>(std::atoi(key.c_str() + 5));
+                    if (n >= 1 && n <= 999) {
+                        if (axes.size() < n) axes.resize(n);
+                        if (axes[n - 1].empty()) axes[n - 1] = CardValue(card) + " ";
+                    }
+                }
+            }
+        }
+        if (!ended) return true;  // the library finds no further HDU
+
+        std::string kind = TrimBlanks(type);
+        for (char& ch : kind) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (kind.rfind("RICE", 0) == 0) {
+            RiceHdu hdu;
+            hdu.headerStart = start;
+            bool named[2] = {false, false};  // BLOCKSIZE, BYTEPIX
+            for (int i = 0; i < 2; ++i) {
+                bool blocks = i == 0;
+                if (!names[i].empty()) {
+                    const std::string n = TrimBlanks(names[i]);
+                    if (n != "BLOCKSIZE" && n != "BYTEPIX") return false;
+                    blocks = n == "BLOCKSIZE";
+                    if (named[blocks ? 0 : 1]) return false;
+                    named[blocks ? 0 : 1] = true;
+                }
+                if (!seen[i]) continue;
+                std::int64_t v = 0;
+                if (!CardInteger(values[i], v)) return false;
+                if (blocks) {
+                    if (v < 1) return false;
+                    hdu.blockSize = static_cast<int>(v);
+                } else {
+                    if (v != 1 && v != 2 && v != 4 && v != 8) return false;
+                    hdu.bytePix = v == 8 ? 4 : static_cast<int>(v);
+                }
+            }
+            out.push_back(hdu);
+        }
+
+        // The data unit: |BITPIX| / 8 * GCOUNT * (PCOUNT + NAXIS1 * ... * NAXISn).
+        // Sizes the file cannot hold end the walk (the library finds no HDU
+        // beyond them either).
+        const double most = static_cast<double>(size);
+        std::int64_t bits = 0, n = 0, p = 0, g = 1;
+        if (!CardInteger(TrimBlanks(bitpix), bits) || !CardInteger(TrimBlanks(naxis), n) || n < 0 ||
+            n > static_cast<std::int64_t>(axes.size()))
+            return true;
+        if (!pcount.empty() && (!CardInteger(TrimBlanks(pcount), p, most) || p < 0)) return true;
+        if (!gcount.empty() && (!CardInteger(TrimBlanks(gcount), g, most) || g < 0)) return true;
+        __int128 elements = n > 0 ? 1 : 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            std::int64_t v = 0;
+            if (!CardInteger(TrimBlanks(axes[static_cast<std::size_t>(i)]), v, most) || v < 0) return true;
+            elements *= v;
+            if (elements > size) elements = size + 1;
+        }
+        const __int128 bytes = static_cast<__int128>(bits < 0 ? -bits : bits) / 8 * g * (p + elements);
+        if (bytes < 0 || bytes > size - at) return true;  // ends outside the file: the library stops there
+        at += static_cast<std::int64_t>((bytes + kBlock - 1) / kBlock * kBlock);
+    }
+    return true;
+}
+
+/// The Rice tiles the image's first `planes` planes are decoded from (the
+/// current HDU, a compressed image of `naxis` axes `naxes`) each hold all of
+/// their samples within their bytes. The library's Rice decoders look for
+/// the end of a tile only after each block: a tile that ends early (cut
+/// short, or read with other parameters than it was written with) makes them
+/// read on past its buffer, far enough to end the process. Tiles of other
+/// compressions are not looked at here.
+bool RiceTilesDecodeWithin(const TCfitsioApi& c, fitsfile* f, int naxis, const LONGLONG naxes[3],
+                           std::int64_t planes, const std::vector<RiceHdu>& riceHdus) {
+    int status = 0;
+    char type[FLEN_VALUE] = {0};
+    if (c.ReadKey(f, TSTRING, "ZCMPTYPE", type, nullptr, &status) != 0) return true;  // the library refuses it
+    std::string kind = TrimBlanks(type);
+    for (char& ch : kind) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (kind.rfind("RICE", 0) != 0) return true;
+
+    // The parameters found for this HDU by its place in the file.
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    if (c.HduAddress(f, &headStart, &dataStart, &dataEnd, &status) != 0) return false;
+    const auto hdu = std::find_if(riceHdus.begin(), riceHdus.end(),
+                                  [&](const RiceHdu& r) { return r.headerStart == headStart; });
+    if (hdu == riceHdus.end()) return false;
+    const int bytePix = hdu->bytePix, blockSize = hdu->blockSize;
+    int column = 0;
+    char name[] = "COMPRESSED_DATA";
+    if (c.ColumnNumber(f, CASEINSEN, name, &column, &status) != 0) return true;  // no such tiles
+    LONGLONG rows = 0;
+    if (c.RowCount(f, &rows, &status) != 0 || rows < 0) return false;
+
+    // The tiles in table order, first axis fastest; every tile's sample
+    // count follows from the tile size, smaller in the last tile of an axis.
+    std::int64_t tile[3] = {naxes[0], 1, 1}, across[3] = {1, 1, 1}, extent[3] = {1, 1, 1};
+    for (int a = 0; a < naxis; ++a) {
+        const std::string key = "ZTILE" + std::to_string(a + 1);
+        LONGLONG v = 0;
+        int s = 0;
+        if (c.ReadKey(f, TLONGLONG, key.c_str(), &v, nullptr, &s) == 0) {
+            if (v < 1) return false;
+            tile[a] = std::min<std::int64_t>(v, naxes[a]);
+        } else if (s != KEY_NO_EXIST) {
+            return false;
+        }
+        extent[a] = naxes[a];
+        across[a] = (naxes[a] + tile[a] - 1) / tile[a];
+    }
+    const std::int64_t planeTiles = (planes + tile[2] - 1) / tile[2];
+    const LONGLONG last = std::min<LONGLONG>(rows, across[0] * across[1] * planeTiles);
+
+    std::vector<std::uint8_t> bytes;
+    for (LONGLONG row = 1; row <= last; ++row) {
+        LONGLONG length = 0, offset = 0;
+        if (c.ReadDescriptor(f, column, row, &length, &offset, &status) != 0) return false;
+        if (length == 0) continue;  // a tile kept in another column
+        bytes.resize(static_cast<std::size_t>(length));
+        int anyNull = 0;
+        if (c.ReadBytes(f, column, row, 1, length, 0, bytes.data(), &anyNull, &status) != 0) return false;
+        std::int64_t index = row - 1, pixels = 1;
+        for (int a = 0; a < 3; ++a) {
+            const std::int64_t at = index % across[a];
+            index /= across[a];
+            pixels *= std::min(tile[a], extent[a] - at * tile[a]);
+        }
+        if (!RiceTileDecodesWithin(bytes.data(), bytes.size(), pixels, bytePix, blockSize)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& progress, TUnpackedFits& out, int hdu) {
@@ -237,6 +543,14 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
     if (!api) return leCannotRead;  // the library that decodes such files is missing
     const TCfitsioApi& c = *api;
     try {
+        std::vector<RiceHdu> riceHdus;
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) return leCannotRead;
+            const bool sound = ScanRiceHeaders(fd, fileSize, riceHdus);
+            ::close(fd);
+            if (!sound) return leCorrupted;
+        }
         FitsHandle h{c};
         int status = 0;
         // The disk-file entry: the name is taken literally, never as cfitsio's
@@ -294,6 +608,7 @@ TLoadError UnpackFitsImage(const std::string& path, const ProgressCallback& prog
         if (bytes128 > limit || bytes128 > (INT64_MAX >> 4)) return leCorrupted;
         const std::int64_t dataBytes = static_cast<std::int64_t>(bytes128);
         if (compressed && !GzipTilesEndWithinTheirSize(c, h.f, naxis, naxes, planes)) return leCorrupted;
+        if (compressed && !RiceTilesDecodeWithin(c, h.f, naxis, naxes, planes, riceHdus)) return leCorrupted;
 
         // The header as the uncompressed image has it.
         char* text = nullptr;

@@ -12,13 +12,30 @@
 
 #include "FuzzInput.h"
 #include "core/image/FitsReader.h"
+#include "core/image/FitsUnpack.h"
 
 namespace {
 /// The same data unit converted and rescaled again in parts of a few bytes
 /// on four threads (the loader splits only inputs of megabytes), so that the
-/// threaded paths are fuzzed too: the result must be the same bytes.
+/// threaded paths are fuzzed too: the result must be the same bytes. An
+/// image the loader found in an extension (tile-compressed, or a
+/// multi-extension file) is rebuilt the same way first.
 void ConvertInSmallParts(const std::string& path, const nebulka::TLoadResult& whole) {
-    nebulka::TFitsReader reader(path);
+    nebulka::TUnpackedFits unpacked;
+    std::string plain = path;
+    {
+        nebulka::TFitsReader primary(path);
+        if (!primary.IsOpen()) std::abort();
+        if (!primary.ReadHeader()) {
+            // The loaded image lies in an extension: rebuilt as the loader does.
+            if (!primary.HasExtend) std::abort();
+            const nebulka::TLoadError code = nebulka::UnpackFitsImage(path, {}, unpacked);
+            if (code == nebulka::leNoMemory) return;  // memory, not the input
+            if (code != nebulka::leNone) std::abort();
+            plain = unpacked.Path;
+        }
+    }
+    nebulka::TFitsReader reader(plain);
     if (!reader.IsOpen() || !reader.ReadHeader()) std::abort();
     reader.Threads = 4;
     reader.MinBytesPerPart = 16;

@@ -27,6 +27,8 @@ int RunBench(const Args& args);
 int RunIcon(const Args& args);
 /// FITS header cards: list them, or set and delete them in place or into copies.
 int RunHeader(const Args& args);
+/// Sky coordinates from the header's world coordinate cards.
+int RunWcs(const Args& args);
 
 /// Benchmark sections, each in its own file; RunBench calls them in order.
 /// Each prints its own lines and returns non-zero on failure.

@@ -20,6 +20,8 @@ void Usage(std::FILE* out) {
         "  median FILE...                 minimum, maximum and median of every channel\n"
         "  stars FILE... [--json|--csv] [--list]\n"
         "                                 star count, HFR, FWHM, eccentricity, background and noise\n"
+        "  wcs FILE [X Y]... [--json]     sky coordinates: the header's projection, centre, scale,\n"
+        "                                 north and field, and the sky position of pixels X Y\n"
         "  header FILE... [--set KEY=VALUE] [--delete KEY] [--copy-to DIR --prefix P --suffix S]\n"
         "                                 list or change FITS header cards, in place or into copies\n"
         "  bench [--only load|display|orientation|median|stars|render|thumbs] [--repeat N] [--rounds N]\n"
@@ -46,6 +48,7 @@ int Run(int argc, char** argv) {
     if (cmd == "render") return nebulka::cli::RunRender(args);
     if (cmd == "median") return nebulka::cli::RunMedian(args);
     if (cmd == "stars") return nebulka::cli::RunStars(args);
+    if (cmd == "wcs") return nebulka::cli::RunWcs(args);
     if (cmd == "bench") return nebulka::cli::RunBench(args);
     if (cmd == "header") return nebulka::cli::RunHeader(args);
     if (cmd == "icon") return nebulka::cli::RunIcon(args);

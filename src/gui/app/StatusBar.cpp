@@ -67,6 +67,15 @@ void StatusPanels::SetTexts(int panel, const QStringList& forms) {
 
 QString StatusPanels::Text(int panel) const { return panel >= 0 && panel <= 5 ? panels_[panel]->FullText() : QString(); }
 
+void StatusPanels::ShowTimings(double loadMs, double recomputeMs, double redrawMs, int language) {
+    SetTexts(Timing, {QString::asprintf("%s: %.2f ms  %s: %.2f ms  %s: %.2f ms",
+                                        UiText(language, txDataLoad).toUtf8().constData(), loadMs,
+                                        UiText(language, txDataProcessing).toUtf8().constData(), recomputeMs,
+                                        UiText(language, txRedraw).toUtf8().constData(), redrawMs),
+                      QString::asprintf("%.1f + %.1f + %.1f ms", loadMs, recomputeMs, redrawMs),
+                      QString::asprintf("%.0f ms", loadMs + recomputeMs + redrawMs)});
+}
+
 QString ResolutionText(const ImageDocument& document, int language) {
     return QString::asprintf("%s %u × %u (%.1f Mpix)", UiText(language, txResolution).toUtf8().constData(), document.Width(),
                              document.Height(), double(document.Width()) * double(document.Height()) * 0.000001);

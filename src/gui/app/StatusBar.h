@@ -50,6 +50,9 @@ public:
     void SetTexts(int panel, const QStringList& forms);
     /// The whole text of a panel.
     QString Text(int panel) const;
+    /// The timing line: reading, processing and drawing the image shown, in
+    /// milliseconds, with shorter forms for a narrow window.
+    void ShowTimings(double loadMs, double recomputeMs, double redrawMs, int language);
 
 private:
     TStatusPanel* panels_[6];

@@ -63,33 +63,8 @@ void Tfrm_hlavni::mi_HromadneMazaniClick() {
 // What taking the last move back left undone is told; a full undo shows
 // itself in the list.
 void Tfrm_hlavni::TellUndoResult(const TUndoResult& u) {
-    if (!dialog_) return;
-    if (u.Restored.empty() && u.Kept.empty() && u.Failed.empty() && u.Missing.empty()) {
-        dialog_->Ask(T(txNothingToUndo), T(txCaution), 0);
-        return;
-    }
-    constexpr std::size_t kShown = 12;  // names listed per group; the rest counted
-    QString text;
-    const auto group = [&](int heading, const std::vector<QString>& names) {
-        if (names.empty()) return;
-        if (!text.isEmpty()) text += "\n\n";
-        text += T(heading);
-        for (std::size_t i = 0; i < names.size() && i < kShown; ++i) text += "\n    " + names[i];
-        if (names.size() > kShown) text += "\n    " + T(txAndMore).replace("%d", QString::number(names.size() - kShown));
-    };
-    const auto named = [](const std::vector<TMovedEntry>& entries) {
-        std::vector<QString> out;
-        for (const TMovedEntry& e : entries)
-            out.push_back(e.To == e.From ? QString::fromStdString(e.From)
-                                         : QString::fromStdString(e.From) + "  (" + QString::fromStdString(e.To) + ")");
-        return out;
-    };
-    std::vector<QString> missing;
-    for (const std::string& m : u.Missing) missing.push_back(QString::fromStdString(m));
-    group(txUndoKept, named(u.Kept));
-    group(txUndoFailed, named(u.Failed));
-    group(txUndoMissing, missing);
-    if (!text.isEmpty()) dialog_->Ask(text, T(txCaution), 0);
+    const QString text = UndoResultText(u, language_);
+    if (!text.isEmpty() && dialog_) dialog_->Ask(text, T(txCaution), 0);
 }
 
 // ---- JPEG export ----------------------------------------------------------------------------------

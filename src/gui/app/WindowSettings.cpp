@@ -3,13 +3,13 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
-#include <QSplitter>
 #include <algorithm>
 #include <cmath>
 
 #include "core/app/SettingsFile.h"
 #include "core/platform/System.h"
 #include "gui/app/ColourSchemes.h"
+#include "gui/app/ColumnSplitter.h"
 #include "gui/app/hlavni.h"
 #include "gui/browse/FileListPanel.h"
 #include "gui/image/ImageController.h"
@@ -24,48 +24,13 @@ namespace nebulka {
 
 /// Gives the left panel and the information panel their widths in pixels;
 /// the image column in the middle takes the rest and every later change of
-/// the window's width. Widths below the comfortable ones (a column squeezed
-/// in a small window and stored so) are raised to them.
+/// the window's width.
 void Tfrm_hlavni::ApplyPanelWidths(int leftPixels, int informationPixels) {
-    const ColumnLimits limits = Limits();
-    leftWidth_ = std::max(leftPixels, limits.LeftMinimum);
-    informationWidth_ = std::max(informationPixels, limits.InformationMinimum);
+    Rozdelovac->SetWantedWidths(leftPixels, informationPixels);
     // The splitter takes its real width from the window first, so that the
     // widths are not shared out for a not yet laid-out splitter.
     if (QLayout* l = layout()) l->activate();
-    ShareWidth();
-}
-
-ColumnLimits Tfrm_hlavni::Limits() const {
-    ColumnLimits limits;
-    // The left column: its controls whole; the information column: the
-    // median table, key names and the values beside them; the image: the
-    // SER playback bar and a useful piece of the frame.
-    limits.LeftMinimum = std::max(int(std::lround(210 * uiScale_)), leftColumn_->minimumSizeHint().width());
-    limits.InformationMinimum = std::max(int(std::lround(250 * uiScale_)), info_->minimumSizeHint().width());
-    limits.ImageMinimum = int(std::lround(300 * uiScale_));
-    return limits;
-}
-
-void Tfrm_hlavni::ShareWidth() {
-    QSplitter* s = Rozdelovac;
-    const bool informationShown = !info_->isHidden();
-    const int handles = s->handleWidth() * (informationShown ? 2 : 1);
-    // Before the window is first shown the splitter may not have its width yet.
-    const int width = s->width() > 100 ? s->width() : this->width();
-    const ColumnWidths w = ShareColumns(width - handles, leftWidth_, informationWidth_, informationShown, Limits());
-    const QList<int> sizes{w.Left, w.Image, w.Information};
-    if (s->sizes() != sizes) s->setSizes(sizes);
-    sharedSizes_ = s->sizes();
-    if (!informationShown) info_->resize(informationWidth_, info_->height());
-}
-
-void Tfrm_hlavni::TakeUserWidths() {
-    const QList<int> sizes = Rozdelovac->sizes();
-    if (sizes.size() != 3 || sizes == sharedSizes_) return;
-    if (sizes[0] > 0) leftWidth_ = sizes[0];
-    if (!info_->isHidden() && sizes[2] > 0) informationWidth_ = sizes[2];
-    sharedSizes_ = sizes;
+    Rozdelovac->ShareWidth();
 }
 
 void Tfrm_hlavni::KeepOnScreen() {
@@ -154,9 +119,9 @@ void Tfrm_hlavni::WriteSettings() {
     if (isVisible()) {
         // The widths the user gave the columns, also where a small window
         // squeezes them now.
-        TakeUserWidths();
-        s.panelWidth = StoredWidth(leftWidth_, uiScale_);
-        s.informationWidth = StoredWidth(informationWidth_, uiScale_);
+        Rozdelovac->TakeUserWidths();
+        s.panelWidth = StoredWidth(Rozdelovac->LeftWidth(), uiScale_);
+        s.informationWidth = StoredWidth(Rozdelovac->InformationWidth(), uiScale_);
     }
     s.showInformation = !info_->isHidden();
 

@@ -3,31 +3,26 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "core/app/SettingsFile.h"
 #include "core/app/StatusTexts.h"
 #include "core/app/Version.h"
 #include "core/app/Workers.h"
-#include "core/browse/FileList.h"
 #include "core/browse/PreferredOrder.h"
 #include "core/image/Extensions.h"
 #include "core/platform/System.h"
 #include "gui/app/ColourSchemes.h"
+#include "gui/app/ColumnSplitter.h"
 #include "gui/app/KeyboardCommands.h"
 #include "gui/app/StatusBar.h"
 #include "gui/app/WindowClosing.h"
@@ -86,6 +81,7 @@ Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidge
     uiScale_ = std::max(fm.horizontalAdvance(QString::fromUtf8("Áy")) / 15.0, fm.height() / 18.0);
     uiScale_ = std::max(uiScale_, tl_Otevri->sizeHint().height() / 32.0);
     median_->SetUiScale(uiScale_);
+    Rozdelovac->SetUiScale(uiScale_);
 }
 
 Tfrm_hlavni::~Tfrm_hlavni() {
@@ -95,7 +91,6 @@ Tfrm_hlavni::~Tfrm_hlavni() {
 void Tfrm_hlavni::BuildLayout() {
     // The pieces, and the actions each offers to the keys, bars and menus of the others.
     auto* left = Named(new QWidget(this), "pnl_levy");
-    leftColumn_ = left;
     files_ = new FileListPanel(closing_, left);
     stretch_ = new StretchPanel(left);
     auto* centre = new QWidget(this);
@@ -201,18 +196,8 @@ void Tfrm_hlavni::BuildLayout() {
     top->addWidget(tl_Informace);
     top->addWidget(tl_Nastaveni);
 
-    Rozdelovac = Named(new QSplitter(Qt::Horizontal, this), "Rozdelovac");
-    Rozdelovac->addWidget(left);
-    Rozdelovac->addWidget(centre);
-    Rozdelovac->addWidget(info_);
-    Rozdelovac->setStretchFactor(0, 0);
-    Rozdelovac->setStretchFactor(1, 1);
-    Rozdelovac->setStretchFactor(2, 0);
-    Rozdelovac->setSizes({230, 700, 280});
-    // The window's width is shared again whenever it changes; a drag of a
-    // handle gives a side column the width it keeps.
-    Rozdelovac->installEventFilter(this);
-    connect(Rozdelovac, &QSplitter::splitterMoved, this, &Tfrm_hlavni::TakeUserWidths);
+    Rozdelovac = new ColumnSplitter(this);
+    Rozdelovac->SetColumns(left, centre, info_);
 
     auto* body = new QWidget(this);
     auto* bv = new QVBoxLayout(body);
@@ -320,7 +305,7 @@ void Tfrm_hlavni::tl_InformaceClick() {
     info_->setVisible(info_->isHidden());
     // The column opens at the width it had (or was stored with), shared
     // with the image as at every change of the window's width.
-    ShareWidth();
+    Rozdelovac->ShareWidth();
     tl_Informace->setChecked(!info_->isHidden());
     view_->SetInformationShown(!info_->isHidden());
     info_->RebuildNavigator();
@@ -422,11 +407,6 @@ bool Tfrm_hlavni::FormCloseQuery() {
     return true;
 }
 
-bool Tfrm_hlavni::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Rozdelovac && event->type() == QEvent::Resize) ShareWidth();
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void Tfrm_hlavni::closeEvent(QCloseEvent* e) {
     if (workersStopped_ || FormCloseQuery()) {
         e->accept();
@@ -479,14 +459,7 @@ QString Tfrm_hlavni::StatusText(int panel) const { return status_->Text(panel); 
 
 void Tfrm_hlavni::ShowTimingLine() {
     const DocumentTimings& t = controller_->Document().Timings();
-    const double redraw = view_->RedrawMs();
-    // The whole line, then shorter forms for a narrow window.
-    status_->SetTexts(StatusPanels::Timing,
-                      {QString::asprintf("%s: %.2f ms  %s: %.2f ms  %s: %.2f ms", T(txDataLoad).toUtf8().constData(),
-                                         t.LoadMs, T(txDataProcessing).toUtf8().constData(), t.RecomputeMs,
-                                         T(txRedraw).toUtf8().constData(), redraw),
-                       QString::asprintf("%.1f + %.1f + %.1f ms", t.LoadMs, t.RecomputeMs, redraw),
-                       QString::asprintf("%.0f ms", t.LoadMs + t.RecomputeMs + redraw)});
+    status_->ShowTimings(t.LoadMs, t.RecomputeMs, view_->RedrawMs(), language_);
 }
 
 }  // namespace nebulka

@@ -9,13 +9,11 @@
 
 #include "core/app/Settings.h"
 #include "core/image/LoadError.h"
-#include "gui/app/ColumnWidths.h"
 #include "gui/common/CommandRegistry.h"
 
 class QAction;
 class QMenu;
 class QPushButton;
-class QSplitter;
 class QToolButton;
 class QTranslator;
 class QWidget;
@@ -24,6 +22,7 @@ namespace nebulka {
 
 class AppWorkers;
 class ColourSchemes;
+class ColumnSplitter;
 class FileListPanel;
 class FolderPlaybackBar;
 class KeyboardCommands;
@@ -100,7 +99,6 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -117,14 +115,6 @@ private:
     void ReadSettings();
     void WriteSettings();
     void ApplyPanelWidths(int leftPixels, int informationPixels);
-    /// The comfortable widths of the columns at the interface scale.
-    ColumnLimits Limits() const;
-    /// Lays the columns out for the splitter's width from the widths the
-    /// user gave them (ShareColumns).
-    void ShareWidth();
-    /// Widths set on the splitter since the last ShareWidth (by hand)
-    /// become the columns' own.
-    void TakeUserWidths();
     void KeepOnScreen();
     void LoadQtTranslations();
     void SetStatusText(int panel, const QString& text);
@@ -161,7 +151,7 @@ private:
     StatusPanels* status_;
     QWidget* pnl_ukazatel;
     TUkazatelPrubehu* Prubeh;
-    QSplitter* Rozdelovac;
+    ColumnSplitter* Rozdelovac;
     QPushButton* tl_Otevri;
     QToolButton* tl_znovu_nacti;
     QPushButton* tl_Informace;
@@ -190,12 +180,6 @@ private:
     QString startPath_;
     int language_ = 1;
     double uiScale_ = 1.0;
-    // The widths the user gave the side columns (stored at exit); the
-    // window shares its width by them (ShareWidth).
-    int leftWidth_ = 275;
-    int informationWidth_ = 330;  ///< pixels the information column opens with
-    QWidget* leftColumn_ = nullptr;
-    QList<int> sharedSizes_;  ///< the splitter's sizes after the last ShareWidth
     QTranslator* qtTexts_;
     std::string settingsPath_;
     /// The settings as they were read at start: keys without a control in

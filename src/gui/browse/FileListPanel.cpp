@@ -341,4 +341,32 @@ void FileListPanel::AddCommands(CommandRegistry& registry) {
     registry.Add(KeyCommand::UndoMove, mi_VratitPresun);
 }
 
+QString UndoResultText(const TUndoResult& u, int language) {
+    if (u.Restored.empty() && u.Kept.empty() && u.Failed.empty() && u.Missing.empty())
+        return UiText(language, txNothingToUndo);
+    constexpr std::size_t kShown = 12;  // names listed per group; the rest counted
+    QString text;
+    const auto group = [&](int heading, const std::vector<QString>& names) {
+        if (names.empty()) return;
+        if (!text.isEmpty()) text += "\n\n";
+        text += UiText(language, heading);
+        for (std::size_t i = 0; i < names.size() && i < kShown; ++i) text += "\n    " + names[i];
+        if (names.size() > kShown)
+            text += "\n    " + UiText(language, txAndMore).replace("%d", QString::number(names.size() - kShown));
+    };
+    const auto named = [](const std::vector<TMovedEntry>& entries) {
+        std::vector<QString> out;
+        for (const TMovedEntry& e : entries)
+            out.push_back(e.To == e.From ? QString::fromStdString(e.From)
+                                         : QString::fromStdString(e.From) + "  (" + QString::fromStdString(e.To) + ")");
+        return out;
+    };
+    std::vector<QString> missing;
+    for (const std::string& m : u.Missing) missing.push_back(QString::fromStdString(m));
+    group(txUndoKept, named(u.Kept));
+    group(txUndoFailed, named(u.Failed));
+    group(txUndoMissing, missing);
+    return text;
+}
+
 }  // namespace nebulka

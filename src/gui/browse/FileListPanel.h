@@ -134,4 +134,10 @@ private:
     bool sortAscending_ = true;
 };
 
+/// What taking the last move back left undone, for the user in `language`:
+/// the files kept in the deleted folder, those that failed and those
+/// missing, or that there was nothing to undo; empty after a full undo
+/// (which shows itself in the list).
+QString UndoResultText(const TUndoResult& result, int language);
+
 }  // namespace nebulka

@@ -72,26 +72,10 @@ void Tfrm_hlavni::TellUndoResult(const TUndoResult& u) {
 void Tfrm_hlavni::mi_UlozZobrazeniDoJpg(int tag) {
     const ImageDocument& doc = controller_->Document();
     if (controller_->Loading() || files_->FileCount() == 0 || !doc.HasPicture()) return;
-    ExportRequest rq;
-    rq.Folder = files_->CurrentFolder();  // ends in "/"
-    rq.FileName = files_->CurrentRowName();
-    QImage shown;
     DisplayBitmap corners;
-    if (tag == 0) {
-        rq.Picture = PictureViewOf(view_->ActualView(), shown);
-    } else if (tag == 1) {
-        rq.Picture = ViewOf(doc.Display());
-    } else {
-        // The corners and centre as the box shows them.
-        if (!inspection_->ComposedMosaic(corners)) return;
-        rq.Picture = ViewOf(corners);
-        rq.Infix = kCornersPictureInfix;
-        rq.WithExif = false;
-    }
-    rq.Header = &doc.Header();
-    rq.Exif = &doc.Image().Exif;
-    rq.SourceKind = std::uint8_t(doc.Image().SourceKind);
-    const QString problem = export_->Save(rq, language_);
+    if (tag == 2 && !inspection_->ComposedMosaic(corners)) return;
+    const QString problem = export_->SaveShown(tag, doc, files_->CurrentFolder(), files_->CurrentRowName(),
+                                               tag == 0 ? view_->ActualView() : QImage(), corners, language_);
     if (!problem.isEmpty() && dialog_) dialog_->Ask(problem, T(txError), 0);
 }
 

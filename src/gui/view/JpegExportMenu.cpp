@@ -8,6 +8,7 @@
 
 #include "core/app/Settings.h"
 #include "core/text/TextIds.h"
+#include "core/view/ImageDocument.h"
 #include "gui/common/CommandRegistry.h"
 #include "gui/common/Named.h"
 #include "gui/common/UiText.h"
@@ -59,6 +60,28 @@ QString JpegExportMenu::Save(ExportRequest request, int language) const {
     const ExportResult r = ExportJpeg(request);
     QApplication::restoreOverrideCursor();
     return QString::fromStdString(ExportProblemText(r, language));
+}
+
+QString JpegExportMenu::SaveShown(int tag, const ImageDocument& doc, const std::string& folder,
+                                  const std::string& fileName, const QImage& view, const DisplayBitmap& corners,
+                                  int language) const {
+    ExportRequest rq;
+    rq.Folder = folder;
+    rq.FileName = fileName;
+    QImage shown;
+    if (tag == 0) {
+        rq.Picture = PictureViewOf(view, shown);
+    } else if (tag == 1) {
+        rq.Picture = ViewOf(doc.Display());
+    } else {
+        rq.Picture = ViewOf(corners);
+        rq.Infix = kCornersPictureInfix;
+        rq.WithExif = false;
+    }
+    rq.Header = &doc.Header();
+    rq.Exif = &doc.Image().Exif;
+    rq.SourceKind = std::uint8_t(doc.Image().SourceKind);
+    return Save(rq, language);
 }
 
 void JpegExportMenu::ApplySettings(const Settings& s) {

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <string>
 
+#include "core/processing/DisplayBitmap.h"
 #include "core/view/JpegExport.h"
 
 class QAction;
@@ -15,6 +17,7 @@ class QWidget;
 namespace nebulka {
 
 struct Settings;
+class ImageDocument;
 class CommandRegistry;
 
 class JpegExportMenu : public QObject {
@@ -32,6 +35,13 @@ public:
     /// Saves `request` at the chosen quality (hourglass meanwhile). The
     /// message for the user when it failed, else empty.
     QString Save(ExportRequest request, int language) const;
+    /// mi_UlozZobrazeniDoJpg: saves a picture of the file `fileName` in
+    /// `folder` (ending in "/") shown by `document`: 0 the actual view
+    /// (`view`), 1 the whole image, 2 the corners and centre (`corners`, as
+    /// the box shows them, without EXIF). The message for the user when it
+    /// failed, else empty.
+    QString SaveShown(int tag, const ImageDocument& document, const std::string& folder, const std::string& fileName,
+                      const QImage& view, const DisplayBitmap& corners, int language) const;
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;

@@ -392,7 +392,8 @@ TEST(FitsCompressed, RiceTileWalkEndsWithinTheTile) {
 // Rice tiles the library would read past: the bytes-per-sample value
 // missing (its key damaged into a second ZVAL1; the library then decodes
 // with 4 bytes) or wrong, another block size, a tile cut short; a block
-// size of 0, on which the library divides by zero as it opens the file. Each file is refused with error 1 before the library
+// size or a tile size of 0, on which the library divides by zero as it
+// opens the file. Each file is refused with error 1 before the library
 // decodes it; the load runs in a child process, so a crash fails the case.
 TEST(FitsCompressed, RiceTilesThatEndEarlyAreRefused) {
     TempDir dir;
@@ -444,6 +445,8 @@ TEST(FitsCompressed, RiceTilesThatEndEarlyAreRefused) {
         {"16-bit, bytes per sample 3", withCard(packed[1], "ZVAL2   ", FitsCard("ZVAL2", "3")), leCorrupted},
         {"16-bit, blocks of 16", withCard(packed[1], "ZVAL1   ", FitsCard("ZVAL1", "16")), leCorrupted},
         {"16-bit, blocks of 0", withCard(packed[1], "ZVAL1   ", FitsCard("ZVAL1", "0")), leCorrupted},
+        {"16-bit, tiles of 0 rows", withCard(packed[1], "ZTILE2  ", FitsCard("ZTILE2", "0")), leCorrupted},
+        {"8-bit, tiles of 0 columns", withCard(packed[0], "ZTILE1  ", FitsCard("ZTILE1", "0")), leCorrupted},
         {"16-bit, first tile half its length", withTileLength(packed[1], 0, 0), leCorrupted},
         {"8-bit, last tile a byte short", withTileLength(packed[0], -1, 1), leCorrupted},
         {"three planes, last tile of the third half its length", withTileLength(colour, -1, 0), leCorrupted},

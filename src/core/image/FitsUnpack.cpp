@@ -359,17 +359,19 @@ bool CardInteger(const std::string& value, std::int64_t& out, double limit = 214
 /// per sample from ZVAL2 (4 without it), unless ZNAME1 names BYTEPIX or ZNAME2
 /// names BLOCKSIZE, when the two trade places; it ignores any further ZNAMEi.
 /// The library reads these as soon as it opens a file, for every HDU, and a
-/// block size of 0 ends the process there (a division by zero), so this runs
-/// before it opens the file. False, the file refused, for values a writer
-/// never gives: a name card of another name, or the same name twice, a value
-/// that is not a positive integer, bytes per sample other than 1, 2, 4 and 8
-/// (the library reads 8 as 4).
+/// block size of 0 ends the process there (a division by zero), as does a
+/// compressed image's tile size (ZTILEn) of 0, so this runs before it opens
+/// the file. False, the file refused, for values a writer never gives: a
+/// tile size that is not a positive integer; a name card of another name, or
+/// the same name twice, a value that is not a positive integer, bytes per
+/// sample other than 1, 2, 4 and 8 (the library reads 8 as 4).
 bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
     std::string block(static_cast<std::size_t>(kBlock), ' ');
     for (std::int64_t at = 0; at + kBlock <= size;) {
         const std::int64_t start = at;
         // The cards the scan needs; the library reads the first of repeated keys.
-        std::string bitpix, naxis, pcount, gcount, type, names[2], values[2];
+        std::string bitpix, naxis, pcount, gcount, image, type, names[2], values[2];
+        bool tileSizeBad = false;
         bool seen[2] = {false, false};
         std::vector<std::string> axes;
         bool ended = false;
@@ -394,6 +396,12 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
                 else if (key == "PCOUNT") first(pcount);
                 else if (key == "GCOUNT") first(gcount);
                 else if (key == "ZCMPTYPE") first(type);
+                else if (key == "ZIMAGE") first(image);
+                else if (key.size() > 5 && key.rfind("ZTILE", 0) == 0 &&
+                         key.find_first_not_of("0123456789", 5) == std::string::npos) {
+                    std::int64_t v = 0;
+                    if (!CardInteger(CardValue(card), v) || v < 1) tileSizeBad = true;
+                }
                 else if (key == "ZNAME1") first(names[0]);
                 else if (key == "ZNAME2") first(names[1]);
                 else if (key == "ZVAL1" || key == "ZVAL2") {
@@ -410,6 +418,8 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
             }
         }
         if (!ended) return true;  // the library finds no further HDU
+        // A compressed image's tile sizes divide as the library opens it.
+        if (TrimBlanks(image) == "T" && tileSizeBad) return false;
 
         std::string kind = TrimBlanks(type);
         for (char& ch : kind) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

@@ -66,7 +66,7 @@ TEST(ImageModel, DataKindTextInBothLanguages) {
         {18, "???", "???"},                                 {-1, "???", "???"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DataKindText(TDataKind(c.kind), 0), c.cz) << c.kind;
-        EXPECT_EQ(DataKindText(TDataKind(c.kind), 1), c.en) << c.kind;
+        EXPECT_EQ(DataKindText(TDataKind(c.kind), kCzech), c.cz) << c.kind;
+        EXPECT_EQ(DataKindText(TDataKind(c.kind), kEnglish), c.en) << c.kind;
     }
 }

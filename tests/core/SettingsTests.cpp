@@ -21,7 +21,7 @@ Settings ReadText(const std::string& text, const std::string& lang = "") {
 Settings NonDefault() {
     Settings s;
     s.window = {true, -20, 1930, 1600, 900};
-    s.language = 0;
+    s.language = kCzech;
     s.panelWidth = 301;
     s.customLimit = true;
     s.limit1Max = 4095;
@@ -115,7 +115,7 @@ TEST(Settings, EveryKeyRoundTripsWithNonDefaultValues) {
 
     // The other end of every range survives as well.
     Settings t = s;
-    t.language = 1;
+    t.language = kEnglish;
     t.gamma = 9.9;
     t.rememberMode = 1;
     t.percentileMin = 99.9;

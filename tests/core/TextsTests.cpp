@@ -8,7 +8,7 @@ using namespace nebulka;
 
 TEST(Texts, EveryEntryPresentAndSamplesExact) {
     for (int lang = 0; lang < kLanguageCount; ++lang)
-        for (int i = 0; i < kTextCount; ++i) EXPECT_GT(std::strlen(Text(lang, i)), 0u) << lang << ":" << i;
+        for (int i = 0; i < kTextCount; ++i) EXPECT_GT(std::strlen(Text(TLanguage(lang), i)), 0u) << lang << ":" << i;
     EXPECT_STREQ(Text(kCzech, 0), "Nebulka");
     EXPECT_STREQ(Text(kEnglish, 1), "File is corrupted or has an unsupported format!");
     EXPECT_STREQ(Text(kCzech, 80), "Počet souborů");
@@ -24,8 +24,8 @@ TEST(Texts, LanguageCodes) {
     EXPECT_EQ(LanguageIndex("ENG"), 1);
     EXPECT_EQ(LanguageIndex(""), 1);
     EXPECT_EQ(LanguageIndex("\x01junk"), 1);
-    EXPECT_EQ(LanguageCode(0), "CZE");
-    EXPECT_EQ(LanguageCode(7), "ENG");
+    EXPECT_EQ(LanguageCode(kCzech), "CZE");
+    EXPECT_EQ(LanguageCode(TLanguage(7)), "ENG");
     EXPECT_EQ(DefaultLanguageCode("cs_CZ.UTF-8"), "CZE");
     EXPECT_EQ(DefaultLanguageCode("en_US.UTF-8"), "ENG");
     EXPECT_EQ(DefaultLanguageCode(""), "ENG");

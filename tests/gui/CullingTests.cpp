@@ -178,7 +178,7 @@ private slots:
         MedianStore store;
         TMoveRecord record;
         Tfrm_HromadneMazani dlg;
-        dlg.Retranslate(1);
+        dlg.Retranslate(kEnglish);
         dlg.Prepare({dir.Path(), names, 7, &store, &record});
         dlg.show();
         auto* run = test::Find<QPushButton>(dlg, "BitBtn1");
@@ -230,7 +230,7 @@ private slots:
         const std::vector<std::string> names = {"a300.fit", "b304.fit", "c309.fit"};
         const ConfirmationWatch watch([](QWidget& confirm) { test::Find<QPushButton>(confirm, "tl_nepresouvat")->click(); });
         Tfrm_HromadneMazani dlg;
-        dlg.Retranslate(1);
+        dlg.Retranslate(kEnglish);
         auto* run = test::Find<QPushButton>(dlg, "BitBtn1");
         auto* minR = test::Find<QDoubleSpinBox>(dlg, "SE_med_min_R");
         auto* maxR = test::Find<QDoubleSpinBox>(dlg, "SE_med_max_R");
@@ -270,7 +270,7 @@ private slots:
             test::Find<QPushButton>(confirm, "tl_nepresouvat")->click();  // declined: nothing moves
         });
         Tfrm_HromadneMazani dlg;
-        dlg.Retranslate(1);
+        dlg.Retranslate(kEnglish);
         dlg.Prepare({dir.Path(), names, 0, nullptr});
         dlg.show();
         dlg.activateWindow();
@@ -314,7 +314,7 @@ private slots:
         for (const char* n : {"a.fit", "b.fit", "c.fit"}) dir.WriteFile(n, FlatFrame(n[0]));
         dir.WriteFile("b.txt", "notes of b");
         test::WindowSession s(2);
-        frm_dialog->Retranslate(1);
+        frm_dialog->Retranslate(kEnglish);
         QVERIFY(s.Open(dir.Path() + "b.fit"));
         QTRY_VERIFY(s.Document().HasPicture());
         Tfrm_hlavni& w = s.Window();
@@ -379,7 +379,7 @@ private slots:
         }
         MedianStore store;
         Tfrm_HromadneMazani dlg;
-        dlg.Retranslate(1);
+        dlg.Retranslate(kEnglish);
         dlg.Prepare({dir.Path(), names, 0, &store});
         dlg.show();
         auto* run = test::Find<QPushButton>(dlg, "BitBtn1");

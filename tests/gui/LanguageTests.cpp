@@ -34,7 +34,7 @@ using namespace nebulka;
 
 namespace {
 
-QString Txt(int language, int index) { return QString::fromUtf8(Text(language, index)); }
+QString Txt(int language, int index) { return QString::fromUtf8(Text(TLanguage(language), index)); }
 
 /// A private home folder (optionally with a settings file) and the program's
 /// windows, closed and destroyed at the end.

@@ -314,9 +314,9 @@ int main(int argc, char** argv) {
                     frm_dialog->grab().save(out + "editor-error" + suffix);
                     test::Find<QAbstractButton>(*frm_dialog, "tl_OK")->click();
                 });
-                frm_dialog->Ask(QString::fromStdString(folder) + "m31_L_002.fits\n" + UiText(tag == "en" ? 1 : 0, txFileChangedSinceRead) +
-                                    "\n\n" + UiText(tag == "en" ? 1 : 0, txFilesSavedBefore).replace("%d", "1"),
-                                UiText(tag == "en" ? 1 : 0, txError), 0);
+                frm_dialog->Ask(QString::fromStdString(folder) + "m31_L_002.fits\n" + UiText(tag == "en" ? kEnglish : kCzech, txFileChangedSinceRead) +
+                                    "\n\n" + UiText(tag == "en" ? kEnglish : kCzech, txFilesSavedBefore).replace("%d", "1"),
+                                UiText(tag == "en" ? kEnglish : kCzech, txError), 0);
                 ed.hide();
             }
         }

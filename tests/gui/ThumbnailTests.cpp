@@ -348,8 +348,8 @@ private slots:
         Tfrm_dialog question;
         Tfrm_razeni dialog;
         dialog.SetQuestionDialog(&question);
-        dialog.Retranslate(1);
-        question.Retranslate(1);
+        dialog.Retranslate(kEnglish);
+        question.Retranslate(kEnglish);
         bool openAfterCancel = false;
         int preferredShown = -1;
         QTimer::singleShot(0, &dialog, [&] {

@@ -18,7 +18,7 @@ TBuildDate BuildDateOf(const char* compilerDate) {
     return d;
 }
 
-std::string AboutText(int language, const TBuildDate& date, const std::vector<std::string>& environment,
+std::string AboutText(TLanguage language, const TBuildDate& date, const std::vector<std::string>& environment,
                       const TLibRawBinding& libraw) {
     char dateText[48];
     std::snprintf(dateText, sizeof dateText, "%d. %d. %d", date.Day, date.Month, date.Year);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/jazyk.h"
+
 namespace nebulka {
 
 class TLibRawBinding;
@@ -18,7 +20,7 @@ TBuildDate BuildDateOf(const char* compilerDate);
 /// an empty line between the groups: "Date of build: 4. 4. 2024", then the
 /// `environment` lines (may be empty), then "LibRAW: " with the library's
 /// version text and " (ver. N)", or with "Library LibRAW not found".
-std::string AboutText(int language, const TBuildDate& date, const std::vector<std::string>& environment,
+std::string AboutText(TLanguage language, const TBuildDate& date, const std::vector<std::string>& environment,
                       const TLibRawBinding& libraw);
 
 }  // namespace nebulka

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text/jazyk.h"
+
 namespace nebulka {
 
 class IniFile;
@@ -42,7 +44,7 @@ struct WindowPlacement {
 struct Settings {
     WindowPlacement window;
 
-    int language = 1;                ///< "jazyk": 0 Czech, 1 English (stored as "CZE"/"ENG")
+    TLanguage language = kEnglish;  ///< "jazyk", stored as "CZE"/"ENG"
     int panelWidth = 275;            ///< "sirkapanelu": left panel pnl_hlavni, UiScale units, >= 1
     bool customLimit = false;        ///< "vlastnilimit": the upper slider's maximum was set by hand
     std::int64_t limit1Max = 65535;  ///< "limit1max": upper slider maximum, 1 ... kLargestLimit; 65535 unless customLimit

@@ -5,7 +5,7 @@
 
 namespace nebulka {
 
-std::string DataKindText(TDataKind kind, int language) {
+std::string DataKindText(TDataKind kind, TLanguage language) {
     const char* prefix = nullptr;
     bool floating = false;
     switch (kind) {

@@ -10,7 +10,7 @@ namespace nebulka {
 
 namespace {
 
-std::string Formatted(int language, int id, const std::string& arg) {
+std::string Formatted(TLanguage language, int id, const std::string& arg) {
     const char* pattern = Text(language, id);
     const int n = std::snprintf(nullptr, 0, pattern, arg.c_str());
     if (n < 0) return pattern;
@@ -21,7 +21,7 @@ std::string Formatted(int language, int id, const std::string& arg) {
 }
 
 /// The system's reason, in the program's words where it has them.
-std::string Reason(int error, int language) {
+std::string Reason(int error, TLanguage language) {
     switch (error) {
         case 0: return {};
         case ENOSPC: case EDQUOT: return Text(language, txNoSpaceLeft);
@@ -35,14 +35,14 @@ std::string Reason(int error, int language) {
 
 }  // namespace
 
-std::string TextWithSystemReason(int language, int id, int error) {
+std::string TextWithSystemReason(TLanguage language, int id, int error) {
     std::string s = Text(language, id);
     const std::string why = Reason(error, language);
     if (!why.empty()) s += " (" + why + ")";
     return s;
 }
 
-std::string CardProblemText(CardProblem problem, const std::string& key, int language) {
+std::string CardProblemText(CardProblem problem, const std::string& key, TLanguage language) {
     const std::string shown = key.empty() ? std::string("\"\"") : key;
     switch (problem) {
         case CardProblem::None: return {};
@@ -55,7 +55,7 @@ std::string CardProblemText(CardProblem problem, const std::string& key, int lan
     return {};
 }
 
-std::string WriteProblemText(const HeaderWriteResult& r, int language) {
+std::string WriteProblemText(const HeaderWriteResult& r, TLanguage language) {
     switch (r.Problem) {
         case WriteProblem::None: return {};
         case WriteProblem::BadCard: return CardProblemText(r.Card, r.Key, language);
@@ -73,7 +73,7 @@ std::string WriteProblemText(const HeaderWriteResult& r, int language) {
     return {};
 }
 
-std::string ReadProblemText(HeaderReadProblem problem, int language) {
+std::string ReadProblemText(HeaderReadProblem problem, TLanguage language) {
     switch (problem) {
         case HeaderReadProblem::None: return {};
         case HeaderReadProblem::CannotOpen: return Text(language, txCannotReadHeader);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/image/ImageModel.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka {
 
@@ -80,7 +81,7 @@ protected:
 
 struct TImageReaderOptions {
     bool RawPreview = false;  ///< camera raw: read the embedded preview instead of developing the data
-    int Language = 1;         ///< SER: the language of the header rows' labels (0 Czech, 1 English)
+    TLanguage Language = kEnglish;  ///< SER: the language of the header rows' labels
     int FitsHdu = -1;         ///< FITS: the 0-based HDU to read; -1 the first that holds an image
 };
 

@@ -5,13 +5,14 @@
 
 #include "core/image/ImageModel.h"
 #include "core/image/ImageReader.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka {
 
 struct LoadOptions {
     bool RawPreview = false;          ///< camera raw: use the embedded preview
     ProgressCallback Progress;        ///< may be empty
-    int Language = 1;                 ///< labels of the SER header rows: 0 Czech, 1 English
+    TLanguage Language = kEnglish;  ///< the language of the SER header rows' labels
     /// FITS: the 0-based HDU whose image is read (0 the primary); -1 the
     /// primary when it holds an image, else the first extension that does.
     int FitsHdu = -1;

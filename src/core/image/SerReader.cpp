@@ -107,7 +107,7 @@ std::string SerTimeStampText(std::int64_t ticks, bool utc) {
     return buffer;
 }
 
-std::vector<std::string> SerRowLabels(int language) {
+std::vector<std::string> SerRowLabels(TLanguage language) {
     auto label = [language](int text) { return std::string(Text(language, text)); };
     return {label(txCaptureProgram), label(txSerId),      label(txDataFormat),
             "Endian",                label(txWidth),      label(txHeight),
@@ -116,7 +116,7 @@ std::vector<std::string> SerRowLabels(int language) {
             label(txStartTime) + " (UTC)"};
 }
 
-std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, int language) {
+std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, TLanguage language) {
     const std::vector<std::string> values = {
         h.FileId, std::to_string(h.LuId), std::to_string(h.ColorId), std::to_string(h.LittleEndian),
         std::to_string(h.ImageWidth), std::to_string(h.ImageHeight), std::to_string(h.PixelDepthPerPlane),

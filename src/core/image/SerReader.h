@@ -19,6 +19,7 @@
 
 #include "core/image/ImageModel.h"
 #include "core/image/ImageReader.h"
+#include "core/text/jazyk.h"
 
 namespace nebulka {
 
@@ -56,9 +57,9 @@ std::string SerTimeStampText(std::int64_t ticks, bool utc);
 /// The information list of a SER file in `language` (0 Czech, 1 English):
 /// 13 rows, label and value (the header's values, FrameCount as stored; the
 /// time stamps as SerTimeStampText shows them).
-std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, int language);
+std::vector<TFitHeaderLine> SerHeaderRows(const TSerHeader& h, TLanguage language);
 /// The 13 labels of those rows in `language`.
-std::vector<std::string> SerRowLabels(int language);
+std::vector<std::string> SerRowLabels(TLanguage language);
 
 /// The SER reader. One object per thread; not copyable.
 class TSERsoubor {
@@ -105,7 +106,7 @@ private:
 /// when that has exactly the size of a frame (and frees it otherwise).
 class TSerImageReader final : public TImageReader {
 public:
-    explicit TSerImageReader(int language = 1) : language_(language) {}
+    explicit TSerImageReader(TLanguage language = kEnglish) : language_(language) {}
     TLoadError Open(const std::string& path, const ProgressCallback& progress) override;
     TLoadError ReadFrame(std::int64_t index, TLoadResult& out) override;
     void Close() override;
@@ -115,7 +116,7 @@ public:
 
 private:
     TSERsoubor ser_;
-    int language_;
+    TLanguage language_;
 };
 
 }  // namespace nebulka

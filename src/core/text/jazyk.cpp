@@ -4,9 +4,9 @@
 
 namespace nebulka {
 
-int LanguageIndex(const std::string& code) { return code == "CZE" ? kCzech : kEnglish; }
+TLanguage LanguageIndex(const std::string& code) { return code == "CZE" ? kCzech : kEnglish; }
 
-std::string LanguageCode(int index) { return index == kCzech ? "CZE" : "ENG"; }
+std::string LanguageCode(TLanguage language) { return language == kCzech ? "CZE" : "ENG"; }
 
 std::string DefaultLanguageCode(const std::string& langEnvironment) {
     std::string upper = langEnvironment;

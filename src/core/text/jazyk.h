@@ -3,19 +3,22 @@
 
 namespace nebulka {
 
-/// Language indexes: 0 Czech, 1 English.
+/// The program's languages, numbered as the text tables are (the settings
+/// store them as "CZE" and "ENG").
+enum TLanguage : int {
+    kCzech = 0,
+    kEnglish = 1,
+};
 constexpr int kLanguageCount = 2;
 constexpr int kTextCount = 235;
-constexpr int kCzech = 0;
-constexpr int kEnglish = 1;
 
 /// Text number `index` (0..191) in `language`; "" when out of range.
-const char* Text(int language, int index);
+const char* Text(TLanguage language, int index);
 
-/// 0 when the code is exactly "CZE", otherwise 1.
-int LanguageIndex(const std::string& code);
-/// "CZE" for 0, "ENG" for anything else.
-std::string LanguageCode(int index);
+/// kCzech when the code is exactly "CZE", otherwise kEnglish.
+TLanguage LanguageIndex(const std::string& code);
+/// "CZE" for kCzech, "ENG" for anything else.
+std::string LanguageCode(TLanguage language);
 /// The language used when no setting is stored: "CZE" when the upper-cased
 /// LANG value contains "CZ", otherwise "ENG".
 std::string DefaultLanguageCode(const std::string& langEnvironment);

@@ -482,7 +482,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
 };
 }  // namespace
 
-const char* Text(int language, int index) {
+const char* Text(TLanguage language, int index) {
     if (language < 0 || language >= kLanguageCount || index < 0 || index >= kTextCount) return "";
     return kTexts[language][index];
 }

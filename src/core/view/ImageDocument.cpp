@@ -109,7 +109,7 @@ void ImageDocument::Free(bool pictures) {
     }
 }
 
-void ImageDocument::RelabelSerRows(int language) {
+void ImageDocument::RelabelSerRows(TLanguage language) {
     if (image_.SourceKind != skSer) return;
     const std::vector<std::string> labels = SerRowLabels(language);
     if (header_.size() != labels.size()) return;

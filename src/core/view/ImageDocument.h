@@ -26,6 +26,7 @@
 #include "core/processing/Recompute.h"
 #include "core/processing/Resamplers.h"
 #include "core/processing/Stretch.h"
+#include "core/text/jazyk.h"
 #include "core/view/Navigator.h"
 #include "core/view/PictureWriter.h"
 #include "core/view/Reduction.h"
@@ -117,7 +118,7 @@ public:
     const std::vector<TFitHeaderLine>& Header() const { return header_; }
     /// The labels of a SER video's header rows in another language (0 Czech,
     /// 1 English); nothing for other files.
-    void RelabelSerRows(int language);
+    void RelabelSerRows(TLanguage language);
     std::uint32_t Width() const { return image_.ImageWidth; }
     std::uint32_t Height() const { return image_.ImageHeight; }
 

@@ -104,7 +104,7 @@ ExportResult ExportJpeg(const ExportRequest& rq) {
     return result;
 }
 
-std::string ExportProblemText(const ExportResult& r, int language) {
+std::string ExportProblemText(const ExportResult& r, TLanguage language) {
     switch (r.Problem) {
         case ExportProblem::None: return {};
         case ExportProblem::NoPicture: return Text(language, txNoFileOpened);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/image/ImageModel.h"
+#include "core/text/jazyk.h"
 #include "core/view/PictureWriter.h"
 
 namespace nebulka {
@@ -65,6 +66,6 @@ struct ExportRequest {
 ExportResult ExportJpeg(const ExportRequest& request);
 
 /// The user's message for a failed export, with the system's reason.
-std::string ExportProblemText(const ExportResult& result, int language);
+std::string ExportProblemText(const ExportResult& result, TLanguage language);
 
 }  // namespace nebulka

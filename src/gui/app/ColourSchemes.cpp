@@ -359,7 +359,7 @@ void ColourSchemes::StoreSettings(Settings& s) const {
                        ValueOfColour(c.Font)};
 }
 
-void ColourSchemes::Retranslate(int language) {
+void ColourSchemes::Retranslate(TLanguage language) {
     mi_BarevnaSchemata->setTitle(UiText(language, txColourSchemes));
     mi_VychoziBarevneSchema->setText(UiText(language, txDefault));
     mi_VlastniBarevneSchema->setText(UiText(language, txCustomScheme));

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/text/jazyk.h"
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -83,7 +85,7 @@ public:
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     void DrawingColoursChanged(const DrawingColours& colours);

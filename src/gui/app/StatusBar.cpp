@@ -67,7 +67,7 @@ void StatusPanels::SetTexts(int panel, const QStringList& forms) {
 
 QString StatusPanels::Text(int panel) const { return panel >= 0 && panel <= 5 ? panels_[panel]->FullText() : QString(); }
 
-void StatusPanels::ShowTimings(double loadMs, double recomputeMs, double redrawMs, int language) {
+void StatusPanels::ShowTimings(double loadMs, double recomputeMs, double redrawMs, TLanguage language) {
     SetTexts(Timing, {QString::asprintf("%s: %.2f ms  %s: %.2f ms  %s: %.2f ms",
                                         UiText(language, txDataLoad).toUtf8().constData(), loadMs,
                                         UiText(language, txDataProcessing).toUtf8().constData(), recomputeMs,
@@ -76,12 +76,12 @@ void StatusPanels::ShowTimings(double loadMs, double recomputeMs, double redrawM
                       QString::asprintf("%.0f ms", loadMs + recomputeMs + redrawMs)});
 }
 
-QString ResolutionText(const ImageDocument& document, int language) {
+QString ResolutionText(const ImageDocument& document, TLanguage language) {
     return QString::asprintf("%s %u × %u (%.1f Mpix)", UiText(language, txResolution).toUtf8().constData(), document.Width(),
                              document.Height(), double(document.Width()) * double(document.Height()) * 0.000001);
 }
 
-QString FileCountText(std::int64_t count, int language) {
+QString FileCountText(std::int64_t count, TLanguage language) {
     return QString("%1: %2").arg(UiText(language, txNumberOfFiles)).arg(count);
 }
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "core/text/jazyk.h"
+
 class QStatusBar;
 
 namespace nebulka {
@@ -52,7 +54,7 @@ public:
     QString Text(int panel) const;
     /// The timing line: reading, processing and drawing the image shown, in
     /// milliseconds, with shorter forms for a narrow window.
-    void ShowTimings(double loadMs, double recomputeMs, double redrawMs, int language);
+    void ShowTimings(double loadMs, double recomputeMs, double redrawMs, TLanguage language);
 
 private:
     TStatusPanel* panels_[6];
@@ -65,8 +67,8 @@ namespace nebulka {
 class ImageDocument;
 
 /// "Resolution W × H (M Mpix)" of the shown image, in `language`.
-QString ResolutionText(const ImageDocument& document, int language);
+QString ResolutionText(const ImageDocument& document, TLanguage language);
 /// "Number of files: N" in `language`.
-QString FileCountText(std::int64_t count, int language);
+QString FileCountText(std::int64_t count, TLanguage language);
 
 }  // namespace nebulka

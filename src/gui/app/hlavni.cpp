@@ -236,7 +236,7 @@ void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
         connect(this, &Tfrm_hlavni::LanguageChanged, razeni_, &Tfrm_razeni::Retranslate);
     }
     for (QWidget* w : windows.Followers)
-        connect(this, SIGNAL(LanguageChanged(int)), w, SLOT(Retranslate(int)));
+        connect(this, SIGNAL(LanguageChanged(TLanguage)), w, SLOT(Retranslate(TLanguage)));
     about_ = windows.About;
     schemes_->SetEditor(windows.Schemes);
     if (editor_)
@@ -417,7 +417,7 @@ void Tfrm_hlavni::closeEvent(QCloseEvent* e) {
 
 QString Tfrm_hlavni::T(int index) const { return UiText(language_, index); }
 
-void Tfrm_hlavni::ApplyLanguage(int language) {
+void Tfrm_hlavni::ApplyLanguage(TLanguage language) {
     language_ = language == kCzech ? kCzech : kEnglish;
     QApplication::setApplicationName(T(txProgramTitle));
     setWindowTitle(T(txProgramTitle) + " - " + QString::fromStdString(files_->CurrentFolder()));

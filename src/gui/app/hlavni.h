@@ -9,6 +9,8 @@
 
 #include "core/app/Settings.h"
 #include "core/image/LoadError.h"
+#include "core/text/jazyk.h"
+#include "gui/app/ColumnWidths.h"
 #include "gui/common/CommandRegistry.h"
 
 class QAction;
@@ -55,7 +57,7 @@ struct OtherWindows {
     Tfrm_HromadneMazani* BatchMove = nullptr;
     Tfrm_razeni* Order = nullptr;  ///< the preferred key order
     Tfrm_editor* Editor = nullptr;
-    /// Windows that only follow the language (each has a Retranslate(int) slot).
+    /// Windows that only follow the language (each has a Retranslate(TLanguage) slot).
     std::vector<QWidget*> Followers;
     /// The About window, opened with F1.
     Tfrm_oprogramu* About = nullptr;
@@ -87,14 +89,14 @@ public:
     /// (at most 1000 ms each) and writes the settings. True when closing may go on.
     bool FormCloseQuery();
 
-    int Language() const { return language_; }
+    TLanguage Language() const { return language_; }
     double UiScale() const { return uiScale_; }
     /// AktivniSchema: 0 the default colour scheme, 1 the custom one.
     int ActiveColourScheme() const;
     QString StatusText(int panel) const;
 
 signals:
-    void LanguageChanged(int language);
+    void LanguageChanged(TLanguage language);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -110,7 +112,7 @@ private:
     void OnFolderOpened(int fileCount);
     void OnLoaded(TLoadError code);
     void ShowNoFile();
-    void ApplyLanguage(int language);
+    void ApplyLanguage(TLanguage language);
     void mi_ZmenajazykaClick(int tag);
     void ReadSettings();
     void WriteSettings();
@@ -178,7 +180,7 @@ private:
     ColourSchemes* schemes_;
 
     QString startPath_;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     double uiScale_ = 1.0;
     QTranslator* qtTexts_;
     std::string settingsPath_;

@@ -23,7 +23,7 @@ TShellWindow::TShellWindow(const char* objectName, int captionIndex, QWidget* pa
     setModal(true);
 }
 
-void TShellWindow::Retranslate(int language) {
+void TShellWindow::Retranslate(TLanguage language) {
     if (captionIndex_ >= 0) setWindowTitle(UiText(language, captionIndex_));
     else if (captionIndex_ == -1) setWindowTitle(QString::fromUtf8("Nastavení pro ukládání"));
 }

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "core/text/TextIds.h"
+#include "core/text/jazyk.h"
 #include "gui/app/okno_barevna_schemata.h"
 #include "gui/app/okno_oprogramu.h"
 #include "gui/batch/okno_hromadne_mazani.h"
@@ -23,7 +24,7 @@ public:
     TShellWindow(const char* objectName, int captionIndex, QWidget* parent);
 
 public slots:
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 private:
     int captionIndex_;

@@ -145,7 +145,7 @@ bool Tfrm_barevna_schemata::EditScheme() {
     return false;
 }
 
-void Tfrm_barevna_schemata::Retranslate(int language) {
+void Tfrm_barevna_schemata::Retranslate(TLanguage language) {
     language_ = language;
     setWindowTitle(UiText(language, txEditCustomScheme));
     for (int i = 0; i < 4; ++i) labels_[std::size_t(i)]->setText(UiText(language, kLabelTexts[std::size_t(i)]));

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <array>
 
+#include "core/text/jazyk.h"
+
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -29,7 +31,7 @@ public:
     void PreviewScheme(const std::array<QColor, 4>& colours);
 
 public slots:
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 private:
     void ChooseColour(int index);
@@ -44,7 +46,7 @@ private:
     QPushButton* okButton_;  ///< Button2
     QPushButton* cancelButton_;  ///< Button3
     std::array<QColor, 4> colours_;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
 };
 
 }  // namespace nebulka

@@ -63,13 +63,13 @@ Tfrm_oprogramu::Tfrm_oprogramu(QWidget* parent) : QDialog(parent) {
     v->addWidget(okButton_, 0, Qt::AlignHCenter);
 }
 
-void Tfrm_oprogramu::Retranslate(int language) {
+void Tfrm_oprogramu::Retranslate(TLanguage language) {
     language_ = language;
     setWindowTitle("Nebulka");
     if (isVisible()) FormShow();
 }
 
-QString Tfrm_oprogramu::InfoText(int language) const {
+QString Tfrm_oprogramu::InfoText(TLanguage language) const {
     const std::vector<std::string> environment = {
         std::string("Nebulka " NEBULKA_VERSION ", Qt ") + qVersion() + ", GCC " + __VERSION__,
     };

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include "core/text/jazyk.h"
+
 class QLabel;
 class QPushButton;
 
@@ -15,10 +17,10 @@ public:
     explicit Tfrm_oprogramu(QWidget* parent = nullptr);
 
     /// The text of infoLabel_ in `language` (rebuilt every time the window opens).
-    QString InfoText(int language) const;
+    QString InfoText(TLanguage language) const;
 
 public slots:
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -27,7 +29,7 @@ protected:
 private:
     void FormShow();
 
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     QLabel* titleLabel_;  ///< Label1: the program name
     QLabel* logoLabel_;  ///< Image1: the logo
     QLabel* infoLabel_;  ///< Label5: version, libraries, licence

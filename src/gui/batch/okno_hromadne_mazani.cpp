@@ -189,7 +189,7 @@ Tfrm_HromadneMazani::~Tfrm_HromadneMazani() = default;  // a run still going is 
 
 QString Tfrm_HromadneMazani::T(int index) const { return UiText(language_, index); }
 
-void Tfrm_HromadneMazani::Retranslate(int language) {
+void Tfrm_HromadneMazani::Retranslate(TLanguage language) {
     language_ = language;
     setWindowTitle(T(txBatchMove));
     rb_raw->setText(T(txRawData));

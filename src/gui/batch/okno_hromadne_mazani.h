@@ -13,6 +13,7 @@
 
 #include "core/batch/BatchMove.h"
 #include "core/browse/DeletedFolder.h"
+#include "core/text/jazyk.h"
 
 class QDoubleSpinBox;
 class QLabel;
@@ -57,7 +58,7 @@ public:
     const TMedianLimits& Limits() const { return limits_; }
 
 public slots:
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -122,7 +123,7 @@ private:
     bool running_ = false;
     bool closeCaption_ = false;  ///< cancelButton_ says "Close" (after a run)
     std::int64_t movedCount_ = 0;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
 };
 
 }  // namespace nebulka

@@ -78,7 +78,7 @@ void Tfrm_PotvrzeniPresunu::UpdateMoveButton() {
     tl_presunout->setEnabled(ticked > 0);
 }
 
-void Tfrm_PotvrzeniPresunu::Retranslate(int language) {
+void Tfrm_PotvrzeniPresunu::Retranslate(TLanguage language) {
     language_ = language;
     setWindowTitle(UiText(language, txConfirmMove));
     lbl_text->setText(UiText(language, txFramesToMove));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <vector>
 
+#include "core/text/jazyk.h"
+
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -27,7 +29,7 @@ public:
     void Fill(const std::vector<MoveCandidate>& frames);
     /// For each frame of Fill, in order: ticked.
     std::vector<bool> Ticked() const;
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 private:
     void UpdateMoveButton();
@@ -36,7 +38,7 @@ private:
     QTreeWidget* lv_snimky;
     QPushButton* tl_presunout;
     QPushButton* tl_nepresouvat;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
 };
 
 }  // namespace nebulka

@@ -302,7 +302,7 @@ void FileListPanel::StoreSettings(Settings& s) const {
     s.sortAscending = sortAscending_;
 }
 
-void FileListPanel::Retranslate(int language) {
+void FileListPanel::Retranslate(TLanguage language) {
     rbNazev->setText(UiText(language, txByName));
     rbCas->setText(UiText(language, txByTime));
     tl_Razeni->setToolTip(UiText(language, txSortDirection));
@@ -341,7 +341,7 @@ void FileListPanel::AddCommands(CommandRegistry& registry) {
     registry.Add(KeyCommand::UndoMove, mi_VratitPresun);
 }
 
-QString UndoResultText(const TUndoResult& u, int language) {
+QString UndoResultText(const TUndoResult& u, TLanguage language) {
     if (u.Restored.empty() && u.Kept.empty() && u.Failed.empty() && u.Missing.empty())
         return UiText(language, txNothingToUndo);
     constexpr std::size_t kShown = 12;  // names listed per group; the rest counted

@@ -12,6 +12,7 @@
 #include "core/browse/DeletedFolder.h"
 #include "core/browse/FileList.h"
 #include "core/browse/MedianStore.h"
+#include "core/text/jazyk.h"
 
 class QAction;
 class QListWidget;
@@ -89,7 +90,7 @@ public:
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     /// A folder was listed (before its first file is shown).
@@ -138,6 +139,6 @@ private:
 /// the files kept in the deleted folder, those that failed and those
 /// missing, or that there was nothing to undo; empty after a full undo
 /// (which shows itself in the list).
-QString UndoResultText(const TUndoResult& result, int language);
+QString UndoResultText(const TUndoResult& result, TLanguage language);
 
 }  // namespace nebulka

@@ -232,7 +232,7 @@ void ThumbnailStrip::resizeEvent(QResizeEvent* e) {
     if (shown_ && !jobs_.empty()) schedule_->start();
 }
 
-void ThumbnailStrip::Retranslate(int language) {
+void ThumbnailStrip::Retranslate(TLanguage language) {
     language_ = language;
     tl_Nahledy->setText(UiText(language, shown_ ? txSingleFrame : txThumbnails));
     rb_Nahledy_spolecne->setText(UiText(language, txDefinedHistogram));

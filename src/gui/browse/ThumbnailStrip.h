@@ -15,6 +15,7 @@
 
 #include "core/browse/FileList.h"
 #include "core/browse/Thumbnails.h"
+#include "core/text/jazyk.h"
 
 class QPainter;
 class QPushButton;
@@ -76,7 +77,7 @@ public:
     void StopThumbnailBatch();
     void LayoutThumbnails();
 
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 public slots:
     /// A folder is about to be listed: the view goes off, the slots go.
@@ -149,7 +150,7 @@ private:
 
     bool shown_ = false;
     int thumbnailSize_ = 150;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     std::vector<std::unique_ptr<TStrukturaSouboru>> slots_;  ///< by slot number
     std::vector<Job> jobs_;                                  ///< by list row; fixed while a batch runs
     std::vector<std::uint64_t> lastSeen_;                    ///< by slot: when it was last in sight or wanted

@@ -108,7 +108,7 @@ Tfrm_razeni::Tfrm_razeni(QWidget* parent) : QDialog(parent) {
     Retranslate(language_);
 }
 
-void Tfrm_razeni::Retranslate(int language) {
+void Tfrm_razeni::Retranslate(TLanguage language) {
     language_ = language;
     setWindowTitle(UiText(language, txCustomizeOrder));
     orderLabel_->setText(UiText(language, txPreferredOrder));

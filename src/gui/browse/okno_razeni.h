@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/jazyk.h"
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -29,7 +31,7 @@ public:
     bool OrderChanged() const { return orderChanged_; }
 
 public slots:
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
     void reject() override;
 
 protected:
@@ -45,7 +47,7 @@ private:
     bool FormCloseQuery();
 
     Tfrm_dialog* dialog_ = nullptr;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     std::string settingsPath_;
     std::vector<std::string>* keys_ = nullptr;
     bool orderChanged_ = false;

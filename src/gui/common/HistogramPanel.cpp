@@ -73,7 +73,7 @@ void THistogramPanel::SetLabels(const QString& original, const QString& stretche
     update();
 }
 
-void THistogramPanel::Retranslate(int language) {
+void THistogramPanel::Retranslate(TLanguage language) {
     SetLabels(UiText(language, txOriginal), UiText(language, txStretched));
     mi_HistLog->setText(UiText(language, txLogarithmicCounts));
     mi_HistZoom->setText(UiText(language, txZoomToLimits));

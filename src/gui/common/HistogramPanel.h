@@ -5,6 +5,7 @@
 
 #include "core/processing/HistogramPlot.h"
 #include "core/processing/Histograms.h"
+#include "core/text/jazyk.h"
 #include "core/view/FileUnits.h"
 
 class QAction;
@@ -32,7 +33,7 @@ public:
     void SetMarkers(double lower, double upper, double grey, double full);
     void SetUnits(const FileUnits& units);
     void SetLabels(const QString& original, const QString& stretched);
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
     /// ShowStretchedHistogram: the stretched histogram is shown (else the source one).
     bool ShowsStretched() const { return showStretched_; }
     void SetShowStretched(bool on);

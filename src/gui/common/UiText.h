@@ -6,6 +6,6 @@
 namespace nebulka {
 
 /// Text number `index` of the language tables in `language`, for a widget.
-inline QString UiText(int language, int index) { return QString::fromUtf8(Text(language, index)); }
+inline QString UiText(TLanguage language, int index) { return QString::fromUtf8(Text(language, index)); }
 
 }  // namespace nebulka

@@ -54,7 +54,7 @@ Tfrm_dialog::Tfrm_dialog(QWidget* parent) : QDialog(parent) {
     v->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void Tfrm_dialog::Retranslate(int language) {
+void Tfrm_dialog::Retranslate(TLanguage language) {
     language_ = language;
     tl_ANO->setText(UiText(language, txYes));
     tl_NE->setText(UiText(language, txNo));

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include "core/text/jazyk.h"
+
 class QLabel;
 class QPushButton;
 
@@ -30,12 +32,12 @@ public:
     int AskWithAnswers(const QString& text, const QString& caption, const QString& yes, const QString& no,
                        AskIcon icon = AskIcon::Question);
     /// The button captions in `language`.
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 private:
     int Show(const QString& text, const QString& caption, bool question, AskIcon icon);
 
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     QLabel* messageLabel_;  ///< Label1: the message
     QLabel* Ikona;
     QPushButton* tl_ANO;

@@ -55,7 +55,7 @@ bool Tfrm_editace::Run(const QString& confirmText, const QString& key, bool keyE
 QString Tfrm_editace::Key() const { return e_vlastnost->text(); }
 QString Tfrm_editace::Value() const { return e_hodnota->text(); }
 
-void Tfrm_editace::Retranslate(int language) {
+void Tfrm_editace::Retranslate(TLanguage language) {
     setWindowTitle(UiText(language, txEditing));
     propertyLabel_->setText(UiText(language, txProperty));
     valueLabel_->setText(UiText(language, txValue));

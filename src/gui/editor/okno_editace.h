@@ -2,6 +2,8 @@
 // The small dialog that asks for a keyword and a value.
 #include <QDialog>
 
+#include "core/text/jazyk.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,7 +23,7 @@ public:
     QString Value() const;
 
 public slots:
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 private:
     QLabel* propertyLabel_;  ///< Label1

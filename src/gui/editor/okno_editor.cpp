@@ -494,7 +494,7 @@ void Tfrm_editor::Message(const QString& text, int captionId) {
     if (dialog_) dialog_->Ask(text, UiText(language_, captionId), 0);
 }
 
-void Tfrm_editor::Retranslate(int language) {
+void Tfrm_editor::Retranslate(TLanguage language) {
     language_ = language;
     setWindowTitle(UiText(language, txEditor));
     tl_uloz->setText(UiText(language, txSaveChanges));

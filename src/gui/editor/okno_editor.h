@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/editor/HeaderCards.h"
+#include "core/text/jazyk.h"
 
 class QLabel;
 class QListWidget;
@@ -46,7 +47,7 @@ public:
     bool Zmeneno() const { return zmeneno_; }
 
 public slots:
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 protected:
     /// Escape, the close box and tl_zavrit: closing asks about unsaved changes.
@@ -83,7 +84,7 @@ private:
     Tfrm_editace* editace_ = nullptr;
     Tfrm_nastaveni_ukladani* options_ = nullptr;
     Tfrm_dialog* dialog_ = nullptr;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     QColor barvaNormalni_, barvaZmeny_{255, 255, 200}, barvaSmazani_{255, 200, 200};
 
     QWidget* buttonPanel_;  ///< Panel1

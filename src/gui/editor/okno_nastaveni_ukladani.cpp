@@ -107,7 +107,7 @@ void Tfrm_nastaveni_ukladani::tl_ulozitClick() {
 
 void Tfrm_nastaveni_ukladani::rb_VytvorKopieChange() { copySettingsBox_->setEnabled(rb_VytvorKopie->isChecked()); }
 
-void Tfrm_nastaveni_ukladani::Retranslate(int language) {
+void Tfrm_nastaveni_ukladani::Retranslate(TLanguage language) {
     language_ = language;
     setWindowTitle(UiText(language, txSaveOptions));
     rb_UlozDoStavajicich->setText(UiText(language, txUpdateCurrentFiles));

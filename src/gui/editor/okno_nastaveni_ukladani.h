@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "core/editor/HeaderWriter.h"
+#include "core/text/jazyk.h"
 
 class QGroupBox;
 class QLabel;
@@ -30,7 +31,7 @@ public:
     bool KontrolaAdresare();
 
 public slots:
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 private:
     void tl_vybratClick();
@@ -38,7 +39,7 @@ private:
     void rb_VytvorKopieChange();
 
     Tfrm_dialog* dialog_ = nullptr;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     QRadioButton* rb_UlozDoStavajicich;
     QRadioButton* rb_VytvorKopie;
     QGroupBox* copySettingsBox_;  ///< GroupBox1: where copies go

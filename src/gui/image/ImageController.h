@@ -9,6 +9,7 @@
 
 #include "core/processing/Orientation.h"
 #include "core/processing/Stretch.h"
+#include "core/text/jazyk.h"
 #include "core/view/ImageDocument.h"
 
 namespace nebulka {
@@ -49,7 +50,7 @@ public:
     void ShowFrame(qint64 index);
     /// The language of the header rows (0 Czech, 1 English): of the next
     /// loads, and of the rows of the video shown now.
-    void SetLanguage(int language) {
+    void SetLanguage(TLanguage language) {
         language_ = language;
         doc_.RelabelSerRows(language);
     }
@@ -129,7 +130,7 @@ private:
     bool rawPreview_ = true;
     std::string lastPath_;
     int lastHdu_ = -1;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     bool loading_ = false;
     bool recomputePending_ = false;
     TLoadError lastLoadError_ = leNone;

@@ -31,7 +31,7 @@ bool RawModePanel::PreviewChosen() const { return rbNahled->isChecked(); }
 
 void RawModePanel::ShowSourceKind(int sourceKind) { setEnabled(sourceKind != skSer); }
 
-void RawModePanel::Retranslate(int language) {
+void RawModePanel::Retranslate(TLanguage language) {
     rbSurove->setText(UiText(language, txRawData));
     rbNahled->setText(UiText(language, txThumbnail));
 }

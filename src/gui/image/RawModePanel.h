@@ -3,6 +3,8 @@
 // or the camera's embedded preview ("Thumbnail", the default).
 #include <QWidget>
 
+#include "core/text/jazyk.h"
+
 class QRadioButton;
 
 namespace nebulka {
@@ -18,7 +20,7 @@ public:
     void ShowSourceKind(int sourceKind);
 
 public slots:
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     /// ZmenTypRawDat: the user switched the mode (`preview`: "Thumbnail").

@@ -75,7 +75,7 @@ void FolderPlaybackBar::AddCommands(CommandRegistry& registry) {
 
 bool FolderPlaybackBar::ModeOn() const { return mi_RezimPrehravani->isChecked(); }
 
-void FolderPlaybackBar::Retranslate(int language) {
+void FolderPlaybackBar::Retranslate(TLanguage language) {
     mi_RezimPrehravani->setText(UiText(language, txImagePlayback));
     delayLabel_->setText(UiText(language, txDelay));
     seProdlevaPrehravani->setToolTip(UiText(language, txDelaySeconds));

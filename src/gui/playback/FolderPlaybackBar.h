@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/jazyk.h"
+
 class QAction;
 class QLabel;
 class QSpinBox;
@@ -60,7 +62,7 @@ public:
     void PauseForLoad();
     void ResumeAfterLoad();
 
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     /// Row `row` is to be selected and shown, as a click on the list would.

@@ -155,7 +155,7 @@ void SerPlaybackBar::resizeEvent(QResizeEvent* e) {
     FitRows();
 }
 
-void SerPlaybackBar::Retranslate(int language) {
+void SerPlaybackBar::Retranslate(TLanguage language) {
     tl_ser_zacatek->setToolTip(UiText(language, txFirstFrame));
     tl_ser_zpet->setToolTip(UiText(language, txPreviousFrame));
     tl_ser_prehravani->setToolTip(UiText(language, txPlayPause));

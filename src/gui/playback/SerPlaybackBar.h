@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "core/text/jazyk.h"
+
 class QAction;
 class QBoxLayout;
 class QLabel;
@@ -53,7 +55,7 @@ public:
     /// round(1000 / fps), ties to even: the interval of a frame rate (1..100).
     static int IntervalOfRate(int framesPerSecond);
 
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
     /// tl_ser_prehravaniClick: starts playback, or stops it when it runs.
     void tl_ser_prehravaniClick();

@@ -122,7 +122,7 @@ void OrientationMenu::StoreSettings(Settings& s) const {
     s.firstRowAtBottom = mi_prvni_radek_dole->isChecked();
 }
 
-void OrientationMenu::Retranslate(int language) {
+void OrientationMenu::Retranslate(TLanguage language) {
     tl_rotace_obrazu->setToolTip(UiText(language, txRotateOrFlip));
     BayerItems[0]->setText(UiText(language, txTurnOff));
     BayerItems[5]->setText(UiText(language, txBayerFromFile));

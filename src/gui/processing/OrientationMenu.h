@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/processing/Orientation.h"
+#include "core/text/jazyk.h"
 
 class QAction;
 class QMenu;
@@ -33,7 +34,7 @@ public:
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     void StepChosen(TOrientationStep step);

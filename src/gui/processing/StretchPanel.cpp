@@ -386,7 +386,7 @@ AutoStretchMethod StretchPanel::SelectedAutoMethod() const {
     return mi_AutoStredniTony->isChecked() ? AutoStretchMethod::Midtones : AutoStretchMethod::Percentiles;
 }
 
-void StretchPanel::Retranslate(int language) {
+void StretchPanel::Retranslate(TLanguage language) {
     rbNepamatovat->setText(UiText(language, txDontRemember));
     rbPamatovat->setText(UiText(language, txRemember));
     rbAutomaticky->setText(UiText(language, txAutomatic));

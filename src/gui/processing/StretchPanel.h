@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/processing/Stretch.h"
+#include "core/text/jazyk.h"
 #include "core/view/FileUnits.h"
 
 class QAction;
@@ -73,7 +74,7 @@ public:
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     void UpperMoved(double position);

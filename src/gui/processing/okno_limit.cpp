@@ -42,7 +42,7 @@ Tfrm_limit::Tfrm_limit(QWidget* parent) : QDialog(parent) {
     connect(ZadanyLimit, &QLineEdit::returnPressed, this, &Tfrm_limit::tl_OKClick);
 }
 
-void Tfrm_limit::Retranslate(int language) {
+void Tfrm_limit::Retranslate(TLanguage language) {
     const QString caption = UiText(language, txHistogramLimit);
     setWindowTitle(caption);
     captionLabel_->setText(caption + ":");

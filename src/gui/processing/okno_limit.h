@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "core/text/jazyk.h"
 #include "core/view/FileUnits.h"
 
 class QLabel;
@@ -26,7 +27,7 @@ public:
     /// The OK button: empty text cancels, a valid limit accepts, anything else keeps the dialog open.
     void tl_OKClick();
     /// The captions in `language` (text "Limit").
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 protected:
     void changeEvent(QEvent* e) override;

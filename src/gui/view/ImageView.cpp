@@ -526,7 +526,7 @@ void ImageView::StoreSettings(Settings& s) const {
     s.redrawMethod = RedrawMethod();
 }
 
-void ImageView::Retranslate(int language) {
+void ImageView::Retranslate(TLanguage language) {
     language_ = language;
     scaleToWindow_->setText(UiText(language, txScaleToWindow));
     mi_Skalovani->setText(UiText(language, txScaleToWindow));

@@ -13,6 +13,7 @@
 
 #include "core/image/LoadError.h"
 #include "core/processing/DisplayBitmap.h"
+#include "core/text/jazyk.h"
 #include "gui/view/ViewGeometry.h"
 
 class QAction;
@@ -81,7 +82,7 @@ public:
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     /// The view was painted (RedrawMs is new).
@@ -157,7 +158,7 @@ private:
     int zoom_ = 100;
     int chosenZoom_ = 100;  ///< the zoom of the menu or the wheel, before a small image raised it
     int interpolation_ = 1;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     TLoadError lastError_ = leNone;
     float redrawMs_ = 0;
     bool recomputeView_ = true, smoothRequested_ = false, smoothShown_ = false;

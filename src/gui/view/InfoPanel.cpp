@@ -256,7 +256,7 @@ void InfoPanel::RebuildNavigator() {
     pbNavigace->update();
 }
 
-void InfoPanel::Retranslate(int language) {
+void InfoPanel::Retranslate(TLanguage language) {
     vlParametry->setHorizontalHeaderLabels({UiText(language, txProperty), UiText(language, txValue)});
     tl_VlastniRazeni->setText(UiText(language, txCustomSortOrder));
     language_ = language;

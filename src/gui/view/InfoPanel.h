@@ -8,6 +8,7 @@
 
 #include "core/image/ImageModel.h"
 #include "core/processing/DisplayBitmap.h"
+#include "core/text/jazyk.h"
 #include "gui/view/ViewGeometry.h"
 
 class QAction;
@@ -53,7 +54,7 @@ public:
     /// NavigatorBitmap: the whole picture reduced into the navigator box
     /// (nothing while the column is hidden).
     void RebuildNavigator();
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
     /// The keys' actions of the image HDU arrows.
     void AddCommands(CommandRegistry& registry);
@@ -93,7 +94,7 @@ private:
     QLabel* lbl_Hdu;
     QToolButton* tl_HduZpet;
     QToolButton* tl_HduVpred;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     ViewGeometry view_;
     bool navigatorDragging_ = false;  ///< NavigatorDragging
     std::vector<std::string> preferredKeys_;

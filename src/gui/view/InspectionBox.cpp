@@ -228,7 +228,7 @@ void InspectionBox::ApplySettings(const Settings& s) { SetViewMode(s.viewMode); 
 
 void InspectionBox::StoreSettings(Settings& s) const { s.viewMode = viewMode_; }
 
-void InspectionBox::Retranslate(int language) {
+void InspectionBox::Retranslate(TLanguage language) {
     language_ = language;
     kont_zobraz->setTitle(UiText(language, txShowMenu));
     mi_ZobrazSachovnici->setText(UiText(language, txCornersAndMiddle));

@@ -11,6 +11,7 @@
 
 #include "core/image/LoadError.h"
 #include "core/processing/DisplayBitmap.h"
+#include "core/text/jazyk.h"
 #include "core/view/Inspection.h"
 #include "gui/view/ViewGeometry.h"
 
@@ -59,7 +60,7 @@ public:
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     /// The magnifier's frame on the main view moved, or is shown or hidden.
@@ -86,7 +87,7 @@ private:
     QMenu* kont_sachovnice;
 
     int viewMode_ = Hidden;
-    int language_ = 1;
+    TLanguage language_ = kEnglish;
     TLoadError loadError_ = leNone;
     ViewGeometry geometry_;
     MagnifierRects rects_;

@@ -54,7 +54,7 @@ void JpegExportMenu::ZmenaKvalityJPEG() {
     quality_ = JpegQualityOfItem(item);
 }
 
-QString JpegExportMenu::Save(ExportRequest request, int language) const {
+QString JpegExportMenu::Save(ExportRequest request, TLanguage language) const {
     request.Quality = quality_;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ExportResult r = ExportJpeg(request);
@@ -64,7 +64,7 @@ QString JpegExportMenu::Save(ExportRequest request, int language) const {
 
 QString JpegExportMenu::SaveShown(int tag, const ImageDocument& doc, const std::string& folder,
                                   const std::string& fileName, const QImage& view, const DisplayBitmap& corners,
-                                  int language) const {
+                                  TLanguage language) const {
     ExportRequest rq;
     rq.Folder = folder;
     rq.FileName = fileName;
@@ -95,7 +95,7 @@ void JpegExportMenu::StoreSettings(Settings& s) const {
         if (qualityItems_[std::size_t(i)]->isChecked()) s.jpegQuality = i;
 }
 
-void JpegExportMenu::Retranslate(int language) {
+void JpegExportMenu::Retranslate(TLanguage language) {
     saveMenu_->setTitle(UiText(language, txSaveImage));
     mi_UlozVyrez->setText(UiText(language, txCurrentView));
     mi_UlozCelySnimek->setText(UiText(language, txWholeImage));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/processing/DisplayBitmap.h"
+#include "core/text/jazyk.h"
 #include "core/view/JpegExport.h"
 
 class QAction;
@@ -34,18 +35,18 @@ public:
 
     /// Saves `request` at the chosen quality (hourglass meanwhile). The
     /// message for the user when it failed, else empty.
-    QString Save(ExportRequest request, int language) const;
+    QString Save(ExportRequest request, TLanguage language) const;
     /// mi_UlozZobrazeniDoJpg: saves a picture of the file `fileName` in
     /// `folder` (ending in "/") shown by `document`: 0 the actual view
     /// (`view`), 1 the whole image, 2 the corners and centre (`corners`, as
     /// the box shows them, without EXIF). The message for the user when it
     /// failed, else empty.
     QString SaveShown(int tag, const ImageDocument& document, const std::string& folder, const std::string& fileName,
-                      const QImage& view, const DisplayBitmap& corners, int language) const;
+                      const QImage& view, const DisplayBitmap& corners, TLanguage language) const;
 
     void ApplySettings(const Settings& s);
     void StoreSettings(Settings& s) const;
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     /// mi_UlozZobrazeniDoJpg: the actual view (false) or the whole image (true).

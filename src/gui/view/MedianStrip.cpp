@@ -161,7 +161,7 @@ void MedianStrip::ShowNothing() {
     hide();
 }
 
-void MedianStrip::Retranslate(int language) {
+void MedianStrip::Retranslate(TLanguage language) {
     lbl_Min->setText(UiText(language, txMinimum));
     lbl_Max->setText(UiText(language, txMaximum));
     lbl_Median->setText(UiText(language, txMedian));

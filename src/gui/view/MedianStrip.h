@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <string>
 
+#include "core/text/jazyk.h"
 #include "core/view/FileUnits.h"
 
 class QLabel;
@@ -36,7 +37,7 @@ public:
     void SetUiScale(double scale) { uiScale_ = scale; }
     /// The values in the file's own units (of the image shown) or as held.
     void SetFileUnits(const FileUnits& units) { units_ = units; }
-    void Retranslate(int language);
+    void Retranslate(TLanguage language);
 
 signals:
     /// tl_median was clicked for the file shown.

@@ -134,7 +134,7 @@ std::unique_ptr<TSkyWcs> TSkyWcs::FromCards(const std::vector<std::string>& card
     const int px = out->impl_->Swapped ? 1 : 0, py = 1 - px;
     const double a = M(w.lng, px), b = M(w.lng, py), c = M(w.lat, px), d = M(w.lat, py);
     if (!(std::fabs(a * d - b * c) > 0) || !std::isfinite(a * d - b * c)) {
-        error = "the header's celestial axes are not the image's two axes";
+        error = "the header's pixel scale matrix is singular or out of range";
         return nullptr;
     }
     TWcsSummary& s = out->summary_;

@@ -384,7 +384,9 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
                 // Keys are matched whatever their case, as the library does.
                 std::string key = TrimBlanks(card.substr(0, 8));
                 for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                if (key == "END") {
+                // The library ends a header at a card that starts "END ",
+                // whatever follows on the card.
+                if (key == "END" || card.substr(0, 4) == "END ") {
                     ended = true;
                     break;
                 }

@@ -315,6 +315,13 @@ struct RiceHdu {
 };
 
 /// A header card's value without its comment, quotes and blanks.
+// Every byte of the card printable ASCII, as a FITS card must be.
+bool Printable(std::string_view card) {
+    for (const char ch : card)
+        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e) return false;
+    return true;
+}
+
 std::string CardValue(std::string_view card) {
     if (card.size() < 10 || card.substr(8, 2) != "= ") return {};
     std::string_view v = card.substr(10);
@@ -401,9 +408,14 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
                 else if (key == "ZIMAGE") first(image);
                 else if (key.size() > 5 && key.rfind("ZTILE", 0) == 0 &&
                          key.find_first_not_of("0123456789", 5) == std::string::npos) {
+                    // A byte outside printable ASCII makes the library read
+                    // no number at all (and divide by the 0 it is left with).
                     std::int64_t v = 0;
-                    if (!CardInteger(CardValue(card), v) || v < 1) tileSizeBad = true;
+                    if (!Printable(card) || !CardInteger(CardValue(card), v) || v < 1) tileSizeBad = true;
                 }
+                else if ((key == "ZNAME1" || key == "ZNAME2" || key == "ZVAL1" || key == "ZVAL2") &&
+                         !Printable(card))
+                    return false;
                 else if (key == "ZNAME1") first(names[0]);
                 else if (key == "ZNAME2") first(names[1]);
                 else if (key == "ZVAL1" || key == "ZVAL2") {

@@ -450,6 +450,7 @@ TEST(FitsCompressed, RiceTilesThatEndEarlyAreRefused) {
         {"16-bit, a second tile size after a control character",
          withCard(packed[1], "ZTILE2  ", std::string("ZTILE1  = \x16                 40").append(50, ' ')),
          leCorrupted},
+        {"16-bit, the tile width given twice", withCard(packed[1], "ZTILE2  ", FitsCard("ZTILE1", "8")), leCorrupted},
         {"16-bit, tiles of 0 rows, text after END",
          withCard(withCard(packed[1], "ZTILE2  ", FitsCard("ZTILE2", "0")), "END     ",
                   std::string("END    ZVAL1   = 3").append(62, ' ')),

@@ -379,6 +379,7 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
         // The cards the scan needs; the library reads the first of repeated keys.
         std::string bitpix, naxis, pcount, gcount, image, type, names[2], values[2];
         bool tileSizeBad = false;
+        std::vector<std::string> tileKeys;  // ZTILEn seen: a writer gives each once
         bool seen[2] = {false, false};
         std::vector<std::string> axes;
         bool ended = false;
@@ -412,6 +413,11 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
                     // no number at all (and divide by the 0 it is left with).
                     std::int64_t v = 0;
                     if (!Printable(card) || !CardInteger(CardValue(card), v) || v < 1) tileSizeBad = true;
+                    // Twice: the library may read either, as its key search
+                    // starts where the last one ended, and the tiles it
+                    // decodes are then not those checked here.
+                    if (std::find(tileKeys.begin(), tileKeys.end(), key) != tileKeys.end()) tileSizeBad = true;
+                    tileKeys.push_back(key);
                 }
                 else if ((key == "ZNAME1" || key == "ZNAME2" || key == "ZVAL1" || key == "ZVAL2") &&
                          !Printable(card))

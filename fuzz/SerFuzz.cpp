@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<nebulka::TFitHeaderLine> header;
     std::unique_ptr<nebulka::TImageReader> open;
     nebulka::LoadOptions options;
-    options.Language = int(size % 2);
+    options.Language = nebulka::TLanguage(size % 2);
     const std::uint8_t code = nebulka::LoadImageFile(SerNameOf(fd), options, image, header, &open);
     if ((code == 0) != (frames > 0)) std::abort();
     if (code == 0) {

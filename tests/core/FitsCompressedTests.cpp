@@ -455,6 +455,18 @@ TEST(FitsCompressed, RiceTilesThatEndEarlyAreRefused) {
          withCard(withCard(packed[1], "ZTILE2  ", FitsCard("ZTILE2", "0")), "END     ",
                   std::string("END    ZVAL1   = 3").append(62, ' ')),
          leCorrupted},
+        // Integer parameters the library cannot read: its error message
+        // overran its buffer and the process was ended.
+        {"16-bit, axis count not a number", withCard(packed[1], "ZNAXIS  ", FitsCard("ZNAXIS", std::string(40, 'A'))),
+         leCorrupted},
+        {"16-bit, sample size beyond any integer",
+         withCard(packed[1], "ZBITPIX ", FitsCard("ZBITPIX", std::string(60, '9'))), leCorrupted},
+        {"8-bit, image height beyond any integer",
+         withCard(packed[0], "ZNAXIS2 ", FitsCard("ZNAXIS2", std::string(60, '9'))), leCorrupted},
+        {"16-bit, blank value not a number", withCard(packed[1], "EXTNAME ", FitsCard("ZBLANK", std::string(35, 'B'))),
+         leCorrupted},
+        {"16-bit, dither seed beyond any integer",
+         withCard(packed[1], "EXTNAME ", FitsCard("ZDITHER0", std::string(60, '9'))), leCorrupted},
         {"16-bit, first tile half its length", withTileLength(packed[1], 0, 0), leCorrupted},
         {"8-bit, last tile a byte short", withTileLength(packed[0], -1, 1), leCorrupted},
         {"three planes, last tile of the third half its length", withTileLength(colour, -1, 0), leCorrupted},

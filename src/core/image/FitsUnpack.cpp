@@ -360,6 +360,17 @@ bool CardInteger(const std::string& value, std::int64_t& out, double limit = 214
     return true;
 }
 
+/// The keys of a compressed image's header that the library reads as
+/// integers while it opens the file.
+bool IsCompressionInteger(const std::string& key) {
+    auto numbered = [&](std::string_view stem) {
+        return key.size() > stem.size() && key.rfind(stem, 0) == 0 &&
+               key.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+    };
+    return key == "ZBITPIX" || key == "ZNAXIS" || key == "ZBLANK" || key == "BLANK" || key == "ZDITHER0" ||
+           numbered("ZNAXIS") || numbered("ZTILE");
+}
+
 /// Walks the headers of every HDU of the file `fd` (`size` bytes) and
 /// collects the Rice-compressed ones with the parameters the library decodes
 /// their tiles with: the block size from ZVAL1 (32 without it) and the bytes
@@ -368,8 +379,10 @@ bool CardInteger(const std::string& value, std::int64_t& out, double limit = 214
 /// The library reads these as soon as it opens a file, for every HDU, and a
 /// block size of 0 ends the process there (a division by zero), as does a
 /// compressed image's tile size (ZTILEn) of 0, so this runs before it opens
-/// the file. False, the file refused, for values a writer never gives: a
-/// tile size that is not a positive integer; a name card of another name, or
+/// the file. False, the file refused, for values a writer never gives: in a
+/// compressed image's header, an integer parameter (IsCompressionInteger)
+/// that is not printable or not an integer, a tile size below 1 or given
+/// twice; a name card of another name, or
 /// the same name twice, a value that is not a positive integer, bytes per
 /// sample other than 1, 2, 4 and 8 (the library reads 8 as 4).
 bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
@@ -378,7 +391,7 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
         const std::int64_t start = at;
         // The cards the scan needs; the library reads the first of repeated keys.
         std::string bitpix, naxis, pcount, gcount, image, type, names[2], values[2];
-        bool tileSizeBad = false;
+        bool compressionBad = false;
         std::vector<std::string> tileKeys;  // ZTILEn seen: a writer gives each once
         bool seen[2] = {false, false};
         std::vector<std::string> axes;
@@ -407,22 +420,25 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
                 else if (key == "GCOUNT") first(gcount);
                 else if (key == "ZCMPTYPE") first(type);
                 else if (key == "ZIMAGE") first(image);
-                else if (key.size() > 5 && key.rfind("ZTILE", 0) == 0 &&
-                         key.find_first_not_of("0123456789", 5) == std::string::npos) {
+                if (IsCompressionInteger(key)) {
                     // A byte outside printable ASCII makes the library read
-                    // no number at all (and divide by the 0 it is left with).
+                    // no number at all (and divide by the 0 it is left with
+                    // for a tile size); a value it cannot read as a number
+                    // overruns the buffer of its error message.
                     std::int64_t v = 0;
-                    if (!Printable(card) || !CardInteger(CardValue(card), v) || v < 1) tileSizeBad = true;
+                    if (!Printable(card) || !CardInteger(CardValue(card), v, 9.2e18)) compressionBad = true;
+                    if (key.rfind("ZTILE", 0) == 0 && v < 1) compressionBad = true;
+                }
+                if (key.rfind("ZTILE", 0) == 0) {
                     // Twice: the library may read either, as its key search
                     // starts where the last one ended, and the tiles it
                     // decodes are then not those checked here.
-                    if (std::find(tileKeys.begin(), tileKeys.end(), key) != tileKeys.end()) tileSizeBad = true;
+                    if (std::find(tileKeys.begin(), tileKeys.end(), key) != tileKeys.end()) compressionBad = true;
                     tileKeys.push_back(key);
                 }
-                else if ((key == "ZNAME1" || key == "ZNAME2" || key == "ZVAL1" || key == "ZVAL2") &&
-                         !Printable(card))
+                if ((key == "ZNAME1" || key == "ZNAME2" || key == "ZVAL1" || key == "ZVAL2") && !Printable(card))
                     return false;
-                else if (key == "ZNAME1") first(names[0]);
+                if (key == "ZNAME1") first(names[0]);
                 else if (key == "ZNAME2") first(names[1]);
                 else if (key == "ZVAL1" || key == "ZVAL2") {
                     const int i = key[4] - '1';
@@ -438,8 +454,8 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
             }
         }
         if (!ended) return true;  // the library finds no further HDU
-        // A compressed image's tile sizes divide as the library opens it.
-        if (TrimBlanks(image) == "T" && tileSizeBad) return false;
+        // The library reads a compressed image's parameters as it opens it.
+        if (TrimBlanks(image) == "T" && compressionBad) return false;
 
         std::string kind = TrimBlanks(type);
         for (char& ch : kind) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

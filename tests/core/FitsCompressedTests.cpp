@@ -17,6 +17,7 @@
 #include "core/editor/HeaderCards.h"
 #include "core/image/FitsReader.h"
 #include "core/image/FitsUnpack.h"
+#include "core/image/TileChecks.h"
 #include "core/image/Loader.h"
 #include "core/image/Synth.h"
 #include "support/FitsAllocationProbe.h"

@@ -23,16 +23,6 @@ bool IsCompressedFitsName(std::string_view fileName);
 /// is allocated.
 inline constexpr std::int64_t kMaxCompressionRatio = 4096;
 
-/// Whether a Rice-compressed tile of `length` bytes holds `pixels` samples
-/// of `bytePix` bytes (1, 2 or 4) in blocks of `blockSize`: the first sample
-/// as stored, then per block a code of 3, 4 or 5 bits (0: every difference
-/// zero; the highest: raw differences of the sample's width; otherwise the
-/// number of low bits plus one, each difference its high part in unary and
-/// then its low bits). Reads nothing past `bytes + length`; bytes left over
-/// after the last block are allowed.
-bool RiceTileDecodesWithin(const std::uint8_t* bytes, std::size_t length, std::int64_t pixels, int bytePix,
-                           int blockSize);
-
 /// The image HDU found and rebuilt by UnpackFitsImage.
 struct TUnpackedFits {
     TUnpackedFits() = default;

@@ -13,6 +13,7 @@
 
 #include "core/image/DataKind.h"
 #include "core/processing/vlakna_prepocet_obrazu.h"
+#include "core/stars/DetectionKernels.h"
 #include "core/stars/StarField.h"
 #include "core/stars/StarSynth.h"
 
@@ -258,6 +259,54 @@ TEST(StarSlices, AnyWorkerSplitGivesTheSameNumbers) {
         EXPECT_EQ(m.Background, one.Background);
         EXPECT_EQ(m.Noise, one.Noise);
     }
+}
+
+// Every build of the detection loops the processor runs gives the baseline's
+// bytes, blank (NaN) and infinite samples included, at widths around the
+// vector width.
+TEST(StarSlices, EveryKernelBuildGivesTheBaselineBytes) {
+    using namespace stars;
+    const DetectionKernelSet& base = BaselineDetectionKernels();
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) * 2000.0f - 300.0f;
+    };
+    const float kern[] = {0.4f, 0.2f, 0.08f, 0.02f};  // rad 3, and the 7 rows down
+    const float down[] = {0.02f, 0.08f, 0.2f, 0.4f, 0.2f, 0.08f, 0.02f};
+    for (const DetectionKernelSet* set : RunnableDetectionKernels())
+        for (int w : {1, 7, 8, 9, 17, 33, 1031}) {
+            std::vector<float> raw(std::size_t(w) + 8), back(raw.size());
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                raw[i] = next();
+                back[i] = next() * 0.1f;
+            }
+            raw[0] = std::numeric_limits<float>::quiet_NaN();
+            if (w > 5) raw[5] = std::numeric_limits<float>::infinity();
+            if (w > 8) raw[std::size_t(w) - 1] = -std::numeric_limits<float>::infinity();
+            auto a = raw, b = raw;
+            const float ma = base.SkyLessRow(a.data(), back.data(), w, true);
+            const float mb = set->SkyLessRow(b.data(), back.data(), w, true);
+            EXPECT_EQ(0, std::memcmp(&ma, &mb, sizeof ma)) << set->Name << " " << w;
+            EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << set->Name << " " << w;
+
+            if (w > 6) {
+                std::vector<float> fa(static_cast<std::size_t>(w)), fb(static_cast<std::size_t>(w));
+                base.FilterInside(a.data(), fa.data(), kern, 3, w - 3);
+                set->FilterInside(a.data(), fb.data(), kern, 3, w - 3);
+                EXPECT_EQ(0, std::memcmp(fa.data(), fb.data(), fa.size() * sizeof(float))) << set->Name << " " << w;
+            }
+            std::vector<std::vector<float>> rows(7, std::vector<float>(std::size_t(w)));
+            std::vector<const float*> rp;
+            for (auto& r : rows) {
+                for (float& v : r) v = next();
+                rp.push_back(r.data());
+            }
+            std::vector<float> sa(static_cast<std::size_t>(w)), sb(static_cast<std::size_t>(w));
+            base.FilterDown(rp.data(), down, 7, sa.data(), w);
+            set->FilterDown(rp.data(), down, 7, sb.data(), w);
+            EXPECT_EQ(0, std::memcmp(sa.data(), sb.data(), sa.size() * sizeof(float))) << set->Name << " " << w;
+        }
 }
 
 // Hostile frames end with sane figures: nothing found, no division by zero,

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "core/processing/ParallelJob.h"
+#include "core/stars/DetectionKernels.h"
 
 namespace nebulka::stars {
 
@@ -26,78 +27,6 @@ int Find(std::vector<int>& parent, int i) {
     return i;
 }
 
-// The per-pixel loops of detection, built for AVX2 as well where the
-// processor has it (the same sums in the same order: identical results).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define NEBULKA_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define NEBULKA_ROW_CLONES
-#endif
-
-// raw := raw - background (0 for blank pixels); returns the largest finite
-// raw value (-inf when none) when `wantMax`. Branch-free, so that it runs on
-// vectors: |v| <= max is false for NaN and the infinities.
-NEBULKA_ROW_CLONES float SkyLessRow(float* raw, const float* back, int w, bool wantMax) {
-    constexpr float kBig = std::numeric_limits<float>::max();
-    constexpr float kLow = -std::numeric_limits<float>::infinity();
-    using V8 = float __attribute__((vector_size(32)));
-    using M8 = std::int32_t __attribute__((vector_size(32)));
-    const V8 big = {kBig, kBig, kBig, kBig, kBig, kBig, kBig, kBig};
-    const M8 absMask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    float m = kLow;
-    if (wantMax) {
-        // Eight running maxima side by side in a vector, then the largest.
-        const V8 low = {kLow, kLow, kLow, kLow, kLow, kLow, kLow, kLow};
-        V8 lane = low;
-        int x = 0;
-        for (; x + 8 <= w; x += 8) {
-            V8 v;
-            std::memcpy(&v, raw + x, sizeof v);
-            const V8 a = V8(M8(v) & absMask);
-            const V8 c = a <= big ? v : low;
-            lane = c > lane ? c : lane;
-        }
-        for (int i = 0; i < 8; ++i) m = lane[i] > m ? lane[i] : m;
-        for (; x < w; ++x) {
-            const float v = raw[x];
-            m = std::fabs(v) <= kBig && v > m ? v : m;
-        }
-    }
-    const V8 zero = {};
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        V8 v, b;
-        std::memcpy(&v, raw + x, sizeof v);
-        std::memcpy(&b, back + x, sizeof b);
-        const V8 r = V8(M8(v) & absMask) <= big ? v - b : zero;
-        std::memcpy(raw + x, &r, sizeof r);
-    }
-    for (; x < w; ++x) {
-        const float v = raw[x];
-        raw[x] = std::fabs(v) <= kBig ? v - back[x] : 0.0f;
-    }
-    return m;
-}
-
-// dst[x] := the symmetric kernel k0[-rad .. rad] along raw, x in [rad, end).
-NEBULKA_ROW_CLONES void FilterInside(const float* raw, float* dst, const float* k0, int rad, int end) {
-    for (int x = rad; x < end; ++x) dst[x] = k0[0] * raw[x];
-    for (int i = 1; i <= rad; ++i) {
-        const float kv = k0[i];
-        for (int x = rad; x < end; ++x) dst[x] += kv * (raw[x - i] + raw[x + i]);
-    }
-}
-
-// sm := sum over i of kern[i] * rows[i], for 2 rad + 1 rows.
-NEBULKA_ROW_CLONES void FilterDown(const float* const* rows, const float* kern, int count, float* sm, int w) {
-    for (int x = 0; x < w; ++x) sm[x] = kern[0] * rows[0][x];
-    for (int i = 1; i < count; ++i) {
-        const float kv = kern[i];
-        const float* src = rows[i];
-        for (int x = 0; x < w; ++x) sm[x] += kv * src[x];
-    }
-}
-
 }  // namespace
 
 TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, double filterSigma, int minArea,
@@ -105,6 +34,7 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
     TDetection out;
     if (!image.Valid || !bg.Valid) return out;
     const int w = image.Width, h = image.Height;
+    const DetectionKernelSet& kernels = SelectedDetectionKernels();
     // The normalised 1-D kernel; the 2-D one is its outer product.
     const int rad = std::max(1, int(std::ceil(2.0 * filterSigma)));
     std::vector<float> kern(std::size_t(2 * rad + 1));
@@ -153,7 +83,7 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
             image.Row(yy, 0, w, raw);
             bg.Row(yy, back);
             // Only the band's own rows count towards the maximum.
-            const float m = SkyLessRow(raw, back, w, yy >= y0 && yy < y1);
+            const float m = kernels.SkyLessRow(raw, back, w, yy >= y0 && yy < y1);
             mx = std::max(mx, double(m));
             // Edges with the bounds checked, the inside without.
             const float* k0 = kern.data() + rad;
@@ -165,7 +95,7 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
             };
             const int inEnd = std::max(rad, w - rad);
             for (int x = 0; x < std::min(rad, w); ++x) edge(x);
-            FilterInside(raw, dst, k0, rad, inEnd);
+            kernels.FilterInside(raw, dst, k0, rad, inEnd);
             for (int x = std::max(inEnd, std::min(rad, w)); x < w; ++x) edge(x);
         };
         for (int yy = y0 - rad; yy < y0 + rad; ++yy) fill(yy);
@@ -173,7 +103,7 @@ TDetection Detect(const TWorkImage& image, const TBackground& bg, double k, doub
             fill(y + rad);
             for (int i = -rad; i <= rad; ++i)
                 rows[std::size_t(i + rad)] = ringBuf + std::size_t((((y + i) % ring) + ring) % ring) * std::size_t(w);
-            FilterDown(rows.data(), kern.data(), ring, sm, w);
+            kernels.FilterDown(rows.data(), kern.data(), ring, sm, w);
             for (int x = 0; x < w;) {
                 if (!(sm[x] > thr)) {
                     // Most of a row is sky: skip it eight pixels at a time.

@@ -1,0 +1,20 @@
+// The x86-64-v3 build of the detection loops (see DetectionKernelsImpl.h); chosen
+// only on processors that run it.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "core/stars/DetectionKernels.h"
+
+namespace nebulka::stars {
+namespace {
+#include "core/stars/DetectionKernelsImpl.h"
+}  // namespace
+
+const DetectionKernelSet& Avx2DetectionKernels() {
+    static const DetectionKernelSet set{"avx2", SkyLessRow, FilterInside, FilterDown};
+    return set;
+}
+
+}  // namespace nebulka::stars

@@ -468,6 +468,13 @@ TEST(FitsCompressed, RiceTilesThatEndEarlyAreRefused) {
          leCorrupted},
         {"16-bit, dither seed beyond any integer",
          withCard(packed[1], "EXTNAME ", FitsCard("ZDITHER0", std::string(60, '9'))), leCorrupted},
+        // "END" after blanks does not end a header for the library: a tile
+        // size of 0 after it divided by zero.
+        {"16-bit, tiles of 0 rows after an indented END",
+         withCard(withCard(withCard(packed[1], "ZTILE2  ", FitsCard("COMMENT", "x")), "EXTNAME ",
+                           std::string("   END").append(74, ' ')),
+                  "ZSIMPLE ", FitsCard("ZTILE2", "0")),
+         leCorrupted},
         {"16-bit, first tile half its length", withTileLength(packed[1], 0, 0), leCorrupted},
         {"8-bit, last tile a byte short", withTileLength(packed[0], -1, 1), leCorrupted},
         {"three planes, last tile of the third half its length", withTileLength(colour, -1, 0), leCorrupted},

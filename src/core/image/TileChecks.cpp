@@ -170,6 +170,19 @@ bool CardInteger(const std::string& value, std::int64_t& out, double limit = 214
     return true;
 }
 
+/// A card's key field (its first 8 bytes): blank (commentary), or letters,
+/// digits, '-' and '_' followed by blanks only.
+bool KeyFieldSound(std::string_view field) {
+    const std::size_t last = field.find_last_not_of(' ');
+    if (last == std::string_view::npos) return true;
+    for (std::size_t i = 0; i <= last; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(field[i]);
+        const bool letterOrDigit = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+        if (!letterOrDigit && ch != '-' && ch != '_') return false;
+    }
+    return true;
+}
+
 /// The keys of a compressed image's header that the library reads as
 /// integers while it opens the file.
 bool IsCompressionInteger(const std::string& key) {
@@ -194,7 +207,7 @@ bool IsCompressionInteger(const std::string& key) {
 /// the file. False, the file refused, for values a writer never gives: in a
 /// compressed image's header, an integer parameter (IsCompressionInteger)
 /// that is not printable or not an integer, a tile size below 1 or given
-/// twice; a name card of another name, or
+/// twice, a key field that is not a key; a name card of another name, or
 /// the same name twice, a value that is not a positive integer, bytes per
 /// sample other than 1, 2, 4 and 8 (the library reads 8 as 4).
 bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
@@ -219,10 +232,14 @@ bool ScanRiceHeaders(int fd, std::int64_t size, std::vector<RiceHdu>& out) {
                 for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
                 // The library ends a header at a card that starts "END ",
                 // whatever follows on the card.
-                if (key == "END" || card.substr(0, 4) == "END ") {
+                if (card.substr(0, 3) == "END" && (key == "END" || card[3] == ' ')) {
                     ended = true;
                     break;
                 }
+                // A key with blanks before or inside it, or a byte no key
+                // holds: the library's copy of such a compressed header into
+                // the image's ran for seconds in some builds.
+                if (!KeyFieldSound(card.substr(0, 8))) compressionBad = true;
                 auto first = [&](std::string& slot) {
                     if (slot.empty()) slot = CardValue(card) + " ";  // the blank marks "seen"
                 };

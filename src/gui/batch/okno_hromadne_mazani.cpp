@@ -424,7 +424,10 @@ void Tfrm_HromadneMazani::BitBtn1Click() {
     run_ = std::make_unique<BatchMedianRun>(input_.Folder, std::move(files), rb_nahled->isChecked());
     run_->SetNotice([this] { NoticeFromRun(); });
     run_->Start(ConfiguredProcessorCount());
-    Poll();
+    // The results are taken in from the event loop, never within the click:
+    // a run that ends at once still lets Escape and closing see it running
+    // until then, and its confirmation opens after the click has returned.
+    NoticeFromRun();
 }
 
 void Tfrm_HromadneMazani::BitBtn2Click() {

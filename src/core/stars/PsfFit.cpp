@@ -38,36 +38,6 @@ bool Plausible(const double* v, bool moffat) {
            std::isfinite(v[0] + v[1] + v[2] + v[3] + v[4] + v[5] + v[6]);
 }
 
-// Model value and, when `jac` is given, its derivatives.
-inline double Model(const double* v, bool moffat, double x, double y, double* jac, int np) {
-    const double u = x - v[1], w = y - v[2];
-    const double q = v[3] * u * u + 2 * v[4] * u * w + v[5] * w * w;
-    double m, dq;  // model without B, and d(model)/dQ
-    double g;
-    if (moffat) {
-        const double t = 1 + q;
-        const double lt = std::log(t);
-        g = std::exp(-v[7] * lt);
-        m = v[0] * g;
-        dq = -v[7] * m / t;
-        if (jac && np > 7) jac[7] = -m * lt;
-    } else {
-        g = std::exp(-0.5 * q);
-        m = v[0] * g;
-        dq = -0.5 * m;
-    }
-    if (jac) {
-        jac[0] = g;
-        jac[1] = -dq * 2 * (v[3] * u + v[4] * w);
-        jac[2] = -dq * 2 * (v[4] * u + v[5] * w);
-        jac[3] = dq * u * u;
-        jac[4] = dq * 2 * u * w;
-        jac[5] = dq * w * w;
-        jac[6] = 1;
-    }
-    return m + v[6];
-}
-
 // Solves the symmetric positive definite system m x = b (n x n) by Cholesky.
 bool Solve(double m[kMaxParams][kMaxParams], const double* b, double* x, int n) {
     double l[kMaxParams][kMaxParams] = {};
@@ -98,27 +68,62 @@ bool Solve(double m[kMaxParams][kMaxParams], const double* b, double* x, int n) 
 }
 
 // Sum of squared residuals at v, with J^T J (lower half) and J^T r. The
-// parameter count and the profile are compile-time here, so that the sums
-// unroll fully.
+// pixels are taken four at a time in the lanes of a vector (the lanes past
+// the last pixel count nothing), and the lanes are added up in one fixed
+// order at the end, so the sums are the same on every processor. The
+// parameter count and the profile are compile-time, so that they unroll.
 template <int NP, bool Moffat>
 double AccumulateFixed(const std::vector<TCutPixel>& pixels, const double* v, double jtj[kMaxParams][kMaxParams],
                        double* jtr) {
-    double sr[NP] = {}, sjj[NP][NP] = {};
-    double chi = 0;
-    double jac[kMaxParams];
-    for (const TCutPixel& p : pixels) {
-        const double r = p.V - Model(v, Moffat, p.X, p.Y, jac, NP);
-        chi += r * r;
+    using D4 = double __attribute__((vector_size(32)));
+    constexpr int kPairs = NP * (NP + 1) / 2;
+    D4 sr[NP] = {}, sjj[kPairs] = {}, chi4 = {};
+    const std::size_t n = pixels.size();
+    const TCutPixel* px = pixels.data();
+    for (std::size_t k = 0; k < n; k += 4) {
+        D4 u = {}, w = {}, val = {}, live = {};
+        for (std::size_t l = 0; l < 4 && k + l < n; ++l) {
+            u[l] = double(px[k + l].X) - v[1];
+            w[l] = double(px[k + l].Y) - v[2];
+            val[l] = px[k + l].V;
+            live[l] = 1;
+        }
+        const D4 q = v[3] * u * u + 2 * v[4] * u * w + v[5] * w * w;
+        D4 g, lt = {};
+        for (int l = 0; l < 4; ++l) {
+            if (Moffat) {
+                lt[l] = std::log(1 + q[l]);
+                g[l] = std::exp(-v[7] * lt[l]);
+            } else {
+                g[l] = std::exp(-0.5 * q[l]);
+            }
+        }
+        const D4 m = v[0] * g;
+        const D4 dq = Moffat ? -v[7] * m / (1 + q) : -0.5 * m;
+        const D4 r = (val - (m + v[6])) * live;
+        D4 jac[NP];
+        jac[0] = g * live;
+        jac[1] = -dq * 2 * (v[3] * u + v[4] * w);
+        jac[2] = -dq * 2 * (v[4] * u + v[5] * w);
+        jac[3] = dq * u * u;
+        jac[4] = dq * 2 * u * w;
+        jac[5] = dq * w * w;
+        jac[6] = live;
+        if constexpr (NP > 7) jac[7] = -m * lt * live;
+        chi4 += r * r;
+        int pair = 0;
         for (int i = 0; i < NP; ++i) {
             sr[i] += jac[i] * r;
-            for (int j = 0; j <= i; ++j) sjj[i][j] += jac[i] * jac[j];
+            for (int j = 0; j <= i; ++j) sjj[pair++] += jac[i] * jac[j];
         }
     }
+    const auto total = [](const D4& s) { return (s[0] + s[1]) + (s[2] + s[3]); };
+    int pair = 0;
     for (int i = 0; i < NP; ++i) {
-        jtr[i] = sr[i];
-        for (int j = 0; j <= i; ++j) jtj[i][j] = jtj[j][i] = sjj[i][j];
+        jtr[i] = total(sr[i]);
+        for (int j = 0; j <= i; ++j) jtj[i][j] = jtj[j][i] = total(sjj[pair++]);
     }
-    return chi;
+    return total(chi4);
 }
 
 double Accumulate(const std::vector<TCutPixel>& pixels, const double* v, bool moffat, int np,

@@ -29,6 +29,8 @@ int RunIcon(const Args& args);
 int RunHeader(const Args& args);
 /// Sky coordinates from the header's world coordinate cards.
 int RunWcs(const Args& args);
+/// A headless monitor of a capture folder: figures of every new whole frame.
+int RunWatch(const Args& args);
 
 /// Benchmark sections, each in its own file; RunBench calls them in order.
 /// Each prints its own lines and returns non-zero on failure.

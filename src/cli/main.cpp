@@ -22,6 +22,8 @@ void Usage(std::FILE* out) {
         "                                 star count, HFR, FWHM, eccentricity, background and noise\n"
         "  wcs FILE [X Y]... [--json]     sky coordinates: the header's projection, centre, scale,\n"
         "                                 north and field, and the sky position of pixels X Y\n"
+        "  watch DIR [--json] [--render OUT.jpg [--width W]]\n"
+        "                                 follow a capture folder: figures of every new whole frame\n"
         "  header FILE... [--set KEY=VALUE] [--delete KEY] [--copy-to DIR --prefix P --suffix S]\n"
         "                                 list or change FITS header cards, in place or into copies\n"
         "  bench [--only load|display|orientation|median|stars|render|thumbs] [--repeat N] [--rounds N]\n"
@@ -49,6 +51,7 @@ int Run(int argc, char** argv) {
     if (cmd == "median") return nebulka::cli::RunMedian(args);
     if (cmd == "stars") return nebulka::cli::RunStars(args);
     if (cmd == "wcs") return nebulka::cli::RunWcs(args);
+    if (cmd == "watch") return nebulka::cli::RunWatch(args);
     if (cmd == "bench") return nebulka::cli::RunBench(args);
     if (cmd == "header") return nebulka::cli::RunHeader(args);
     if (cmd == "icon") return nebulka::cli::RunIcon(args);

@@ -8,7 +8,7 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|median|stars|render|thumbs|folder|ser|raw]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|median|stars|starsfolder|render|thumbs|folder|ser|raw]\n"
         "                         [--repeat N] [--rounds N] [--load-size WxH] [--display-size WxH] [--size WxH]\n"
         "                         [--median-size WxH] [--frames N] [--raw-size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
@@ -22,6 +22,9 @@ void BenchUsage(std::FILE* out) {
         "  --only stars [--stars-size WxH] [--count N] [--rounds N]\n"
         "                      star figures of a generated 16-bit frame (default 6000x4000, 3000 stars)\n"
         "                      beside source-extractor at the same threshold (whole processes)\n"
+        "  --only starsfolder [FOLDER] [--count N] [--size WxH]\n"
+        "                      star figures of every frame of FOLDER (default: N generated WxH 16-bit star\n"
+        "                      fields, 100 of 6000x4000) by the background measuring, beside cat\n"
         "  --only thumbs [FOLDER] [--count N] [--size WxH] [--thumb-size S]\n"
         "                      thumbnails of FOLDER (default: N generated WxH 16-bit frames, 100 of\n"
         "                      6000x4000) with all workers, beside the time cat takes to read them\n"
@@ -47,13 +50,14 @@ int RunBench(const Args& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
     if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "median" &&
-        only != "render" && only != "stars" && only != "thumbs" && only != "folder" && only != "ser" && only != "raw") {
-        std::fputs("bench: --only wants load, display, orientation, median, stars, render, thumbs, folder, ser or raw\n",
+        only != "render" && only != "stars" && only != "starsfolder" && only != "thumbs" && only != "folder" && only != "ser" && only != "raw") {
+        std::fputs("bench: --only wants load, display, orientation, median, stars, starsfolder, render, thumbs, folder, ser or raw\n",
                    stderr);
         return 2;
     }
     if (only == "render") return BenchRender(args);
     if (only == "stars") return BenchStars(args);
+    if (only == "starsfolder") return BenchStarsFolder(args);
     if (only == "thumbs") return BenchThumbs(args);
     if (only == "folder") return BenchFolder(args);
     if (only == "raw") return BenchRaw(args);

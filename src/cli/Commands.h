@@ -46,6 +46,7 @@ long StatusKb(const char* field);
 /// Resets the peak resident size to the current one (Linux); false when refused.
 bool ResetPeak();
 int BenchThumbs(const Args& args);
+int BenchStarsFolder(const Args& args);
 int BenchFolder(const Args& args);
 int BenchSer(const Args& args);
 int BenchRaw(const Args& args);

@@ -252,8 +252,19 @@ enum TextId : int {
     txImageHduOf = 232,         ///< "Image HDU %1 of %2" (information column)
     txPreviousImageHdu = 233,   ///< "Previous image HDU (Alt+PgUp)"
     txNextImageHdu = 234,       ///< "Next image HDU (Alt+PgDn)"
+    // Star figures
+    txStars = 235,  ///< "Stars" (the star strip's title, the view's toggle and the figure)
+    txStarCount = 236,  ///< "Star count"
+    txEccentricity = 237,  ///< "Eccentricity"
+    txSkyBackground = 238,  ///< "Background" (the sky under the stars)
+    txNoise = 239,  ///< "Noise"
+    txScore = 240,  ///< "Score"
+    txMeasuringStars = 241,  ///< "Measuring stars…"
+    txStarsProgress = 242,  ///< "Stars: %1 of %2" (progress of the folder's star figures)
+    txStarsNotMeasured = 243,  ///< "The stars cannot be measured"
+    txStarsCrowded = 244,  ///< "Too many bright pixels" (a frame too crowded to measure)
 };
 
-static_assert(txNextImageHdu + 1 == kTextCount, "every text has a name");
+static_assert(txStarsCrowded + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

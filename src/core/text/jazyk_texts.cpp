@@ -241,6 +241,16 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Obrazové HDU %1 z %2",  // 232
         "Předchozí obrazové HDU (Alt+PgUp)",  // 233
         "Další obrazové HDU (Alt+PgDn)",  // 234
+        "Hvězdy",  // 235
+        "Počet hvězd",  // 236
+        "Excentricita",  // 237
+        "Pozadí",  // 238
+        "Šum",  // 239
+        "Skóre",  // 240
+        "Měřím hvězdy…",  // 241
+        "Hvězdy: %1 z %2",  // 242
+        "Hvězdy nelze změřit",  // 243
+        "Příliš mnoho jasných pixelů",  // 244
     },
     {
         "Nebulka",  // 0
@@ -478,6 +488,16 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Image HDU %1 of %2",  // 232
         "Previous image HDU (Alt+PgUp)",  // 233
         "Next image HDU (Alt+PgDn)",  // 234
+        "Stars",  // 235
+        "Star count",  // 236
+        "Eccentricity",  // 237
+        "Background",  // 238
+        "Noise",  // 239
+        "Score",  // 240
+        "Measuring stars…",  // 241
+        "Stars: %1 of %2",  // 242
+        "The stars cannot be measured",  // 243
+        "Too many bright pixels",  // 244
     },
 };
 }  // namespace

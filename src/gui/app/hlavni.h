@@ -35,6 +35,7 @@ class InspectionBox;
 class JpegExportMenu;
 class OrientationMenu;
 class SerPlaybackBar;
+class StarsFeature;
 class StatusPanels;
 class StretchPanel;
 class MedianStrip;
@@ -178,6 +179,7 @@ private:
     FolderPlaybackBar* folderBar_;
     JpegExportMenu* export_;
     ColourSchemes* schemes_;
+    StarsFeature* stars_;
 
     QString startPath_;
     TLanguage language_ = kEnglish;

@@ -1,0 +1,45 @@
+#pragma once
+// The star figures in the window: the background measuring of the folder
+// with its progress on the status bar, and the shown frame's figures in the
+// information column. Connects itself to the pieces it follows.
+#include <QObject>
+
+#include "core/text/jazyk.h"
+
+class QLabel;
+class QStatusBar;
+
+namespace nebulka {
+
+class FileListPanel;
+class ImageController;
+class InfoPanel;
+class RawModePanel;
+class StarMeasuring;
+class StarStrip;
+
+class StarsFeature : public QObject {
+    Q_OBJECT
+public:
+    /// `workers` threads measure the folder in the background.
+    StarsFeature(ImageController& controller, FileListPanel& files, InfoPanel& info, RawModePanel& rawMode,
+                 QStatusBar& bar, int workers, QObject* parent = nullptr);
+
+    StarMeasuring& Measuring() const { return *measuring_; }
+    StarStrip& Strip() const { return *strip_; }
+
+public slots:
+    void Retranslate(TLanguage language);
+
+private:
+    void ShowProgress(int done, int total);
+
+    ImageController& controller_;
+    StarMeasuring* measuring_;
+    StarStrip* strip_;
+    QLabel* progress_;
+    TLanguage language_ = kEnglish;
+    int done_ = 0, total_ = 0;
+};
+
+}  // namespace nebulka

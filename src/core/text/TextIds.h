@@ -260,7 +260,7 @@ enum TextId : int {
     txNoise = 239,  ///< "Noise"
     txScore = 240,  ///< "Score"
     txMeasuringStars = 241,  ///< "Measuring stars…"
-    txStarsProgress = 242,  ///< "Stars: %1 of %2" (progress of the folder's star figures)
+    txStarsProgress = 242,  ///< "Folder measured: %1 of %2" (progress of the folder's star figures)
     txStarsNotMeasured = 243,  ///< "The stars cannot be measured"
     txStarsCrowded = 244,  ///< "Too many bright pixels" (a frame too crowded to measure)
 };

@@ -248,7 +248,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Šum",  // 239
         "Skóre",  // 240
         "Měřím hvězdy…",  // 241
-        "Hvězdy: %1 z %2",  // 242
+        "Složka změřena: %1 z %2",  // 242
         "Hvězdy nelze změřit",  // 243
         "Příliš mnoho jasných pixelů",  // 244
     },
@@ -495,7 +495,7 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Noise",  // 239
         "Score",  // 240
         "Measuring stars…",  // 241
-        "Stars: %1 of %2",  // 242
+        "Folder measured: %1 of %2",  // 242
         "The stars cannot be measured",  // 243
         "Too many bright pixels",  // 244
     },

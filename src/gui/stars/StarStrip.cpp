@@ -37,6 +37,10 @@ StarStrip::StarStrip(QWidget* parent) : QWidget(parent) {
     head->addWidget(title_);
     head->addWidget(state_, 1);
     v->addLayout(head);
+    // The folder's progress on a line of its own, while the folder is measured.
+    progress_ = Named(new QLabel(this), "lbl_hvezdy_prubeh");
+    progress_->hide();
+    v->addWidget(progress_);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(0);
@@ -79,6 +83,13 @@ void StarStrip::ShowNothing() {
     hide();
 }
 
+void StarStrip::ShowProgress(int done, int total) {
+    done_ = done;
+    total_ = total;
+    progress_->setVisible(total > 0 && done < total);
+    progress_->setText(UiText(language_, txStarsProgress).arg(done).arg(total));
+}
+
 void StarStrip::Fill() {
     const TFrameStars* f = stars_.get();
     const bool figures = f && f->Valid && !f->Crowded && !f->NoMemory;
@@ -108,6 +119,7 @@ void StarStrip::Retranslate(TLanguage language) {
     keys_[kBackground]->setText(UiText(language, txSkyBackground));
     keys_[kNoise]->setText(UiText(language, txNoise));
     keys_[kScore]->setText(UiText(language, txScore));
+    ShowProgress(done_, total_);
     Fill();
 }
 

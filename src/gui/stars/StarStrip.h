@@ -22,6 +22,8 @@ public:
     void ShowStars(const std::shared_ptr<const TFrameStars>& stars, bool pending);
     /// No frame is shown.
     void ShowNothing();
+    /// The folder's progress: done of total (hidden when all are done).
+    void ShowProgress(int done, int total);
     void Retranslate(TLanguage language);
 
     /// The text of one figure as the strip shows it (tests read the labels).
@@ -33,6 +35,8 @@ private:
     enum { kCount, kHfr, kFwhm, kEccentricity, kBackground, kNoise, kScore, kRows };
     QLabel* title_;
     QLabel* state_;
+    QLabel* progress_;
+    int done_ = 0, total_ = 0;
     QLabel* keys_[kRows];
     QLabel* values_[kRows];
     std::shared_ptr<const TFrameStars> stars_;

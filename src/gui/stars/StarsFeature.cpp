@@ -1,8 +1,5 @@
 #include "gui/stars/StarsFeature.h"
 
-#include <QLabel>
-#include <QStatusBar>
-
 #include "core/text/TextIds.h"
 #include "gui/browse/FileListPanel.h"
 #include "gui/common/Named.h"
@@ -16,16 +13,13 @@
 namespace nebulka {
 
 StarsFeature::StarsFeature(ImageController& controller, FileListPanel& files, InfoPanel& info, RawModePanel& rawMode,
-                           QStatusBar& bar, int workers, QObject* parent)
+                           int workers, QObject* parent)
     : QObject(parent), controller_(controller) {
     setObjectName("StarsFeature");
     measuring_ = new StarMeasuring(workers, this);
     measuring_->SetRawPreview(rawMode.PreviewChosen());
     strip_ = new StarStrip(&info);
     info.PlaceOnTop(strip_);
-    progress_ = Named(new QLabel(&bar), "lbl_hvezdy_prubeh");
-    progress_->hide();
-    bar.addPermanentWidget(progress_);
 
     // The folder: measured from its first file on, as listed.
     const auto folder = [this, &files] { measuring_->SetFolder(files.CurrentFolder(), files.Files()); };
@@ -38,7 +32,7 @@ StarsFeature::StarsFeature(ImageController& controller, FileListPanel& files, In
         }
     });
     connect(&rawMode, &RawModePanel::ModeChanged, measuring_, &StarMeasuring::SetRawPreview);
-    connect(measuring_, &StarMeasuring::ProgressChanged, this, &StarsFeature::ShowProgress);
+    connect(measuring_, &StarMeasuring::ProgressChanged, strip_, &StarStrip::ShowProgress);
 
     // The shown frame: measured with its stars whenever another is shown.
     connect(&controller, &ImageController::Loaded, this, [this](TLoadError code) {
@@ -55,17 +49,8 @@ StarsFeature::StarsFeature(ImageController& controller, FileListPanel& files, In
     });
 }
 
-void StarsFeature::ShowProgress(int done, int total) {
-    done_ = done;
-    total_ = total;
-    progress_->setVisible(total > 0 && done < total);
-    progress_->setText(UiText(language_, txStarsProgress).arg(done).arg(total));
-}
-
 void StarsFeature::Retranslate(TLanguage language) {
-    language_ = language;
     strip_->Retranslate(language);
-    ShowProgress(done_, total_);
 }
 
 }  // namespace nebulka

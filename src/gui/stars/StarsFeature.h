@@ -1,13 +1,11 @@
 #pragma once
 // The star figures in the window: the background measuring of the folder
-// with its progress on the status bar, and the shown frame's figures in the
+// with its progress, and the shown frame's figures in the
 // information column. Connects itself to the pieces it follows.
 #include <QObject>
 
 #include "core/text/jazyk.h"
 
-class QLabel;
-class QStatusBar;
 
 namespace nebulka {
 
@@ -23,7 +21,7 @@ class StarsFeature : public QObject {
 public:
     /// `workers` threads measure the folder in the background.
     StarsFeature(ImageController& controller, FileListPanel& files, InfoPanel& info, RawModePanel& rawMode,
-                 QStatusBar& bar, int workers, QObject* parent = nullptr);
+                 int workers, QObject* parent = nullptr);
 
     StarMeasuring& Measuring() const { return *measuring_; }
     StarStrip& Strip() const { return *strip_; }
@@ -32,14 +30,9 @@ public slots:
     void Retranslate(TLanguage language);
 
 private:
-    void ShowProgress(int done, int total);
-
     ImageController& controller_;
     StarMeasuring* measuring_;
     StarStrip* strip_;
-    QLabel* progress_;
-    TLanguage language_ = kEnglish;
-    int done_ = 0, total_ = 0;
 };
 
 }  // namespace nebulka

@@ -7,6 +7,7 @@
 // Options: --frames N (steps timed per video, default 600).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include "cli/Commands.h"
 #include "core/image/SynthSer.h"
 #include "core/platform/System.h"
+#include "core/processing/ParallelJob.h"
 #include "core/processing/Recompute.h"
 #include "core/processing/Resamplers.h"
 #include "core/view/ImageDocument.h"
@@ -26,6 +28,33 @@ double CpuSeconds() {
     timespec ts{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The memory floor of a frame: one plain pass over its samples on the pool,
+// writing 4 bytes a pixel (the best of 20).
+double FloorMs(RecomputePool& pool, const LoadedImage& image) {
+    DisplayBitmap out;
+    out.Resize(image.ImageWidth, image.ImageHeight);
+    const std::size_t total = std::size_t(image.ImageWidth) * image.ImageHeight;
+    const std::size_t channels = IsColourKind(image.DataKind) ? 3 : 1;
+    const bool wide = BytesPerSample(image.DataKind) == 2;
+    double best = 1e9;
+    for (int r = 0; r < 20; ++r) {
+        const std::int64_t t0 = MonotonicUs();
+        RunOnPool(pool, [&](int part, int parts) {
+            const PartRange range = SplitRange(total, part, parts);
+            std::uint32_t* o = out.Pixels();
+            for (std::size_t i = range.Begin; i < range.End; ++i) {
+                std::uint32_t v = 0;
+                for (std::size_t c = 0; c < channels; ++c)
+                    v += wide ? image.Samples.As<std::uint16_t>()[i * channels + c]
+                              : image.Samples.As<std::uint8_t>()[i * channels + c];
+                o[i] = v;
+            }
+        });
+        best = std::min(best, double(MonotonicUs() - t0) / 1000.0);
+    }
+    return best;
 }
 
 struct SerCase {
@@ -57,8 +86,11 @@ bool RunCase(RecomputePool& recompute, AveragingPool& averaging, const std::stri
     }
     const double seconds = double(MonotonicUs() - t0) / 1e6;
     const double cpu = CpuSeconds() - cpu0;
-    std::printf("  %-44s %7.1f frames/s  (read+histogram %.2f ms, recompute %.2f ms a frame; CPU %.1f ms a frame)\n", c.Name,
-                steps / seconds, readMs / steps, recomputeMs / steps, cpu * 1000.0 / steps);
+    const double floor = FloorMs(recompute, doc.Image());
+    std::printf("  %-44s %7.1f frames/s  (read+histogram %.2f ms, recompute %.2f ms a frame; CPU %.1f ms a frame)\n"
+                "  %-44s %7.2f x the floor of one frame (%.2f ms: its samples read, 4 bytes a pixel written)\n",
+                c.Name, steps / seconds, readMs / steps, recomputeMs / steps, cpu * 1000.0 / steps, "",
+                seconds * 1000.0 / steps / floor, floor);
     return true;
 }
 }  // namespace

@@ -3,9 +3,11 @@
 // keeping the file open for the other frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/image/Loader.h"
@@ -298,4 +300,59 @@ TEST(SerReader, DocumentFrames) {
     EXPECT_EQ(std::vector<std::uint8_t>(doc.Image().Samples.Data(), doc.Image().Samples.Data() + 48), before);
     ASSERT_EQ(doc.SetFrame(0), leNone);
     EXPECT_EQ(doc.Image().Samples.As<std::uint16_t>()[0], SerTestSample(f, 0, 3 * 6));
+}
+
+// A frame shown as stored is read in parts on the workers and counted while
+// read: the samples, the source counts and the histogram picture are those
+// of a whole read followed by the histogram pass, for every SER kind, BGR
+// frames turned to RGB, and frames of many parts with a remainder. A frame
+// that cannot be read (the file cut short after it was opened) leaves the
+// frame shown as it was.
+TEST(SerReader, DocumentFrameReadWhileCounted) {
+    TempDir dir;
+    struct Case {
+        std::int32_t Colour, Depth, Width, Height;
+    };
+    for (const Case c : {Case{0, 8, 601, 301}, Case{0, 16, 701, 203}, Case{0, 12, 5, 3}, Case{100, 8, 333, 211},
+                         Case{101, 16, 257, 129}}) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.Colour << " depth " << c.Depth << " " << c.Width << "x"
+                                        << c.Height);
+        const SerTestFile f = Video(c.Colour, c.Depth, c.Width, c.Height, 3, 3);
+        const std::string path = dir.WriteFile("parts.ser", SerTestBytes(f));
+        RecomputePool recompute("spust", "PrepocetDokoncen", 3);
+        AveragingPool averaging("prumeruj", "PrumerovaniDokonceno", 3);
+        ImageDocument doc(recompute, averaging);
+        ASSERT_EQ(doc.Load(path, {}), leNone);
+        ASSERT_TRUE(doc.StretchAfterLoad(StretchMode::Remember));
+        ASSERT_EQ(doc.SetFrame(2), leNone);
+        EXPECT_EQ(doc.Image().SerFrame, 3);
+
+        TSerImageReader reader;
+        ASSERT_EQ(reader.Open(path, {}), leNone);
+        TLoadResult whole;
+        ASSERT_EQ(reader.ReadFrame(2, whole), leNone);
+        const std::size_t frameBytes = whole.Data.Size();
+        ASSERT_EQ(doc.Image().Samples.Size(), frameBytes);
+        EXPECT_EQ(std::memcmp(doc.Image().Samples.Data(), whole.Data.Data(), whole.Data.Size()), 0);
+        LoadedImage plain;
+        AcceptLoadResult(whole, skSer, plain);
+        HistogramState hist;
+        HistogramBitmap picture;
+        ASSERT_TRUE(ComputeSourceHistogram(recompute, plain, hist, &picture));
+        ASSERT_TRUE(doc.Histograms().HistogramDone);
+        EXPECT_TRUE(*doc.Histograms().Source == *hist.Source);
+        EXPECT_EQ(doc.Histograms().SourceMax, hist.SourceMax);
+        EXPECT_EQ(doc.OriginalHistogram().Pixels, picture.Pixels);
+
+        // The file loses its last frame while it is shown.
+        const std::vector<std::uint8_t> before(doc.Image().Samples.Data(),
+                                               doc.Image().Samples.Data() + doc.Image().Samples.Size());
+        ASSERT_EQ(::truncate(path.c_str(), off_t(kSerHeaderBytes + 2 * std::int64_t(frameBytes) + 7)), 0);
+        EXPECT_EQ(doc.SetFrame(2), leCorrupted);
+        EXPECT_EQ(doc.Image().SerFrame, 3);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.Image().Samples.Data()));
+        EXPECT_TRUE(*doc.Histograms().Source == *hist.Source);
+        ASSERT_EQ(doc.SetFrame(0), leNone);
+        EXPECT_EQ(doc.Image().SerFrame, 1);
+    }
 }

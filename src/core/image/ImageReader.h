@@ -46,6 +46,26 @@ public:
     /// the next Open.
     virtual void Close() = 0;
 
+    /// Readers whose frames are the file's bytes as they are (SER video) may
+    /// read a frame in parts, on several threads at once: PrepareFrame makes
+    /// `out` what ReadFrame(index, out) makes, its block sized (and reused
+    /// as ReadFrame reuses it) but not filled; ReadFramePart then fills bytes
+    /// [first, first + count) of the frame's samples in out.Data, and may be
+    /// called from any thread for disjoint parts. A part starts and ends on
+    /// a whole pixel (FramePartUnit() bytes). Others return false (and
+    /// leCorrupted): their frames are read whole by ReadFrame.
+    virtual bool ReadsFrameParts() const { return false; }
+    virtual TLoadError PrepareFrame(std::int64_t /*index*/, TLoadResult& /*out*/) { return leCorrupted; }
+    virtual bool ReadFramePart(std::int64_t /*index*/, std::uint64_t /*first*/, std::uint64_t /*count*/,
+                               std::uint8_t* /*samples*/) const {
+        return false;
+    }
+    /// Bytes of one pixel of a frame: the unit of the parts.
+    virtual std::uint64_t FramePartUnit() const { return 1; }
+    /// A hint that frame `index` is wanted next: the system may fetch it from
+    /// the disk meanwhile. Does nothing for readers without frames.
+    virtual void WillRead(std::int64_t /*index*/) const {}
+
     /// The header cards after a successful Open (FITS: every card before END,
     /// in file order).
     const std::vector<TFitHeaderLine>& Header() const { return header_; }

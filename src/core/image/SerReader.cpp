@@ -184,6 +184,27 @@ bool TSERsoubor::ReadFrame(std::int64_t index, void* destination) {
     return true;
 }
 
+bool TSERsoubor::ReadFramePart(std::int64_t index, std::uint64_t first, std::uint64_t count,
+                               void* destination) const {
+    if (fd_ < 0 || static_cast<std::uint64_t>(index) >= static_cast<std::uint64_t>(FrameCount)) return false;
+    const auto frame = static_cast<std::uint64_t>(FrameSize);
+    const auto unit = static_cast<std::uint64_t>(PixelBytes());
+    if (first > frame || count > frame - first || first % unit != 0 || count % unit != 0) return false;
+    if (count == 0) return true;
+    if (!ReadAt(fd_, destination, std::int64_t(count), FrameOffset(index) + std::int64_t(first))) return false;
+    if (Header.ColorId == 101) {
+        const auto pixels = std::int64_t(count / unit);
+        if (Kind == dkU8Rgb) SwapRedBlue(static_cast<std::uint8_t*>(destination), pixels);
+        else SwapRedBlue(static_cast<std::uint16_t*>(destination), pixels);
+    }
+    return true;
+}
+
+void TSERsoubor::WillRead(std::int64_t index) const {
+    if (fd_ < 0 || static_cast<std::uint64_t>(index) >= static_cast<std::uint64_t>(FrameCount)) return;
+    ::posix_fadvise(fd_, static_cast<off_t>(FrameOffset(index)), static_cast<off_t>(FrameSize), POSIX_FADV_WILLNEED);
+}
+
 void TSERsoubor::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -204,6 +225,21 @@ TLoadError TSerImageReader::Open(const std::string& path, const ProgressCallback
 }
 
 TLoadError TSerImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
+    const TLoadError code = PrepareFrame(index, out);
+    if (code != leNone) return code;
+    if (!ser_.ReadFrame(index, out.Data.Data())) {
+        out = TLoadResult{};
+        return leCorrupted;
+    }
+    return leNone;
+}
+
+bool TSerImageReader::ReadFramePart(std::int64_t index, std::uint64_t first, std::uint64_t count,
+                                    std::uint8_t* samples) const {
+    return ser_.ReadFramePart(index, first, count, samples + first);
+}
+
+TLoadError TSerImageReader::PrepareFrame(std::int64_t index, TLoadResult& out) {
     // A block of exactly one frame that `out` holds is read into again:
     // stepping through a video then touches no new memory.
     SampleBuffer block = std::move(out.Data);
@@ -216,10 +252,6 @@ TLoadError TSerImageReader::ReadFrame(std::int64_t index, TLoadResult& out) {
     if (out.Data.Empty() && !out.Data.Allocate(bytes)) {
         out.ErrorCode = leNoMemory;
         return leNoMemory;
-    }
-    if (!ser_.ReadFrame(index, out.Data.Data())) {
-        out.Data.Free();
-        return leCorrupted;
     }
     out.Width = width_;
     out.Height = height_;

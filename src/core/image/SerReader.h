@@ -80,6 +80,16 @@ public:
     /// for an index outside 0..FrameCount-1, a closed reader or a failed
     /// read (the destination may then hold part of the frame).
     bool ReadFrame(std::int64_t index, void* destination);
+    /// Reads bytes [first, first + count) of frame `index` to `destination`
+    /// (which stands for byte `first`), BGR pixels turned to RGB as ReadFrame
+    /// does: `first` and `count` are then whole pixels. Safe on several
+    /// threads at once (positioned reads). False as ReadFrame, and for a part
+    /// outside the frame.
+    bool ReadFramePart(std::int64_t index, std::uint64_t first, std::uint64_t count, void* destination) const;
+    /// Asks the system to fetch frame `index` from the disk in the background.
+    void WillRead(std::int64_t index) const;
+    /// Bytes of one pixel (planes x bytes per sample).
+    std::int64_t PixelBytes() const { return PixelCount > 0 ? FrameSize / PixelCount : 1; }
     /// Releases the file; safe when already closed. The header stays readable.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -110,6 +120,12 @@ public:
     TLoadError Open(const std::string& path, const ProgressCallback& progress) override;
     TLoadError ReadFrame(std::int64_t index, TLoadResult& out) override;
     void Close() override;
+    bool ReadsFrameParts() const override { return true; }
+    TLoadError PrepareFrame(std::int64_t index, TLoadResult& out) override;
+    bool ReadFramePart(std::int64_t index, std::uint64_t first, std::uint64_t count,
+                       std::uint8_t* samples) const override;
+    std::uint64_t FramePartUnit() const override { return std::uint64_t(ser_.PixelBytes()); }
+    void WillRead(std::int64_t index) const override { ser_.WillRead(index); }
 
     /// The header as stored (FrameCount as the header says it).
     const TSerHeader& SerHeader() const { return ser_.Header; }

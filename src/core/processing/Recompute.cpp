@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "core/processing/Debayer.h"
 #include "core/processing/DebayerWorker.h"
@@ -194,6 +195,60 @@ bool ComputeSourceHistogram(RecomputePool& pool, const LoadedImage& image, Histo
     hist.SourceMax = ReduceSourceHistogram(*hist.Source, hist.SourceReduced);
     hist.HistogramDone = true;
     if (original) DrawHistogramBitmap(*original, hist.SourceReduced, hist.SourceMax, IsColourKind(image.DataKind));
+    return true;
+}
+
+bool ReadAndCountSource(RecomputePool& pool, LoadedImage& image, HistogramState& hist, HistogramBitmap* original,
+                        const SamplePartReader& read) {
+    if (!HasSamples(image) || BytesPerSample(image.DataKind) > 2 || !read) return false;
+    const bool colour = IsColourKind(image.DataKind);
+    const std::uint64_t pixelBytes = std::uint64_t(BytesPerSample(image.DataKind)) * (colour ? 3 : 1);
+    const std::uint64_t total = DisplayPixelTotal(image);
+    if (total * pixelBytes > image.Samples.Size()) return false;
+    // Parts of about 128 KB: read, then counted while they are in the cache.
+    const std::uint64_t block = std::max<std::uint64_t>(1, (std::uint64_t(1) << 17) / pixelBytes);
+    const int n = pool.Count();
+    std::vector<std::uint8_t> failed(std::size_t(n), 0);
+    RunOnPool(pool, [&](int part, int parts) {
+        TVlaknoPrepoctu& w = pool[part];
+        w.Samples = image.Samples.Data();
+        w.Kind = image.DataKind;
+        w.Width = image.ImageWidth;
+        w.Height = image.ImageHeight;
+        w.LevelsOffset = 0.0;
+        w.LevelsFactor = 1.0;
+        if (!w.BeginSourceCount()) {
+            failed[std::size_t(part)] = 1;
+            return;
+        }
+        const PartRange r = SplitRange(total, part, parts);
+        for (std::uint64_t at = r.Begin; at < r.End; at += block) {
+            const std::uint64_t count = std::min<std::uint64_t>(block, r.End - at);
+            if (!read(at * pixelBytes, count * pixelBytes, image.Samples.Data())) {
+                failed[std::size_t(part)] = 1;
+                return;
+            }
+            w.CountSourcePixels(at, count);
+        }
+        w.EndSourceCount();
+    });
+    for (std::uint8_t f : failed)
+        if (f) return false;
+    // Only the bins a kind can use, and a monochrome image's R array, hold counts.
+    hist.NewImage();
+    const std::size_t stride = BytesPerSample(image.DataKind) == 1 ? 256 : 1;
+    const std::size_t channels = colour ? 3 : 1;
+    SourceHistogramArray& source = *hist.Source;
+    for (auto& c : source) c.fill(0);
+    for (int i = 0; i < n; ++i)
+        for (std::size_t c = 0; c < channels; ++c) {
+            const auto& from = pool[i].SourceCounts[c];
+            auto& to = source[c];
+            for (std::size_t k = 0; k < 65536; k += stride) to[k] += from[k];
+        }
+    hist.SourceMax = ReduceSourceHistogram(source, hist.SourceReduced);
+    hist.HistogramDone = true;
+    if (original) DrawHistogramBitmap(*original, hist.SourceReduced, hist.SourceMax, colour);
     return true;
 }
 

@@ -10,6 +10,7 @@
 //                   Recompute(pool, image, stretch, hist, display, &bmpStretched);
 //   after a change of a limit, gamma or inversion: Recompute(...) again.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/image/ImageModel.h"
@@ -46,6 +47,21 @@ void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, Histogram
 /// Returns false (and does nothing) for an image without samples.
 bool ComputeSourceHistogram(RecomputePool& pool, const LoadedImage& image, HistogramState& hist,
                             HistogramBitmap* original = nullptr);
+
+/// Reads part of the samples: bytes [first, first + count) of the sample
+/// block into `samples` + first. Called on the workers at once for disjoint
+/// parts of whole pixels. False when the part could not be read.
+using SamplePartReader = std::function<bool(std::uint64_t first, std::uint64_t count, std::uint8_t* samples)>;
+
+/// ComputeSourceHistogram fused with reading the samples: each worker reads
+/// its share of `image`'s sample block (already sized) part by part through
+/// `read` and counts each part while it is still in the cache, so the
+/// samples are gone over once. Gives exactly the counts, the reduced
+/// histogram and the picture ComputeSourceHistogram gives. For the kinds of
+/// at most 16 bits; false for others (nothing read) and when a part could
+/// not be read (the samples are then partly read, `hist` is untouched).
+bool ReadAndCountSource(RecomputePool& pool, LoadedImage& image, HistogramState& hist, HistogramBitmap* original,
+                        const SamplePartReader& read);
 
 /// Recompute in display mode: maps every sample with the limits, gamma and
 /// inversion of `stretch`, writes `display` (resized to the image size when it

@@ -99,7 +99,9 @@ void MapTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
     }
 }
 
-template <class T, bool IsColour, bool Display>
+// Fold = false leaves a monochrome run's sub-histograms for EndSourceCount
+// (a slice counted in many blocks folds once).
+template <class T, bool IsColour, bool Display, bool Fold = true>
 void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
     constexpr unsigned binShift = sizeof(T) == 1 ? 8 : 0;
     constexpr std::size_t values = std::size_t(1) << (8 * sizeof(T));
@@ -140,7 +142,7 @@ void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
             if constexpr (Display) out[i] = Grey(lut[v]);
             ++c0[v << binShift];
         }
-        FoldSubCounts(w.SourceCounts, std::size_t(1) << binShift);
+        if constexpr (Fold) FoldSubCounts(w.SourceCounts, std::size_t(1) << binShift);
     }
     if constexpr (Display) {
         // Every sample of value v became the byte lut[v]: the display counts
@@ -545,6 +547,28 @@ void TVlaknoPrepoctu::Work() {
                 RunWideKind<T, IsColour, false>(*this, p, first, count);
         }
     });
+}
+
+bool TVlaknoPrepoctu::BeginSourceCount() {
+    bool counts = false;
+    WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() { counts = sizeof(T) <= 2; });
+    if (!counts) return false;
+    // An 8-bit kind counts at every 256th bin only.
+    const std::size_t stride = BytesPerSample(Kind) == 1 ? 256 : 1;
+    for (auto& c : SourceCounts)
+        for (std::size_t k = 0; k < 65536; k += stride) c[k] = 0;
+    return true;
+}
+
+void TVlaknoPrepoctu::CountSourcePixels(std::uint64_t first, std::uint64_t count) {
+    if (count == 0 || Samples == nullptr) return;
+    WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() {
+        if constexpr (sizeof(T) <= 2) RunTableKind<T, IsColour, false, false>(*this, first, count);
+    });
+}
+
+void TVlaknoPrepoctu::EndSourceCount() {
+    if (!IsColourKind(Kind)) FoldSubCounts(SourceCounts, BytesPerSample(Kind) == 1 ? 256 : 1);
 }
 
 void TVlaknoPrepoctu::PrepareDisplay() {

@@ -127,6 +127,16 @@ public:
     /// bits count nothing (their counts follow from the source histogram).
     /// No mosaic: samples are mapped as they are.
     void PrepareDisplay();
+    /// The histogram pass in pieces, for a pass fused with reading the
+    /// samples (ReadAndCountSource), called from a job on this worker's
+    /// thread with Samples and Kind set: BeginSourceCount clears the source
+    /// counts (false, nothing done, for a kind of more than 16 bits);
+    /// CountSourcePixels counts pixels [first, first + count) as the
+    /// histogram pass does; EndSourceCount leaves the counts as the pass
+    /// leaves them (a monochrome image's in the R array).
+    bool BeginSourceCount();
+    void CountSourcePixels(std::uint64_t first, std::uint64_t count);
+    void EndSourceCount();
     void MapDisplayPixels(std::uint64_t first, std::uint64_t count, std::uint32_t* out);
 
 protected:

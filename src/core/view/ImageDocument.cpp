@@ -121,8 +121,58 @@ std::int64_t ImageDocument::FrameCount() const {
     return reader_ ? reader_->FrameCount() : 1;
 }
 
+bool ImageDocument::ReadFrameCounting(std::int64_t index, TLoadError& code) {
+    // Only a frame shown as stored: a turned or flipped one is read whole and then rearranged.
+    if (!reader_->ReadsFrameParts() || rowsFlipped_ || PlanFor(orientation_).Count > 0) return false;
+    const std::int64_t t0 = MonotonicUs();
+    TLoadResult frame;
+    frame.Data = std::move(frameSpare_);  // the block of the frame before last, read into again
+    code = reader_->PrepareFrame(index, frame);
+    if (code != leNone) {
+        timings_.LoadMs = MsSince(t0);
+        return true;
+    }
+    // The new frame is counted on its own until it is whole; the one shown stays meanwhile.
+    LoadedImage next;
+    AcceptLoadResult(frame, image_.SourceKind, next);
+    const TImageReader& reader = *reader_;
+    bool counted = false;
+    try {
+        counted = ReadAndCountSource(recompute_, next, hist_, &originalHistogram_,
+                                     [&reader, index](std::uint64_t first, std::uint64_t count, std::uint8_t* samples) {
+                                         return reader.ReadFramePart(index, first, count, samples);
+                                     });
+    } catch (const std::bad_alloc&) {
+    }
+    timings_.LoadMs = MsSince(t0);
+    timings_.HistogramMs = 0;  // counted while reading
+    if (!counted) {
+        code = leCorrupted;
+        frameSpare_ = std::move(next.Samples);
+        return true;
+    }
+    const std::int64_t frames = image_.SerFrameCount;
+    frameSpare_ = std::move(image_.Samples);
+    image_.PixelCount = 0;
+    frame.Data = std::move(next.Samples);
+    frame.ErrorCode = leNone;
+    AcceptLoadResult(frame, image_.SourceKind, image_);
+    image_.SerFrameCount = frames;
+    image_.SerFrame = index + 1;
+    DropPictureState();
+    return true;
+}
+
 TLoadError ImageDocument::SetFrame(std::int64_t index) {
     if (!reader_ || loading_ || index < 0 || index >= reader_->FrameCount()) return leCorrupted;
+    // The frame after this one in the direction of the steps is asked of the
+    // disk now, so that it is read while this one is shown.
+    const std::int64_t ahead = index + (index >= image_.SerFrame - 1 ? 1 : -1);
+    TLoadError fused = leNone;
+    if (ReadFrameCounting(index, fused)) {
+        if (fused == leNone) reader_->WillRead(ahead);
+        return fused;
+    }
     const std::int64_t t0 = MonotonicUs();
     TLoadResult frame;
     frame.Data = std::move(frameSpare_);  // the block of the frame before last, read into again
@@ -151,6 +201,7 @@ TLoadError ImageDocument::SetFrame(std::int64_t index) {
         // The recompute counts it then.
     }
     timings_.HistogramMs = MsSince(t1);
+    reader_->WillRead(ahead);
     return leNone;
 }
 

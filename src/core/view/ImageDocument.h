@@ -284,6 +284,11 @@ public:
 
 private:
     RecomputeOptions MosaicOptions(std::int32_t selectedPattern) const;
+    /// SetFrame's one pass from the file to the samples and the source
+    /// counts, for a reader that reads frames in parts and a frame shown as
+    /// stored. False when that does not apply (nothing done); else `code`
+    /// is the result (on an error the samples shown stay as they were).
+    bool ReadFrameCounting(std::int64_t index, TLoadError& code);
     void ApplyDisplaySettings(const DisplaySettings& settings);
     bool RecomputeFull(const DisplaySettings& settings, HistogramBitmap* stretched);
     bool RecomputeForView(const DisplaySettings& settings);

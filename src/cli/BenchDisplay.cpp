@@ -258,6 +258,12 @@ int BenchDisplay(const Args& args) {
                     f.reducedRecompute);
         std::printf("    Lanczos to 1920 wide       %8.1f ms (after averaging)\n", f.lanczosAfterAverage);
         std::printf("    Lanczos to 1920 wide       %8.1f ms (from the full picture)\n", f.lanczosDirect);
+        // What the user waits for when the next frame is shown at 1920 wide:
+        // the load, the histogram pass, the reduced picture and its Lanczos.
+        const double next = (load >= 0 ? load : 0) + f.histogram + f.reducedRecompute + f.lanczosAfterAverage;
+        std::printf("    next frame to 1920 wide    %8.1f ms = %.2f x the plain pass (load + histogram + reduced + "
+                    "Lanczos)\n",
+                    next, next / f.floor);
     }
     return 0;
 }

@@ -1,4 +1,6 @@
 #include "gui/playback/FolderPlaybackBar.h"
+
+#include <algorithm>
 #include "core/text/TextIds.h"
 
 #include <QAction>
@@ -46,6 +48,7 @@ FolderPlaybackBar::FolderPlaybackBar(QWidget* parent) : QWidget(parent) {
     CasovacPrehravani = new QTimer(this);
     CasovacPrehravani->setObjectName("CasovacPrehravani");
     CasovacPrehravani->setSingleShot(true);
+    clock_.start();
 
     // The label and the field keep their whole text in a narrow window.
     for (QWidget* w : std::initializer_list<QWidget*>{delayLabel_, seProdlevaPrehravani})
@@ -99,6 +102,7 @@ void FolderPlaybackBar::tl_pre_spust_zastavClick() {
     if (playing_) {
         emit PlayingChanged(true);
         interval_ = FolderIntervalMs(seProdlevaPrehravani->value());
+        nextDueMs_ = clock_.elapsed() + interval_;
         tl_pre_spust_zastav->setIcon(ResourcePicture("PRE_PAUZA"));
         if (rows_) {
             const Rows r = rows_();
@@ -147,15 +151,18 @@ void FolderPlaybackBar::CasovacPrehravaniTimer() {
         tl_pre_spust_zastavClick();
         return;
     }
+    // The next file is due one interval after this one was, not after its
+    // load; a step that comes late does not push the ones after it back.
+    nextDueMs_ = std::max(nextDueMs_ + interval_, clock_.elapsed());
     emit RowChosen(step.Row);
     // The load restarts the timer; a row that loads nothing (shown already) does not.
-    if (playing_ && !CasovacPrehravani->isActive()) CasovacPrehravani->start(interval_);
+    if (playing_ && !CasovacPrehravani->isActive()) ResumeAfterLoad();
 }
 
 void FolderPlaybackBar::PauseForLoad() { CasovacPrehravani->stop(); }
 
 void FolderPlaybackBar::ResumeAfterLoad() {
-    if (playing_) CasovacPrehravani->start(interval_);
+    if (playing_) CasovacPrehravani->start(int(std::clamp<qint64>(nextDueMs_ - clock_.elapsed(), 0, interval_)));
 }
 
 void FolderPlaybackBar::ShowSourceKind(int sourceKind) {

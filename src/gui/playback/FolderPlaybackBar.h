@@ -6,8 +6,10 @@
 //
 // The strip asks for rows (RowChosen) and the window selects and shows them;
 // it reads the list through the reader the window gives it. The timer is
-// single-shot and restarted after every load, so that the delay counts from
-// the end of each load and a tick never arrives during one.
+// single-shot and restarted after every load, so that a tick never arrives
+// during one; it keeps time: each file is due one delay after the one before
+// was due, so the time of a load is part of the delay, not added to it.
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -98,6 +100,8 @@ private:
     bool repeat_ = false;    ///< FolderRepeat
     bool gridShown_ = false;
     int interval_ = 1000;
+    QElapsedTimer clock_;
+    qint64 nextDueMs_ = 0;  ///< when the next step is due (clock_)
 };
 
 }  // namespace nebulka

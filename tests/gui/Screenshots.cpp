@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,6 +243,42 @@ int main(int argc, char** argv) {
                             session.Document().Timings().RecomputeMs, double(view->RedrawMs()));
             }
         }
+    }
+    if (wanted.contains("playback")) {
+        // A SER video playing at 100 frames a second with the rate achieved
+        // beside the one set, then the frame-rate panel open above the bar;
+        // day and night scheme, both languages, the default size and 800 x 600.
+        auto* list = test::Find<QListWidget>(w, "SeznamSouboru");
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().endsWith(".ser")) {
+                list->setCurrentRow(i);
+                break;
+            }
+        for (const char* scheme : {"mi_VychoziBarevneSchema", "mi_VlastniBarevneSchema"}) {
+            trigger(scheme);
+            for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
+                trigger(language);
+                for (const QSize size : {QSize(1400, 860), QSize(800, 600)}) {
+                    w.resize(size);
+                    const QString name = QString("playback-%1-%2-%3")
+                                             .arg(scheme[4] == 'y' ? "day" : "night")
+                                             .arg(language[8] == 'A' ? "en" : "cs")
+                                             .arg(size.width());
+                    click("tl_ser_fps");
+                    test::Find<QSlider>(w, "tb_ser_fps")->setValue(100);
+                    click("tl_fps_ok");
+                    click("tl_ser_zacatek");
+                    click("tl_ser_prehravani");
+                    QTest::qWait(1300);
+                    w.grab().save(out + name + "-playing.png");
+                    click("tl_ser_prehravani");
+                    click("tl_ser_fps");
+                    shot(qPrintable(name + "-rate.png"));
+                    click("tl_ser_fps");
+                }
+            }
+        }
+        return 0;
     }
     if (wanted.contains("night")) {
         // The custom (night) scheme over the main window and the scheme

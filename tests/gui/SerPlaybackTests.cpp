@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QTableWidget>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 #include <fstream>
@@ -218,7 +219,47 @@ private slots:
         QCOMPARE(rows->item(7, 1)->text(), QString("2"));
     }
 
+    // Frames that take longer to show than the interval are passed over:
+    // playback keeps to the rate set, and the bar shows the rate achieved.
+    void slowFramesAreSkippedNotSlowedDown() {
+        test::TempDir dir;
+        Playback p(WriteSer(dir, "long.ser", 400));
+        QVERIFY(p.ok);
+        p.SetRate(100);
+        int shown = 0;
+        // Every frame takes 40 ms to show: 25 frames a second at the most.
+        const auto slow = QObject::connect(p.bar, &SerPlaybackBar::FrameChosen, p.bar, [&shown] {
+            ++shown;
+            QThread::msleep(40);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        p.Button("tl_ser_prehravani")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(p.bar->Frame() >= 150 || !p.bar->Playing(), kWaitMs);
+        const qint64 ms = clock.elapsed();
+        p.Button("tl_ser_prehravani")->click();
+        QObject::disconnect(slow);
+        // On time: about one frame per 10 ms went by, most of them not shown.
+        QVERIFY2(p.bar->Frame() - 1 >= ms / 10 - 20, qPrintable(QString("frame %1 after %2 ms").arg(p.bar->Frame()).arg(ms)));
+        QVERIFY2(shown < p.bar->Frame() - 1, qPrintable(QString("%1 shown of %2").arg(shown).arg(p.bar->Frame())));
+        QVERIFY(p.bar->ShownRate() > 0 && p.bar->ShownRate() < 40);
+        // In both languages, the figure with one decimal.
+        auto* rate = test::Find<QLabel>(p.session.Window(), "lbl_ser_fps_skutecne");
+        test::Find<QAction>(p.session.Window(), "mi_JazykAnglicky")->trigger();
+        const QString figure = QString::number(p.bar->ShownRate(), 'f', 1);
+        QCOMPARE(rate->text(), "shown " + figure + " fps");
+        test::Find<QAction>(p.session.Window(), "mi_JazykCesky")->trigger();
+        QCOMPARE(rate->text(), "zobrazeno " + QString(figure).replace('.', ',') + " fps");
+        QCOMPARE(p.session.Document().Image().SerFrame, p.bar->Frame());
+    }
+
     void frameRates() {
+        // The frame due: one per interval from the start of the run, held within the video.
+        QCOMPARE(SerPlaybackBar::DueFrame(1, 35, 10, true, 100), 4);
+        QCOMPARE(SerPlaybackBar::DueFrame(1, 9, 10, true, 100), 1);
+        QCOMPARE(SerPlaybackBar::DueFrame(90, 500, 10, true, 100), 100);
+        QCOMPARE(SerPlaybackBar::DueFrame(30, 1000, 40, false, 100), 5);
+        QCOMPARE(SerPlaybackBar::DueFrame(3, 1000, 40, false, 100), 1);
         QCOMPARE(SerPlaybackBar::IntervalOfRate(25), 40);
         QCOMPARE(SerPlaybackBar::IntervalOfRate(30), 33);
         QCOMPARE(SerPlaybackBar::IntervalOfRate(16), 62);  // 62.5 to even

@@ -263,8 +263,11 @@ enum TextId : int {
     txStarsProgress = 242,  ///< "Folder measured: %1 of %2" (progress of the folder's star figures)
     txStarsNotMeasured = 243,  ///< "The stars cannot be measured"
     txStarsCrowded = 244,  ///< "Too many bright pixels" (a frame too crowded to measure)
+    // The rate SER playback achieves, beside the one set
+    txShownRate = 245,      ///< "shown %1 fps"
+    txShownRateHint = 246,  ///< "Frames shown per second; frames that cannot be shown in time are skipped"
 };
 
-static_assert(txStarsCrowded + 1 == kTextCount, "every text has a name");
+static_assert(txShownRateHint + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

@@ -251,6 +251,8 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Složka změřena: %1 z %2",  // 242
         "Hvězdy nelze změřit",  // 243
         "Příliš mnoho jasných pixelů",  // 244
+        "zobrazeno %1 fps",  // 245
+        "Snímky zobrazené za sekundu; snímky, které nelze zobrazit včas, se přeskočí",  // 246
     },
     {
         "Nebulka",  // 0
@@ -498,6 +500,8 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Folder measured: %1 of %2",  // 242
         "The stars cannot be measured",  // 243
         "Too many bright pixels",  // 244
+        "shown %1 fps",  // 245
+        "Frames shown per second; frames that cannot be shown in time are skipped",  // 246
     },
 };
 }  // namespace

@@ -116,7 +116,6 @@ void Tfrm_hlavni::Wire() {
         // The grid takes the place of the single frame and of its bars.
         if (on) serBar_->Stop();
         serBar_->setVisible(!on && controller_->Document().Image().SourceKind == skSer);
-        if (on) serBar_->FpsPanel()->setVisible(false);
         folderBar_->SetGridShown(on);
         rawMode_->setVisible(!on && !folderBar_->ModeOn());
     });

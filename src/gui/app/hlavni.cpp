@@ -129,8 +129,7 @@ void Tfrm_hlavni::BuildLayout() {
     lv->addWidget(stretch_);
 
     // Centre: the progress strip above the image view or the thumbnail grid
-    // (PanelNahledu) with its tool strip; the SER bar along the bottom, its
-    // frame-rate panel above it.
+    // (PanelNahledu) with its tool strip; the SER bar along the bottom.
     pnl_ukazatel = BlackPanel("pnl_ukazatel", centre);
     pnl_ukazatel->setFixedHeight(7);
     Prubeh = Named(new TUkazatelPrubehu(pnl_ukazatel), "Prubeh");
@@ -144,9 +143,7 @@ void Tfrm_hlavni::BuildLayout() {
     cv->addWidget(thumbnails_->ToolStrip());
     cv->addWidget(view_, 1);
     cv->addWidget(thumbnails_, 1);
-    cv->addWidget(serBar_->FpsPanel());
     cv->addWidget(serBar_);
-    addAction(serBar_->PlayAction());
 
     // Right: the information column, the median strip on top, the inspection box at the bottom.
     info_->PlaceAtBottom(item(MenuEntry::InspectionModes), inspection_);

@@ -1,8 +1,8 @@
 #include "gui/playback/SerPlaybackBar.h"
 #include "core/text/TextIds.h"
 
-#include <QAction>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -47,28 +47,39 @@ int SerPlaybackBar::IntervalOfRate(int framesPerSecond) {
     return static_cast<int>(std::nearbyint(1000.0 / std::max(1, framesPerSecond)));
 }
 
+std::int64_t SerPlaybackBar::DueFrame(std::int64_t startFrame, qint64 elapsedMs, int intervalMs, bool forward,
+                                      std::int64_t frameCount) {
+    const std::int64_t steps = std::max<qint64>(0, elapsedMs) / std::max(1, intervalMs);
+    return std::clamp<std::int64_t>(forward ? startFrame + steps : startFrame - steps, 1, std::max<std::int64_t>(1, frameCount));
+}
+
 SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     setObjectName("pnl_ser_prehravani");
-    WhiteBackground(this);
-    setMinimumHeight(kBarHeight);
-    tl_ser_zacatek = GlyphButton(this, "tl_ser_zacatek", "PRE_ZPET");
-    tl_ser_zpet = GlyphButton(this, "tl_ser_zpet", "PRE_ZPET_JEDEN");
-    tl_ser_prehravani = GlyphButton(this, "tl_ser_prehravani", "PRE_SPUST");
-    tl_ser_vpred = GlyphButton(this, "tl_ser_vpred", "PRE_VPRED_JEDEN");
-    tl_ser_dopredu = GlyphButton(this, "tl_ser_dopredu", "PRE_VPRED");
+    bar_ = new QWidget(this);
+    WhiteBackground(bar_);
+    bar_->setMinimumHeight(kBarHeight);
+    tl_ser_zacatek = GlyphButton(bar_, "tl_ser_zacatek", "PRE_ZPET");
+    tl_ser_zpet = GlyphButton(bar_, "tl_ser_zpet", "PRE_ZPET_JEDEN");
+    tl_ser_prehravani = GlyphButton(bar_, "tl_ser_prehravani", "PRE_SPUST");
+    tl_ser_vpred = GlyphButton(bar_, "tl_ser_vpred", "PRE_VPRED_JEDEN");
+    tl_ser_dopredu = GlyphButton(bar_, "tl_ser_dopredu", "PRE_VPRED");
     directionGlyph_ = ResourcePicture("PRE_SMER");
-    tl_ser_smer = GlyphButton(this, "tl_ser_smer", "PRE_SMER");
-    tl_ser_fps = Named(new QToolButton(this), "tl_ser_fps");
+    tl_ser_smer = GlyphButton(bar_, "tl_ser_smer", "PRE_SMER");
+    tl_ser_fps = Named(new QToolButton(bar_), "tl_ser_fps");
     tl_ser_fps->setText("25 fps");
     tl_ser_fps->setAutoRaise(true);
-    lbl_ser_cislo_snimku = Named(new QLabel("1/1", this), "lbl_ser_cislo_snimku");
+    // The rate achieved, beside the one set; room for the longest text so
+    // that the bar does not move as the figure changes.
+    lbl_ser_fps_skutecne = Named(new QLabel(bar_), "lbl_ser_fps_skutecne");
+    lbl_ser_fps_skutecne->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbl_ser_cislo_snimku = Named(new QLabel("1/1", bar_), "lbl_ser_cislo_snimku");
     lbl_ser_cislo_snimku->setAlignment(Qt::AlignCenter);
     // 128 pixels where there is room; in a narrow window it gives way to
     // the slider, down to the width of a long frame number.
     lbl_ser_cislo_snimku->setMinimumWidth(lbl_ser_cislo_snimku->fontMetrics().horizontalAdvance("99999/99999") + 8);
     lbl_ser_cislo_snimku->setMaximumWidth(std::max(128, lbl_ser_cislo_snimku->minimumWidth()));
     lbl_ser_cislo_snimku->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    tb_ser_ukazatel = Named(new QSlider(Qt::Horizontal, this), "tb_ser_ukazatel");
+    tb_ser_ukazatel = Named(new QSlider(Qt::Horizontal, bar_), "tb_ser_ukazatel");
     tb_ser_ukazatel->setRange(1, 1);
     tb_ser_ukazatel->setValue(1);
     tb_ser_ukazatel->setMinimumWidth(80);
@@ -77,31 +88,33 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     // The buttons, then the frame number and the slider; in a narrow image
     // area the frame number and the slider take a row of their own below
     // the buttons (FitRows), never running under the column beside.
-    buttons_ = new QWidget(this);
+    buttons_ = new QWidget(bar_);
     auto* buttonRow = new QHBoxLayout(buttons_);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(2);
     for (QToolButton* b : {tl_ser_zacatek, tl_ser_zpet, tl_ser_prehravani, tl_ser_vpred, tl_ser_dopredu, tl_ser_smer,
                            tl_ser_fps})
         buttonRow->addWidget(b);
-    track_ = new QWidget(this);
+    track_ = new QWidget(bar_);
     auto* trackRow = new QHBoxLayout(track_);
     trackRow->setContentsMargins(0, 0, 0, 0);
     trackRow->setSpacing(2);
+    lbl_ser_fps_skutecne->setParent(track_);
     lbl_ser_cislo_snimku->setParent(track_);
     tb_ser_ukazatel->setParent(track_);
+    // The rate achieved first: in one row it follows the rate set; in two it
+    // begins the second, so that neither row asks for more width.
+    trackRow->addWidget(lbl_ser_fps_skutecne);
     trackRow->addWidget(lbl_ser_cislo_snimku, 1);
     trackRow->addWidget(tb_ser_ukazatel, 4);
-    rows_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    rows_ = new QBoxLayout(QBoxLayout::LeftToRight, bar_);
     rows_->setContentsMargins(4, 2, 6, 2);
     rows_->setSpacing(2);
     rows_->addWidget(buttons_);
     rows_->addWidget(track_, 1);
-    // The bar asks for no more width than the wider of its two rows.
-    setMinimumWidth(std::max(buttons_->minimumSizeHint().width(), track_->minimumSizeHint().width()) + 10);
 
-    // The frame-rate panel, hidden until tl_ser_fps opens it.
-    pnl_ser_fps = Named(new QWidget(parent), "pnl_ser_fps");
+    // The frame-rate panel, hidden until tl_ser_fps opens it, just above the bar.
+    pnl_ser_fps = Named(new QWidget(this), "pnl_ser_fps");
     WhiteBackground(pnl_ser_fps);
     pnl_ser_fps->setMinimumHeight(kBarHeight);
     tb_ser_fps = Named(new QSlider(Qt::Horizontal, pnl_ser_fps), "tb_ser_fps");
@@ -120,9 +133,11 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     fr->addWidget(lbl_ser_fps_jednotka);
     fr->addWidget(tl_fps_ok);
     pnl_ser_fps->hide();
-
-    playAction_ = Named(new QAction(this), "mi_ser_prehravani");
-    playAction_->setEnabled(false);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->setSpacing(0);
+    whole->addWidget(pnl_ser_fps);
+    whole->addWidget(bar_);
 
     stepTimer_ = new QTimer(this);
     stepTimer_->setSingleShot(true);
@@ -135,7 +150,6 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
     connect(tl_ser_vpred, &QToolButton::clicked, this, [this] { StepTo(tb_ser_ukazatel->value() + 1); });
     connect(tl_ser_dopredu, &QToolButton::clicked, this, [this] { StepTo(tb_ser_ukazatel->maximum()); });
     connect(tl_ser_prehravani, &QToolButton::clicked, this, &SerPlaybackBar::tl_ser_prehravaniClick);
-    connect(playAction_, &QAction::triggered, this, &SerPlaybackBar::tl_ser_prehravaniClick);
     connect(tl_ser_smer, &QToolButton::clicked, this, &SerPlaybackBar::tl_ser_smerClick);
     connect(tl_ser_fps, &QToolButton::clicked, this, [this] { pnl_ser_fps->setVisible(pnl_ser_fps->isHidden()); });
     connect(tb_ser_fps, &QSlider::valueChanged, this, [this](int v) { fpsValueLabel_->setText(QString::number(v)); });
@@ -145,6 +159,8 @@ SerPlaybackBar::SerPlaybackBar(QWidget* parent) : QWidget(parent) {
 }
 
 void SerPlaybackBar::FitRows() {
+    // The bar asks for no more width than the wider of its two rows.
+    setMinimumWidth(std::max(buttons_->minimumSizeHint().width(), track_->minimumSizeHint().width()) + 10);
     const int oneRow = buttons_->minimumSizeHint().width() + track_->minimumSizeHint().width() + rows_->spacing() + 10;
     const auto direction = width() >= oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (rows_->direction() != direction) rows_->setDirection(direction);
@@ -153,6 +169,12 @@ void SerPlaybackBar::FitRows() {
 void SerPlaybackBar::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     FitRows();
+}
+
+void SerPlaybackBar::hideEvent(QHideEvent* e) {
+    // The frame-rate panel does not come back with the bar.
+    pnl_ser_fps->hide();
+    QWidget::hideEvent(e);
 }
 
 void SerPlaybackBar::Retranslate(TLanguage language) {
@@ -165,6 +187,38 @@ void SerPlaybackBar::Retranslate(TLanguage language) {
     tl_ser_fps->setToolTip(UiText(language, txFrameRate));
     tb_ser_fps->setToolTip(UiText(language, txFrameRate));
     lbl_ser_fps_jednotka->setText(UiText(language, txFramesPerSecond));
+    language_ = language;
+    lbl_ser_fps_skutecne->setToolTip(UiText(language, txShownRateHint));
+    lbl_ser_fps_skutecne->setMinimumWidth(
+        lbl_ser_fps_skutecne->fontMetrics().horizontalAdvance(UiText(language, txShownRate).arg("100,0")) + 4);
+    ShowRate();
+    FitRows();
+}
+
+void SerPlaybackBar::ShowRate() {
+    if (shownRate_ <= 0) {
+        lbl_ser_fps_skutecne->clear();
+        return;
+    }
+    QString figure = QString::number(shownRate_, 'f', 1);
+    if (language_ == kCzech) figure.replace('.', ',');
+    lbl_ser_fps_skutecne->setText(UiText(language_, txShownRate).arg(figure));
+}
+
+void SerPlaybackBar::CountShownFrame() {
+    ++shownSince_;
+    const qint64 now = clock_.elapsed();
+    // A figure about twice a second, over the frames shown since the last one.
+    if (now - rateSinceMs_ < 500) return;
+    shownRate_ = shownSince_ * 1000.0 / double(now - rateSinceMs_);
+    shownSince_ = 0;
+    rateSinceMs_ = now;
+    ShowRate();
+}
+
+void SerPlaybackBar::BeginRun() {
+    runStartMs_ = clock_.elapsed();
+    runStartFrame_ = frame_;
 }
 
 void SerPlaybackBar::ShowVideo(std::int64_t frameCount) {
@@ -178,13 +232,13 @@ void SerPlaybackBar::ShowVideo(std::int64_t frameCount) {
         tb_ser_ukazatel->setValue(1);
     }
     lbl_ser_cislo_snimku->setText(QString("%1/%2").arg(frame_).arg(frameCount_));
-    playAction_->setEnabled(true);
+    shownRate_ = 0;
+    ShowRate();
     show();
 }
 
 void SerPlaybackBar::HideVideo() {
     Stop();
-    playAction_->setEnabled(false);
     pnl_ser_fps->hide();
     hide();
 }
@@ -231,44 +285,49 @@ void SerPlaybackBar::tl_ser_prehravaniClick() {
     tl_ser_prehravani->setIcon(ResourcePicture("PRE_PAUZA"));
     interval_ = IntervalOfRate(tb_ser_fps->value());
     emit FocusImage();
-    lastStepMs_ = clock_.elapsed();
+    BeginRun();
+    rateSinceMs_ = runStartMs_;
+    shownSince_ = 0;
     ScheduleStep();
 }
 
 void SerPlaybackBar::ScheduleStep() {
     if (!playing_) return;
-    const qint64 wait = std::max<qint64>(0, lastStepMs_ + interval_ - clock_.elapsed());
-    stepTimer_->start(static_cast<int>(wait));
+    // The next frame is due one interval after the one due now.
+    const qint64 elapsed = clock_.elapsed() - runStartMs_;
+    const qint64 next = (elapsed / interval_ + 1) * interval_;
+    stepTimer_->start(static_cast<int>(std::max<qint64>(0, next - elapsed)));
 }
 
 void SerPlaybackBar::PlaybackStep() {
     if (!playing_) return;
-    if (clock_.elapsed() - lastStepMs_ < interval_) {
-        ScheduleStep();  // woken early
-        return;
-    }
-    // The interval counts from the start of this step: reading and drawing are part of it.
-    lastStepMs_ = clock_.elapsed();
-    const int last = tb_ser_ukazatel->maximum();
-    if (forward_ && frame_ < last) {
-        SetPosition(frame_ + 1);
-    } else if (!forward_ && frame_ > 1) {
-        SetPosition(frame_ - 1);
-    } else {
+    const std::int64_t last = tb_ser_ukazatel->maximum();
+    if ((forward_ && frame_ >= last) || (!forward_ && frame_ <= 1)) {
         tl_ser_prehravaniClick();  // the end: no wrap-around
         return;
     }
+    // The frame due now: reading and drawing count towards the interval,
+    // and frames that could not be shown in time are passed over.
+    const std::int64_t due = DueFrame(runStartFrame_, clock_.elapsed() - runStartMs_, interval_, forward_, last);
+    if (due == frame_) {
+        ScheduleStep();  // woken early
+        return;
+    }
+    SetPosition(due);
+    CountShownFrame();
     ScheduleStep();
 }
 
 void SerPlaybackBar::tl_ser_smerClick() {
     forward_ = !forward_;
+    if (playing_) BeginRun();  // the next steps count from here, the other way
     directionGlyph_ = directionGlyph_.transformed(QTransform().rotate(180));
     tl_ser_smer->setIcon(directionGlyph_);
 }
 
 void SerPlaybackBar::tl_fps_okClick() {
     interval_ = IntervalOfRate(tb_ser_fps->value());
+    if (playing_) BeginRun();
     pnl_ser_fps->hide();
     tl_ser_fps->setText(fpsValueLabel_->text() + " fps");
 }

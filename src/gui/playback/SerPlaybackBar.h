@@ -1,13 +1,14 @@
 #pragma once
 // The playback bar of a SER video, below the image: first, back, play/pause,
-// forward, last, direction, frame rate, the frame label and the frame slider;
-// and the frame-rate panel that opens above it.
+// forward, last, direction, frame rate with the rate achieved beside it, the
+// frame label and the frame slider; and the frame-rate panel that opens above
+// it. The window places the whole as one widget.
 //
 // The bar asks for frames (FrameChosen, 0-based) and the window shows them.
-// Playback is a paced loop on the main thread: one step per interval, the
-// interval counted from the start of the previous step (reading and drawing
-// count towards it), window events handled between the steps, and no wrap
-// at either end.
+// Playback keeps time: frame k of a run is due k intervals after the run
+// began, and a step shows the frame due then, passing over those that could
+// not be shown in time, rather than slowing down. Window events are handled
+// between the steps; there is no wrap at either end.
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
@@ -15,7 +16,6 @@
 
 #include "core/text/jazyk.h"
 
-class QAction;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -29,12 +29,6 @@ class SerPlaybackBar : public QWidget {
     Q_OBJECT
 public:
     explicit SerPlaybackBar(QWidget* parent = nullptr);
-
-    /// pnl_ser_fps: the frame-rate panel, laid out just above the bar by the window.
-    QWidget* FpsPanel() const { return pnl_ser_fps; }
-    /// Start and stop playback (the window gives it the Space key): to be added to the main
-    /// window; enabled while the bar is shown.
-    QAction* PlayAction() const { return playAction_; }
 
     /// A SER file was loaded: the slider gets the frame count and position 1
     /// (without showing the frame again) and the bar is shown.
@@ -54,6 +48,13 @@ public:
 
     /// round(1000 / fps), ties to even: the interval of a frame rate (1..100).
     static int IntervalOfRate(int framesPerSecond);
+    /// Frames shown per second over the last second or so of the running
+    /// (or last) playback; 0 before any.
+    double ShownRate() const { return shownRate_; }
+    /// The frame of a run that is due `elapsedMs` after it began at `startFrame`:
+    /// one frame per `intervalMs`, in the direction, held within 1..frameCount.
+    static std::int64_t DueFrame(std::int64_t startFrame, qint64 elapsedMs, int intervalMs, bool forward,
+                                 std::int64_t frameCount);
 
     void Retranslate(TLanguage language);
 
@@ -71,11 +72,13 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     /// The frame number and slider beside the buttons when the bar is wide
     /// enough, else below them.
     void FitRows();
+    QWidget* bar_;  ///< the white bar itself, below the frame-rate panel
     QWidget* buttons_;
     QWidget* track_;
     QBoxLayout* rows_;
@@ -86,6 +89,10 @@ private:
     void PlaybackStep();
     void ScheduleStep();
     void SetPosition(std::int64_t frame);
+    /// A run of steps begins now at the frame shown (start, a new rate, a turn).
+    void BeginRun();
+    void CountShownFrame();
+    void ShowRate();
 
     QToolButton* tl_ser_zacatek;
     QToolButton* tl_ser_zpet;
@@ -101,7 +108,7 @@ private:
     QLabel* fpsValueLabel_;  ///< Label8: the slider's frame rate
     QLabel* lbl_ser_fps_jednotka;
     QPushButton* tl_fps_ok;
-    QAction* playAction_;
+    QLabel* lbl_ser_fps_skutecne;  ///< the rate achieved
     QTimer* stepTimer_;
     QElapsedTimer clock_;
     QPixmap directionGlyph_;
@@ -111,7 +118,13 @@ private:
     int interval_ = 40;
     std::int64_t frame_ = 1;
     std::int64_t frameCount_ = 1;
-    qint64 lastStepMs_ = 0;
+    qint64 runStartMs_ = 0;
+    std::int64_t runStartFrame_ = 1;
+    // Frames shown since rateSinceMs_, for ShownRate.
+    qint64 rateSinceMs_ = 0;
+    int shownSince_ = 0;
+    double shownRate_ = 0;
+    TLanguage language_ = kCzech;
 };
 
 }  // namespace nebulka

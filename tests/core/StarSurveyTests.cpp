@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -123,5 +125,30 @@ TEST(StarSurvey, ANewListReplacesTheOldAndTheShownFrameComesWithItsStars) {
     EXPECT_NEAR(got->FwhmArcsec, got->Fwhm * 2.0, 1e-9);
 }
 
+}  // namespace
+}  // namespace nebulka
+
+namespace nebulka {
+namespace {
+TEST(StarSurvey, FloatFrameMeasuredOnAWorker) {
+    test::TempDir dir;
+    StarFieldOptions o;
+    o.Width = 2400;
+    o.Height = 1800;
+    o.Stars = 300;
+    const std::string path = dir.Path() + "f.fits";
+    ASSERT_TRUE(WriteStarFieldFits(path, GenerateStarField(o), o.Width, o.Height, -32));
+    LoadedImage scratch;
+    const TStarFigures f = MeasureFileFigures(path, false, scratch);
+    EXPECT_TRUE(f.Measured);
+    EXPECT_GT(f.Count, 100);
+    // A survey that goes (the window closing) while its workers measure:
+    // each finishes its frame before anything of it is freed.
+    for (int round = 0; round < 4; ++round) {
+        StarSurvey survey(2);
+        survey.SetFiles({path, path, path}, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
+    }
+}
 }  // namespace
 }  // namespace nebulka

@@ -71,7 +71,6 @@ TStarFigures MeasureFileFigures(const std::string& path, bool rawPreview, Loaded
 class StarSurvey::Worker : public WorkerThread {
 public:
     explicit Worker(StarSurvey& survey) : survey_(survey) {}
-    LoadedImage Image;  ///< the frame being measured (freed after each file)
     bool RawPreview = false;  ///< the raw mode of the file taken
 
 protected:
@@ -100,7 +99,13 @@ StarSurvey::~StarSurvey() {
     }
     wake_.notify_all();
     for (auto& w : workers_) w->Terminate();
-    workers_.clear();  // joins each after its current file
+    {
+        // A worker's own members go before its thread is joined (the base
+        // class joins): no worker may be inside a job when they go.
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return busy_ == 0; });
+    }
+    workers_.clear();  // joins each
 }
 
 std::uint64_t StarSurvey::SetFiles(std::vector<std::string> paths, bool rawPreview) {
@@ -204,6 +209,7 @@ bool StarSurvey::TakeJob(std::size_t& index, std::string& path, std::uint64_t& g
 }
 
 void StarSurvey::Run(Worker& self) {
+    LoadedImage image;  // the frame being measured (freed after each file)
     for (;;) {
         std::size_t index = 0;
         std::string path;
@@ -233,7 +239,7 @@ void StarSurvey::Run(Worker& self) {
             if (!cached) {
                 entry.Size = size;
                 entry.MTime = mtime;
-                entry.Figures = stamped ? MeasureFileFigures(path, self.RawPreview, self.Image) : TStarFigures{};
+                entry.Figures = stamped ? MeasureFileFigures(path, self.RawPreview, image) : TStarFigures{};
                 if (!stamped) entry.Figures.Error = leCannotRead;
             }
             bool current = false;

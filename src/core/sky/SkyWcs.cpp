@@ -39,6 +39,9 @@ struct TSkyWcs::Impl {
     bool Ready = false;
     bool Swapped = false;  // the first celestial axis is the image's y axis
     mutable std::mutex Use;  // the transformations use scratch space inside Wcs
+    /// Positions in the library's pixel array of the image's x and y axes.
+    int XIndex() const { return Swapped ? 1 : 0; }
+    int YIndex() const { return Swapped ? 0 : 1; }
     ~Impl() {
         if (Ready) wcsfree(&Wcs);
     }
@@ -131,7 +134,7 @@ std::unique_ptr<TSkyWcs> TSkyWcs::FromCards(const std::vector<std::string>& card
     // Pixel to intermediate world coordinates: CDELT times PC (a CD matrix
     // has become PC with unit CDELT by now).
     const auto M = [&](int i, int j) { return w.cdelt[i] * w.pc[i * n + j]; };
-    const int px = out->impl_->Swapped ? 1 : 0, py = 1 - px;
+    const int px = out->impl_->XIndex(), py = out->impl_->YIndex();
     const double a = M(w.lng, px), b = M(w.lng, py), c = M(w.lat, px), d = M(w.lat, py);
     if (!(std::fabs(a * d - b * c) > 0) || !std::isfinite(a * d - b * c)) {
         error = "the header's pixel scale matrix is singular or out of range";
@@ -185,8 +188,8 @@ bool TSkyWcs::PixelToWorld(double x, double y, double& lon, double& lat) const {
     int stat[1] = {0};
     if (n > 16) return false;
     std::fill(pix, pix + n, 1.0);
-    pix[impl_->Swapped ? 1 : 0] = x;
-    pix[impl_->Swapped ? 0 : 1] = y;
+    pix[impl_->XIndex()] = x;
+    pix[impl_->YIndex()] = y;
     std::lock_guard<std::mutex> lock(impl_->Use);
     if (wcsp2s(&w, 1, n, pix, img, &phi, &theta, world, stat) != 0 || stat[0] != 0) return false;
     lon = world[w.lng];
@@ -209,8 +212,8 @@ bool TSkyWcs::WorldToPixel(double lon, double lat, double& x, double& y) const {
     world[w.lat] = lat;
     std::lock_guard<std::mutex> lock(impl_->Use);
     if (wcss2p(&w, 1, n, world, &phi, &theta, img, pix, stat) != 0 || stat[0] != 0) return false;
-    x = pix[impl_->Swapped ? 1 : 0];
-    y = pix[impl_->Swapped ? 0 : 1];
+    x = pix[impl_->XIndex()];
+    y = pix[impl_->YIndex()];
     return std::isfinite(x) && std::isfinite(y);
 }
 

@@ -8,7 +8,7 @@ namespace nebulka::cli {
 namespace {
 void BenchUsage(std::FILE* out) {
     std::fputs(
-        "usage: nebulka-cli bench [--only load|display|orientation|median|stars|starsfolder|render|thumbs|folder|ser|raw]\n"
+        "usage: nebulka-cli bench [--only load|display|orientation|median|stars|starsfolder|render|thumbs|folder|ser|raw|sky]\n"
         "                         [--repeat N] [--rounds N] [--load-size WxH] [--display-size WxH] [--size WxH]\n"
         "                         [--median-size WxH] [--frames N] [--raw-size WxH]\n"
         "  stage timings of the display chain on generated frames\n"
@@ -33,7 +33,8 @@ void BenchUsage(std::FILE* out) {
         "                      as the window does: listed, sorted, the first file stretched; then reloads\n"
         "  --frames N          frames stepped through per video in the ser section (default 600)\n"
         "  --raw-size WxH      sensor of the generated camera raw file of the raw section (default\n"
-        "                      6000x4000, with a full-size JPEG preview); raw runs only when asked for\n",
+        "                      6000x4000, with a full-size JPEG preview); raw runs only when asked for\n"
+        "  --only sky          the sky coordinates on a 24 MP frame: reading them, a pointer read-out, the grid\n",
         out);
 }
 }  // namespace
@@ -50,8 +51,9 @@ int RunBench(const Args& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--only") only = args[i + 1];
     if (!only.empty() && only != "load" && only != "display" && only != "orientation" && only != "median" &&
-        only != "render" && only != "stars" && only != "starsfolder" && only != "thumbs" && only != "folder" && only != "ser" && only != "raw") {
-        std::fputs("bench: --only wants load, display, orientation, median, stars, starsfolder, render, thumbs, folder, ser or raw\n",
+        only != "render" && only != "stars" && only != "starsfolder" && only != "thumbs" && only != "folder" && only != "ser" && only != "raw" &&
+        only != "sky") {
+        std::fputs("bench: --only wants load, display, orientation, median, stars, starsfolder, render, thumbs, folder, ser, raw or sky\n",
                    stderr);
         return 2;
     }
@@ -61,6 +63,7 @@ int RunBench(const Args& args) {
     if (only == "thumbs") return BenchThumbs(args);
     if (only == "folder") return BenchFolder(args);
     if (only == "raw") return BenchRaw(args);
+    if (only == "sky") return BenchSky(args);
     int rc = 0;
     if (only.empty() || only == "load") rc |= BenchLoad(args);
     if (only.empty() || only == "display") rc |= BenchDisplay(args);

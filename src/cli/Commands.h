@@ -31,6 +31,8 @@ int RunHeader(const Args& args);
 int RunWcs(const Args& args);
 /// A headless monitor of a capture folder: figures of every new whole frame.
 int RunWatch(const Args& args);
+/// Plate solving with solve-field; optionally writes the solution into the header.
+int RunSolve(const Args& args);
 
 /// Benchmark sections, each in its own file; RunBench calls them in order.
 /// Each prints its own lines and returns non-zero on failure.
@@ -40,6 +42,8 @@ int BenchOrientation(const Args& args);
 int BenchRender(const Args& args);
 int BenchMedian(const Args& args);
 int BenchStars(const Args& args);
+/// The sky coordinates: the header read, a pointer read-out, the grid.
+int BenchSky(const Args& args);
 
 /// Resident memory figures of this process in kB ("VmRSS", "VmHWM"); -1 unknown.
 long StatusKb(const char* field);

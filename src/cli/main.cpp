@@ -24,6 +24,8 @@ void Usage(std::FILE* out) {
         "                                 north and field, and the sky position of pixels X Y\n"
         "  watch DIR [--json] [--render OUT.jpg [--width W]]\n"
         "                                 follow a capture folder: figures of every new whole frame\n"
+        "  solve FILE [--write]           plate solving with solve-field and the installed index\n"
+        "                                 files; --write puts the solution into the header\n"
         "  header FILE... [--set KEY=VALUE] [--delete KEY] [--copy-to DIR --prefix P --suffix S]\n"
         "                                 list or change FITS header cards, in place or into copies\n"
         "  bench [--only load|display|orientation|median|stars|render|thumbs] [--repeat N] [--rounds N]\n"
@@ -52,6 +54,7 @@ int Run(int argc, char** argv) {
     if (cmd == "stars") return nebulka::cli::RunStars(args);
     if (cmd == "wcs") return nebulka::cli::RunWcs(args);
     if (cmd == "watch") return nebulka::cli::RunWatch(args);
+    if (cmd == "solve") return nebulka::cli::RunSolve(args);
     if (cmd == "bench") return nebulka::cli::RunBench(args);
     if (cmd == "header") return nebulka::cli::RunHeader(args);
     if (cmd == "icon") return nebulka::cli::RunIcon(args);

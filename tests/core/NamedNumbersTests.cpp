@@ -49,7 +49,7 @@ TEST(SourceKind, NumbersOfLoadedImage) {
 
 TEST(TextIds, NamesMatchTheTexts) {
     static_assert(txProgramTitle == 0 && txCannotReadFile == 5 && txSortDirection == 161 && txSaveOptions == 180 &&
-                  txNextImageHdu == 234 && txShownRateHint == kTextCount - 1);
+                  txNextImageHdu == 234 && txSolveOnlyFits == kTextCount - 1);
     EXPECT_STREQ(Text(kEnglish, txProgramTitle), "Nebulka");
     EXPECT_STREQ(Text(kEnglish, txFileCorruptedOrUnsupported), "File is corrupted or has an unsupported format!");
     EXPECT_STREQ(Text(kEnglish, txLibRawNotFound), "Library LibRAW not found");

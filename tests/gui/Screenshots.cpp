@@ -433,6 +433,44 @@ int main(int argc, char** argv) {
         trigger("mi_prvni_radek_nahore");  // the settings file keeps the default
         return 0;
     }
+    if (wanted.contains("sky")) {
+        // A frame with world coordinates (the first of FOLDER): the sky grid,
+        // the coordinate label, the magnifier's read-out and the information
+        // column, in both languages, at 1000 x 650 and 800 x 600, by day and
+        // in the night scheme.
+        if (!test::Find<QWidget>(w, "pnl_Informace")->isVisible()) click("tl_Informace");
+        trigger("mi_ZobrazLupu");
+        trigger("mi_SouradniceVeSnimku");
+        trigger("mi_SouradnicovaSit");
+        for (const bool night : {false, true}) {
+            if (night) trigger("mi_VlastniBarevneSchema");
+            for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
+                trigger(language);
+                for (const QSize size : {QSize(1000, 650), QSize(800, 600)}) {
+                    w.resize(size);
+                    QTest::qWait(200);
+                    const QString suffix = QString("-%1-%2.png").arg(language[8] == 'A' ? "en" : "cs").arg(size.width());
+                    auto* canvas = test::Find<QWidget>(w, "pbVystup");
+                    const QPoint at(canvas->width() / 3, canvas->height() / 3);
+                    auto* box = test::Find<QWidget>(w, "pbSachovnice");
+                    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, at);
+                    QTest::mouseMove(box, QPoint(box->width() / 3, box->height() / 3));
+                    QTest::mouseMove(canvas, at + QPoint(1, 0));
+                    QTest::mouseMove(canvas, at);
+                    shot(qPrintable(QString(night ? "sky-night" : "sky") + suffix));
+                    // The box draws its read-out after a move in it, until its next paint.
+                    QTest::mouseMove(box, QPoint(box->width() / 3 + 1, box->height() / 3));
+                    QTest::qWait(100);
+                    // From the screen: a grab of the box would paint it again, without the read-out.
+                    if (QScreen* screen = QGuiApplication::primaryScreen())
+                        screen->grabWindow(0, w.x(), w.y(), w.frameGeometry().width(), w.frameGeometry().height())
+                            .save(out + (night ? "sky-loupe-night" : "sky-loupe") + suffix);
+                }
+            }
+        }
+        trigger("mi_VychoziBarevneSchema");
+        return 0;
+    }
     if (want("100")) shot("view-100.png");
     if (want("auto")) {
         click("tl_AutoHist");

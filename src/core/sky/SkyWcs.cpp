@@ -260,4 +260,20 @@ std::string FormatPosition(const TWcsSummary& s, double lon, double lat) {
     return buf;
 }
 
+std::string FormatReadout(const TWcsSummary& s, double lon, double lat) {
+    if (s.LonAxis == "RA") {
+        std::string t = "RA " + FormatHours(lon) + "  Dec " + FormatDegrees(lat);
+        if (!s.Frame.empty()) t += "  " + s.Frame;
+        if (s.Equinox > 0) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, " %c%g", s.Frame.rfind("FK4", 0) == 0 ? 'B' : 'J', s.Equinox);
+            t += buf;
+        }
+        return t;
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s %.5f  %s %+.5f", s.LonAxis.c_str(), lon, s.LatAxis.c_str(), lat);
+    return buf;
+}
+
 }  // namespace nebulka::sky

@@ -61,4 +61,9 @@ std::string FormatDegrees(double degrees, int decimals = 1);
 /// degrees otherwise ("123.45678 -12.34567").
 std::string FormatPosition(const TWcsSummary& s, double lon, double lat);
 
+/// The read-out of a sky position: "RA 05:35:17.30  Dec -05:23:28.0  FK5 J2000"
+/// for equatorial axes (with the frame and its equinox), else the header's
+/// axis names with decimal degrees ("GLON 123.45678  GLAT -12.34567").
+std::string FormatReadout(const TWcsSummary& s, double lon, double lat);
+
 }  // namespace nebulka::sky

@@ -266,8 +266,25 @@ enum TextId : int {
     // The rate SER playback achieves, beside the one set
     txShownRate = 245,      ///< "shown %1 fps"
     txShownRateHint = 246,  ///< "Frames shown per second; frames that cannot be shown in time are skipped"
+    // Sky coordinates: the information column, the grid, solving
+    txSkyScale = 247,  ///< "Scale"
+    txSkyField = 248,  ///< "Field of view"
+    txSkyNorth = 249,  ///< "North"
+    txSkyCentre = 250,  ///< "Centre"
+    txSkyMirrored = 251,  ///< "mirrored"
+    txSkyGrid = 252,  ///< "Sky grid"
+    txSolve = 253,  ///< "Solve"
+    txSolving = 254,  ///< "Solving the frame's position on the sky…"
+    txSolveNotInstalled = 255,  ///< "solve-field is not installed (package astrometry.net)."
+    txSolveNoIndex = 256,  ///< "No index files are installed (packages astrometry-data-tycho2-…)."
+    txSolveNoSolution = 257,  ///< "No solution found."
+    txSolveFailed = 258,  ///< "Solving failed: %1"
+    txSolveTimedOut = 259,  ///< "Solving did not finish within the time limit."
+    txSolveWrite = 260,  ///< "Solved: %1.\nWrite the WCS cards into the file's header?"
+    txSolveWriteFailed = 261,  ///< "The WCS cards cannot be written: %1"
+    txSolveOnlyFits = 262,  ///< "Only FITS files can be solved."
 };
 
-static_assert(txShownRateHint + 1 == kTextCount, "every text has a name");
+static_assert(txSolveOnlyFits + 1 == kTextCount, "every text has a name");
 
 }  // namespace nebulka

@@ -10,7 +10,7 @@ enum TLanguage : int {
     kEnglish = 1,
 };
 constexpr int kLanguageCount = 2;
-constexpr int kTextCount = 247;
+constexpr int kTextCount = 263;
 
 /// Text number `index` (0..191) in `language`; "" when out of range.
 const char* Text(TLanguage language, int index);

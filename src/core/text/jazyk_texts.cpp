@@ -253,6 +253,22 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Příliš mnoho jasných pixelů",  // 244
         "zobrazeno %1 fps",  // 245
         "Snímky zobrazené za sekundu; snímky, které nelze zobrazit včas, se přeskočí",  // 246
+        "Měřítko",  // 247
+        "Zorné pole",  // 248
+        "Sever",  // 249
+        "Střed",  // 250
+        "zrcadlově převrácené",  // 251
+        "Souřadnicová síť",  // 252
+        "Určit polohu na obloze",  // 253
+        "Hledám polohu snímku na obloze…",  // 254
+        "Program solve-field není nainstalován (balíček astrometry.net).",  // 255
+        "Nejsou nainstalovány žádné indexové soubory (balíčky astrometry-data-tycho2-…).",  // 256
+        "Řešení nenalezeno.",  // 257
+        "Určení polohy selhalo: %1",  // 258
+        "Určení polohy nedoběhlo v časovém limitu.",  // 259
+        "Poloha nalezena: %1.\nZapsat karty WCS do hlavičky souboru?",  // 260
+        "Karty WCS nelze zapsat: %1",  // 261
+        "Polohu lze určit jen u souborů FITS.",  // 262
     },
     {
         "Nebulka",  // 0
@@ -502,6 +518,22 @@ const char* const kTexts[kLanguageCount][kTextCount] = {
         "Too many bright pixels",  // 244
         "shown %1 fps",  // 245
         "Frames shown per second; frames that cannot be shown in time are skipped",  // 246
+        "Scale",  // 247
+        "Field of view",  // 248
+        "North",  // 249
+        "Centre",  // 250
+        "mirrored",  // 251
+        "Sky grid",  // 252
+        "Solve",  // 253
+        "Solving the frame's position on the sky…",  // 254
+        "solve-field is not installed (package astrometry.net).",  // 255
+        "No index files are installed (packages astrometry-data-tycho2-…).",  // 256
+        "No solution found.",  // 257
+        "Solving failed: %1",  // 258
+        "Solving did not finish within the time limit.",  // 259
+        "Solved: %1.\nWrite the WCS cards into the file's header?",  // 260
+        "The WCS cards cannot be written: %1",  // 261
+        "Only FITS files can be solved.",  // 262
     },
 };
 }  // namespace

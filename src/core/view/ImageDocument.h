@@ -26,6 +26,8 @@
 #include "core/processing/Recompute.h"
 #include "core/processing/Resamplers.h"
 #include "core/processing/Stretch.h"
+#include "core/sky/SkyPlacement.h"
+#include "core/sky/SkyWcs.h"
 #include "core/text/jazyk.h"
 #include "core/view/Navigator.h"
 #include "core/view/PictureWriter.h"
@@ -121,6 +123,15 @@ public:
     void RelabelSerRows(TLanguage language);
     std::uint32_t Width() const { return image_.ImageWidth; }
     std::uint32_t Height() const { return image_.ImageHeight; }
+    /// The celestial world coordinates of the shown FITS image's header, read
+    /// when first asked for after a load; null when it has none.
+    const sky::TSkyWcs* SkyWcs() const;
+    /// World coordinates found for the image (a plate solution, 80-character
+    /// cards) replace those of its header until the next load. False (nothing
+    /// changed) when they hold no usable celestial coordinates.
+    bool AdoptSkySolution(const std::vector<std::string>& cards);
+    /// Where the file's pixels lie in the samples held (its orientation and row order).
+    sky::TSkyPlacement SkyPlacement() const;
 
     // ---- orientation -------------------------------------------------------------
 
@@ -302,6 +313,7 @@ private:
     bool ReduceFromSamples(const DisplaySettings& settings, int step, DisplayBitmap* colour, GreyBitmap* grey);
     /// After a load or an adoption: the row order of the new samples.
     void ApplyRowOrder();
+    void ForgetSkyWcs();
     /// Frees the samples and the spare blocks of frames and turns, to the system.
     void ReleaseSamples();
 
@@ -313,6 +325,8 @@ private:
     std::unique_ptr<TImageReader> reader_;  // the open file of a video
     SampleBuffer frameSpare_;               // a video's previous frame block, for the next frame read
     std::vector<TFitHeaderLine> header_;
+    mutable std::unique_ptr<sky::TSkyWcs> skyWcs_;  // read from header_ when first asked for
+    mutable bool skyWcsRead_ = false;
     std::vector<TImageHdu> hdus_;
     int shownHdu_ = -1;
     TOrientation orientation_;

@@ -46,6 +46,7 @@
 #include "gui/processing/okno_limit.h"
 #include "gui/view/ImageView.h"
 #include "gui/view/InfoPanel.h"
+#include "gui/view/PlateSolver.h"
 #include "gui/view/InspectionBox.h"
 #include "gui/view/JpegExportMenu.h"
 #include "gui/view/MedianStrip.h"
@@ -159,8 +160,14 @@ void Tfrm_hlavni::BuildLayout() {
     mi_HromadneMazani->setEnabled(false);
     QAction* moveAside = commands_.Action(KeyCommand::MoveToDeleted);
     addAction(moveAside);
+    // Plate solving; a solution written into the header is read again.
+    solver_ = new PlateSolver(*controller_, nullptr, this);
+    connect(this, &Tfrm_hlavni::LanguageChanged, solver_, &PlateSolver::Retranslate);
+    connect(solver_, &PlateSolver::HeaderWritten, controller_,
+            [this](const QString& path, int hdu) { controller_->LoadAndShow(path.toStdString(), hdu); });
     view_->AddContextActions({item(MenuEntry::BayerMenu), item(MenuEntry::SuperpixelItem),
-                              item(MenuEntry::FolderPlaybackMode), nullptr, mi_Editor, nullptr, moveAside,
+                              item(MenuEntry::FolderPlaybackMode), nullptr, mi_Editor, solver_->Action(), nullptr,
+                              moveAside,
                               mi_HromadneMazani, commands_.Action(KeyCommand::UndoMove), nullptr,
                               item(MenuEntry::SaveImageMenu)});
 
@@ -226,6 +233,7 @@ void Tfrm_hlavni::BuildLayout() {
 void Tfrm_hlavni::AttachWindows(const OtherWindows& windows) {
     stretch_->SetLimitDialog(windows.Limit);
     dialog_ = windows.Dialog;
+    solver_->SetDialog(windows.Dialog);
     batch_ = windows.BatchMove;
     editor_ = windows.Editor;
     if (windows.Limit) connect(this, &Tfrm_hlavni::LanguageChanged, windows.Limit, &Tfrm_limit::Retranslate);

@@ -43,6 +43,7 @@ class ThumbnailStrip;
 class TUkazatelPrubehu;
 class Tfrm_HromadneMazani;
 class Tfrm_dialog;
+class PlateSolver;
 class Tfrm_editor;
 class Tfrm_limit;
 class Tfrm_razeni;
@@ -145,6 +146,7 @@ private:
     StretchPanel* stretch_;
     OrientationMenu* orientation_;
     ImageView* view_;
+    PlateSolver* solver_ = nullptr;
     InfoPanel* info_;
     InspectionBox* inspection_;
     ThumbnailStrip* thumbnails_;

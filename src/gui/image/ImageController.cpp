@@ -222,4 +222,9 @@ void ImageController::Orient(TOrientationStep step) {
     Recompute();
 }
 
+void ImageController::AdoptSkySolution(const std::vector<std::string>& cards) {
+    if (loading_ || !doc_.AdoptSkySolution(cards)) return;
+    emit PictureChanged();
+}
+
 }  // namespace nebulka

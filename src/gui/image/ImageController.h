@@ -40,6 +40,11 @@ public:
     void ShowImageHdu(int hdu);
     /// The HDU the last load asked for (-1: the file's first image).
     int RequestedHdu() const { return lastHdu_; }
+    /// The file shown or last tried.
+    const std::string& ShownPath() const { return lastPath_; }
+    /// A plate solution's cards give the shown image its sky coordinates
+    /// (until the next load); the pictures' signals follow.
+    void AdoptSkySolution(const std::vector<std::string>& cards);
     /// FreeImage: the samples go; with `pictures` also the pictures (PictureChanged).
     void FreeImage(bool pictures);
     /// Shows frame `index` (0-based) of the video shown: read, then the

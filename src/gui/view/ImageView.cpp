@@ -70,7 +70,7 @@ ImageView::ImageView(const ImageDocument& document, QWidget* parent) : QWidget(p
     CasovacInterpolace->setSingleShot(false);
     connect(CasovacInterpolace, &QTimer::timeout, this, &ImageView::RedrawSmoothly);
 
-    lbl_Souradnice = new QLabel(pbVystup);
+    lbl_Souradnice = new QLabel(HlavniScrollBox->viewport());
     lbl_Souradnice->setObjectName("lbl_Souradnice");
     QPalette labelColours = lbl_Souradnice->palette();
     labelColours.setColor(QPalette::Window, Qt::black);
@@ -112,6 +112,13 @@ void ImageView::BuildMenus() {
     mi_SouradniceVeSnimku->setCheckable(true);
     connect(mi_SouradniceVeSnimku, &QAction::toggled, this, [this](bool on) {
         if (!on) lbl_Souradnice->hide();
+    });
+    mi_SouradnicovaSit = kont_vystup->addAction(QString());
+    mi_SouradnicovaSit->setObjectName("mi_SouradnicovaSit");
+    mi_SouradnicovaSit->setCheckable(true);
+    connect(mi_SouradnicovaSit, &QAction::toggled, this, [this](bool on) {
+        if (!on) skyGrid_.Forget();
+        pbVystup->update();
     });
     HlavniScrollBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(HlavniScrollBox, &QWidget::customContextMenuRequested, this,
@@ -169,6 +176,7 @@ void ImageView::ShowPicture() {
     source_ = QImage();
     shownSize_ = QSize(int(doc_.ShownWidth()), int(doc_.ShownHeight()));
     if (!doc_.HasPicture()) viewBitmap_ = QImage();
+    mi_SouradnicovaSit->setEnabled(doc_.SkyWcs() != nullptr);
     recomputeView_ = true;
     smoothShown_ = false;
     Relayout();
@@ -499,6 +507,8 @@ bool ImageView::Paint(const QRect& area) {
         p.drawImage(QPoint(0, 0), viewBitmap_);
     }
     if (IsNight(pbVystup)) KeepRedOnly(p, area);
+    if (mi_SouradnicovaSit->isChecked())
+        skyGrid_.Paint(p, doc_, doc_.SuperpixelShown() ? 2.0 : 1.0, ViewScale(), pbVystup->rect(), IsNight(pbVystup));
     if (frameShown_ && informationShown_) {
         p.setPen(QPen(Qt::red, 2));
         p.setBrush(Qt::NoBrush);
@@ -535,6 +545,7 @@ void ImageView::Retranslate(TLanguage language) {
     mi_IntKlik->setText(UiText(language, txOnClickOnImage));
     mi_IntAuto->setText(UiText(language, txDelayed));
     mi_SouradniceVeSnimku->setText(UiText(language, txShowCoordinatesInImage));
+    mi_SouradnicovaSit->setText(UiText(language, txSkyGrid));
     redrawMethodMenu_->setTitle(UiText(language, txImageRedrawMethod));
     redrawNativeItem_->setText(UiText(language, txSystemNative));
     redrawSkipItem_->setText(UiText(language, txSkipPixels));

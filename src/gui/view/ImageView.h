@@ -14,6 +14,7 @@
 #include "core/image/LoadError.h"
 #include "core/processing/DisplayBitmap.h"
 #include "core/text/jazyk.h"
+#include "gui/view/SkyGridOverlay.h"
 #include "gui/view/ViewGeometry.h"
 
 class QAction;
@@ -70,6 +71,8 @@ public:
     /// The smooth redraw now (what the interpolation timer does).
     void RedrawSmoothly();
 
+    /// The sky grid as last drawn, in pbVystup pixels (empty while it is off).
+    const SkyGridOverlay& SkyGrid() const { return skyGrid_; }
     /// The layout and scroll position now.
     ViewGeometry Geometry() const;
     /// Scrolls the view to the position (the navigator).
@@ -145,6 +148,8 @@ private:
     QMenu* interpolationMenu_;  ///< MenuItem3
     QAction *mi_IntVyp, *mi_IntKlik, *mi_IntAuto;
     QAction* mi_SouradniceVeSnimku;
+    QAction* mi_SouradnicovaSit;  ///< "Sky grid"
+    SkyGridOverlay skyGrid_;
     QMenu* redrawMethodMenu_;  ///< MenuItem11
     QAction *redrawNativeItem_, *redrawSkipItem_, *redrawAverageItem_;  ///< MenuItem13, MenuItem14, MenuItem15
     QAction* scaleToWindow_;  ///< shown by the check box cbSkalovani

@@ -7,10 +7,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "core/processing/RowOrder.h"
 #include "core/view/ImageDocument.h"
 #include "gui/view/ImageView.h"
+#include "gui/view/SkyText.h"
 #include "gui/view/pbVystup.h"
 
 namespace nebulka {
@@ -65,13 +67,22 @@ void ImageView::ShowCoordinatesAt(const QPoint& pt) {
     if (imageX < 0 || imageY < 0 || imageX >= dw || imageY >= dh) return;
     // Rows count from the side where the file's first row is shown.
     const auto row = ReadoutRow(std::int64_t(imageY), std::uint32_t(dh), doc_.RowsFromBottom());
-    lbl_Souradnice->setText(QString("  X = %1 Y = %2  ").arg(imageX).arg(row));
+    QString text = QString("  X = %1 Y = %2  ").arg(imageX).arg(row);
+    // The sky position of the pixel's centre, when the header tells it.
+    const QString sky = SkyPositionText(doc_, imageX + 0.5, imageY + 0.5);
+    if (!sky.isEmpty()) text += "\n  " + sky + "  ";
+    lbl_Souradnice->setText(text);
     lbl_Souradnice->adjustSize();
     const QRect visible = pbVystup->visibleRegion().boundingRect();
     int x = pt.x() + 15, y = pt.y() + 5;
     if (pt.x() > visible.center().x()) x = pt.x() - lbl_Souradnice->width() - 5;
     if (pt.y() > visible.center().y()) y = pt.y() - lbl_Souradnice->height() - 5;
-    lbl_Souradnice->move(x, y);
+    // Over the scroll box, whole inside it: a small picture does not cut it off.
+    const QWidget* box = HlavniScrollBox->viewport();
+    const QPoint at = pbVystup->mapTo(box, QPoint(x, y));
+    lbl_Souradnice->move(std::clamp(at.x(), 0, std::max(0, box->width() - lbl_Souradnice->width())),
+                         std::clamp(at.y(), 0, std::max(0, box->height() - lbl_Souradnice->height())));
+    lbl_Souradnice->raise();
     lbl_Souradnice->show();
 }
 

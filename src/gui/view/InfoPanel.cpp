@@ -1,4 +1,5 @@
 #include "gui/view/InfoPanel.h"
+#include "gui/view/SkyText.h"
 #include "core/text/TextIds.h"
 #include "gui/common/NightView.h"
 
@@ -73,6 +74,15 @@ InfoPanel::InfoPanel(const ImageDocument& document, QWidget* parent) : QWidget(p
     connect(tl_HduVpred, &QToolButton::clicked, this, [this] { StepImageHdu(1); });
     iv->addWidget(pbNavigace);
     iv->addWidget(pnl_Hdu);
+    // The frame's place on the sky, when its header tells it.
+    lbl_Obloha = new QLabel(this);
+    lbl_Obloha->setObjectName("lbl_Obloha");
+    lbl_Obloha->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbl_Obloha->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbl_Obloha->setWordWrap(true);
+    lbl_Obloha->setContentsMargins(4, 2, 4, 2);
+    lbl_Obloha->hide();
+    iv->addWidget(lbl_Obloha);
     iv->addWidget(vlParametry, 1);
     tl_VlastniRazeni = new QPushButton(this);
     tl_VlastniRazeni->setObjectName("tl_VlastniRazeni");
@@ -164,7 +174,10 @@ void InfoPanel::ApplyPreferredOrder() {
     }
 }
 
-void InfoPanel::ClearHeader() { vlParametry->setRowCount(0); }
+void InfoPanel::ClearHeader() {
+    vlParametry->setRowCount(0);
+    ShowSky();
+}
 
 void InfoPanel::ShowImageHdus() {
     const std::vector<TImageHdu>& hdus = doc_.ImageHdus();
@@ -182,6 +195,13 @@ void InfoPanel::ShowImageHdus() {
     tip += QStringLiteral(": %1 x %2").arg(h.Width).arg(h.Height);
     if (h.Planes > 1) tip += QStringLiteral(" x %1").arg(h.Planes);
     lbl_Hdu->setToolTip(tip);
+}
+
+void InfoPanel::ShowSky() {
+    const QString text = SkySummaryText(doc_, language_);
+    lbl_Obloha->setText(text);
+    lbl_Obloha->setToolTip(text);
+    lbl_Obloha->setVisible(!text.isEmpty());
 }
 
 void InfoPanel::StepImageHdu(int step) {
@@ -254,6 +274,7 @@ void InfoPanel::RebuildNavigator() {
         doc_.BuildNavigator(pbNavigace->width(), pbNavigace->height(), navigator_);
     }
     pbNavigace->update();
+    ShowSky();
 }
 
 void InfoPanel::Retranslate(TLanguage language) {
@@ -263,6 +284,7 @@ void InfoPanel::Retranslate(TLanguage language) {
     tl_HduZpet->setToolTip(UiText(language, txPreviousImageHdu));
     tl_HduVpred->setToolTip(UiText(language, txNextImageHdu));
     ShowImageHdus();
+    ShowSky();
     FitButtonStrip();
     FitKeyColumn();
 }

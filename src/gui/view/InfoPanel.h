@@ -35,6 +35,10 @@ public:
     /// the document's image HDUs; shown only while the file holds more
     /// than one.
     void ShowImageHdus();
+    /// The frame's scale, field, north and centre on the sky from its
+    /// header's world coordinates; nothing for a frame without them. Also
+    /// run by RebuildNavigator: north turns with the picture.
+    void ShowSky();
     /// Puts `strip` above the navigator (the median strip).
     void PlaceOnTop(QWidget* strip);
     /// Puts `box` (the inspection box) at the bottom of the column, and
@@ -92,6 +96,7 @@ private:
     QWidget* pnl_Sachovnice;
     QWidget* pnl_Hdu;
     QLabel* lbl_Hdu;
+    QLabel* lbl_Obloha;  ///< the frame on the sky
     QToolButton* tl_HduZpet;
     QToolButton* tl_HduVpred;
     TLanguage language_ = kEnglish;

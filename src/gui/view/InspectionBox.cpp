@@ -19,6 +19,7 @@
 #include "gui/common/Named.h"
 #include "gui/common/UiText.h"
 #include "gui/view/PictureOf.h"
+#include "gui/view/SkyText.h"
 
 namespace nebulka {
 
@@ -151,7 +152,9 @@ void InspectionBox::Paint() {
     }
     if (magnifierValue_.isEmpty()) return;
     const QString a = " " + UiText(language_, txValue) + ": " + magnifierValue_ + " ";
-    const QString b = QString::asprintf("  X = %.1f Y = %.1f  ", double(imageX_), double(ReadoutY())).replace(',', '.');
+    QString b = QString::asprintf("  X = %.1f Y = %.1f  ", double(imageX_), double(ReadoutY())).replace(',', '.');
+    // The sky position a part a line ("RA ...", "Dec ...", the frame): the box is narrow.
+    if (!magnifierSky_.isEmpty()) b += "\n  " + QString(magnifierSky_).replace("  ", "  \n  ") + "  ";
     const QFontMetrics fm(p.font());
     const QSize sa = fm.boundingRect(QRect(), Qt::AlignLeft, a).size();
     const QSize sb = fm.boundingRect(QRect(), Qt::AlignLeft, b).size();
@@ -183,6 +186,8 @@ void InspectionBox::ReadOut(const QPoint& p) {
     const bool sameSize = doc_.Display().Width() == doc_.Width() && doc_.Display().Height() == doc_.Height();
     readoutValid_ = sameSize && SampleReadout(doc_.Image(), std::int64_t(column), std::int64_t(row), text, fileUnits_);
     magnifierValue_ = readoutValid_ ? QString::fromStdString(text) : QString();
+    magnifierSky_ = readoutValid_ ? SkyPositionText(doc_, double(imageX_), double(imageY_)) : QString();
+    pbSachovnice->setProperty("sky", magnifierSky_);
     pbSachovnice->setProperty("readout", magnifierValue_);
     magnifierMouse_ = p;
     pbSachovnice->update();

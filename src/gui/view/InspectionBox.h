@@ -94,6 +94,7 @@ private:
     QPoint magnifierPoint_;   ///< MagnifierPoint
     QPoint magnifierMouse_;   ///< MagnifierMouse
     QString magnifierValue_;  ///< MagnifierValue: drawn by the next paint, then emptied
+    QString magnifierSky_;    ///< the sky position of the same point (empty without world coordinates)
     float imageX_ = 0, imageY_ = 0;  ///< MagnifierImageX, MagnifierImageY
     /// The row of imageY_ as the read-out and the coordinates file number it.
     float ReadoutY() const;

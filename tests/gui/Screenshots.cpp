@@ -280,6 +280,24 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (wanted.contains("stars")) {
+        // The star strip and the stars drawn over the frame, in both languages,
+        // at 1000 x 650 and 800 x 600, then in the night scheme.
+        trigger("mi_Hvezdy");
+        for (int night = 0; night < 2; ++night) {
+            if (night) trigger("mi_VlastniBarevneSchema");
+            for (const char* language : {"mi_JazykAnglicky", "mi_JazykCesky"}) {
+                trigger(language);
+                for (const QSize size : {QSize(1000, 650), QSize(800, 600)}) {
+                    w.resize(size);
+                    QTest::qWait(1500);
+                    shot(qPrintable(QString("stars%1-%2-%3.png").arg(night ? "-night" : "")
+                                        .arg(language[8] == 'A' ? "en" : "cs").arg(size.width())));
+                }
+            }
+        }
+        return 0;
+    }
     if (wanted.contains("night")) {
         // The custom (night) scheme over the main window and the scheme
         // editor, in both languages, at the default size and at 800 x 600.

@@ -1,6 +1,7 @@
 // The star figures in the window: the folder measured in the background
 // with its progress, the shown frame's figures in the information column,
 // both languages.
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include "core/stars/StarSurvey.h"
 #include "core/stars/StarSynth.h"
 #include "gui/stars/StarMeasuring.h"
+#include "gui/stars/StarOverlay.h"
 #include "gui/stars/StarsFeature.h"
 #include "support/TempDir.h"
 
@@ -80,6 +82,81 @@ private slots:
         QCOMPARE(test::Find<QLabel>(w, "lbl_hvezdy")->text(), QString::fromUtf8("Hvězdy"));
         test::Find<QAction>(w, "mi_JazykAnglicky")->trigger();
         QCOMPARE(test::Find<QLabel>(w, "lbl_hvezdy")->text(), QString("Stars"));
+    }
+
+    void overlaySitsOnTheStarInEveryOrientation() {
+        // One bright star off every axis of symmetry.
+        test::TempDir dir;
+        stars::TSynthOptions o;
+        o.Width = 161;
+        o.Height = 97;
+        o.Stars = 1;
+        o.Fwhm = 4;
+        o.FluxMin = o.FluxMax = 3e5;
+        o.Seed = 5;
+        const std::string path = dir.Path() + "one.fits";
+        QVERIFY(WriteStarFieldFits(path, stars::MakeStarField(o).Pixels, o.Width, o.Height, 16));
+        test::WindowSession s(2);
+        QVERIFY(s.Open(path));
+        Tfrm_hlavni& w = s.Window();
+        auto* fit = test::Find<QAbstractButton>(w, "cbSkalovani");
+        if (fit->isChecked()) fit->click();
+        StarsFeature& stars = *test::Find<StarsFeature>(w, "StarsFeature");
+        StarOverlay& overlay = stars.Overlay();
+        QWidget* box = test::Find<QWidget>(w, "pbVystup");
+        stars.ToggleAction()->trigger();
+        QVERIFY(stars.ToggleAction()->isChecked());
+        using S = TOrientationStep;
+        const S none = S(255);
+        for (S step : {none, S::RotateRight, S::RotateRight, S::RotateRight, S::FlipHorizontal, S::RotateRight,
+                       S::RotateRight, S::RotateRight}) {
+            if (step != none) s.Image().Orient(step);
+            QTRY_VERIFY_WITH_TIMEOUT(overlay.Stars() && overlay.isVisible(), 10000);
+            const TFrameStars& f = *overlay.Stars();
+            QCOMPARE(f.Count, std::int64_t(1));
+            const TStar* star = nullptr;
+            for (const TStar& t : f.Stars)
+                if (!(t.Flags & kStarRejectFlags)) star = &t;
+            QVERIFY(star);
+            QCOMPARE(overlay.geometry(), box->rect());
+            // Where the picture shows the star: the centre of its brightest pixels.
+            stars.ToggleAction()->setChecked(false);
+            QTest::qWait(50);
+            const QImage shot = box->grab().toImage();
+            if (qEnvironmentVariableIsSet("STARS_SHOT")) shot.save(QString("/tmp/sw_orient_%1.png").arg(int(step)));
+            stars.ToggleAction()->setChecked(true);
+            // (The stretch whitens the noisiest sky pixels too: the star is
+            // the brightest block of a few pixels, not the brightest pixel.)
+            const int r = std::max(2, int(overlay.ViewScale() * 2 + 0.5));
+            long best = -1;
+            int bx = 0, by = 0;
+            for (int y = r; y + r < shot.height(); ++y)
+                for (int x = r; x + r < shot.width(); ++x) {
+                    long sum = 0;
+                    for (int dy = -r; dy <= r; ++dy)
+                        for (int dx = -r; dx <= r; ++dx) sum += qGray(shot.pixel(x + dx, y + dy));
+                    if (sum > best) {
+                        best = sum;
+                        bx = x;
+                        by = y;
+                    }
+                }
+            double sx = 0, sy = 0, n = 0;
+            for (int y = by - 2 * r; y <= by + 2 * r; ++y)
+                for (int x = bx - 2 * r; x <= bx + 2 * r; ++x) {
+                    if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height()) continue;
+                    const double v = std::max(0, qGray(shot.pixel(x, y)) - 230);
+                    sx += v * (x + 0.5);
+                    sy += v * (y + 0.5);
+                    n += v;
+                }
+            const QPointF seen(sx / n, sy / n), drawn = overlay.ViewPoint(star->X, star->Y);
+            const double tolerance = overlay.ViewScale() * 1.0 + 1.0;
+            QVERIFY2(std::abs(seen.x() - drawn.x()) <= tolerance && std::abs(seen.y() - drawn.y()) <= tolerance,
+                     qPrintable(QString("orientation %1: star seen at (%2, %3), circle at (%4, %5), box %6 x %7, picture %8 x %9")
+                                    .arg(int(step)).arg(seen.x()).arg(seen.y()).arg(drawn.x()).arg(drawn.y())
+                                    .arg(box->width()).arg(box->height()).arg(s.Document().Width()).arg(s.Document().Height())));
+        }
     }
 
 private:

@@ -77,7 +77,7 @@ Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidge
     qtTexts_ = new QTranslator(this);
     BuildLayout();
     Wire();
-    stars_ = new StarsFeature(*controller_, *files_, *info_, *rawMode_, workers.ProcessorCount, this);
+    stars_ = new StarsFeature(*controller_, *files_, *info_, *rawMode_, *view_, workers.ProcessorCount, this);
     connect(this, &Tfrm_hlavni::LanguageChanged, stars_, &StarsFeature::Retranslate);
     AddQuitKey(*this);
     // The interface scale factor: how much larger than the design size text and buttons are.

@@ -1,5 +1,7 @@
 #include "gui/stars/StarsFeature.h"
 
+#include <QAction>
+
 #include "core/text/TextIds.h"
 #include "gui/browse/FileListPanel.h"
 #include "gui/common/Named.h"
@@ -7,19 +9,27 @@
 #include "gui/image/ImageController.h"
 #include "gui/image/RawModePanel.h"
 #include "gui/stars/StarMeasuring.h"
+#include "gui/stars/StarOverlay.h"
+#include "gui/view/ImageView.h"
 #include "gui/stars/StarStrip.h"
 #include "gui/view/InfoPanel.h"
 
 namespace nebulka {
 
 StarsFeature::StarsFeature(ImageController& controller, FileListPanel& files, InfoPanel& info, RawModePanel& rawMode,
-                           int workers, QObject* parent)
+                           ImageView& view, int workers, QObject* parent)
     : QObject(parent), controller_(controller) {
     setObjectName("StarsFeature");
     measuring_ = new StarMeasuring(workers, this);
     measuring_->SetRawPreview(rawMode.PreviewChosen());
     strip_ = new StarStrip(&info);
     info.PlaceOnTop(strip_);
+    overlay_ = new StarOverlay(controller.Document());
+    view.AddOverlay(overlay_);
+    toggle_ = Named(new QAction(this), "mi_Hvezdy");
+    toggle_->setCheckable(true);
+    view.AddContextActions({nullptr, toggle_});
+    connect(toggle_, &QAction::toggled, overlay_, &StarOverlay::SetOn);
 
     // The folder: measured from its first file on, as listed.
     const auto folder = [this, &files] { measuring_->SetFolder(files.CurrentFolder(), files.Files()); };
@@ -42,6 +52,7 @@ StarsFeature::StarsFeature(ImageController& controller, FileListPanel& files, In
     connect(&controller, &ImageController::PictureChanged, this,
             [this] { measuring_->FrameMayHaveChanged(controller_.Document(), controller_.Settings()); });
     connect(measuring_, &StarMeasuring::ShownStarsChanged, this, [this] {
+        overlay_->SetStars(measuring_->ShownStars());
         if (measuring_->ShownStars() || measuring_->ShownPending())
             strip_->ShowStars(measuring_->ShownStars(), measuring_->ShownPending());
         else
@@ -51,6 +62,7 @@ StarsFeature::StarsFeature(ImageController& controller, FileListPanel& files, In
 
 void StarsFeature::Retranslate(TLanguage language) {
     strip_->Retranslate(language);
+    toggle_->setText(UiText(language, txStars));
 }
 
 }  // namespace nebulka

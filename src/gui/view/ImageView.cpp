@@ -150,6 +150,11 @@ void ImageView::AddContextActions(const QList<QAction*>& actions) {
     }
 }
 
+void ImageView::AddOverlay(QWidget* overlay) {
+    overlay->setParent(pbVystup);
+    overlay->setGeometry(pbVystup->rect());
+}
+
 void ImageView::SetScaleToWindowEnabled(bool on) { scaleToWindow_->setEnabled(on); }
 
 void ImageView::OnLoaded(TLoadError code) {

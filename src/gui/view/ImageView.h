@@ -43,6 +43,9 @@ public:
     void AddCommands(CommandRegistry& registry);
     /// Adds items of other pieces to the view's context menu (null: a separator).
     void AddContextActions(const QList<QAction*>& actions);
+    /// Lays `overlay` over the picture: a child of the paint box, which it
+    /// covers (it follows the box's size itself) and paints over.
+    void AddOverlay(QWidget* overlay);
     /// "Scale to window" offered (a folder with files) or not.
     void SetScaleToWindowEnabled(bool on);
 

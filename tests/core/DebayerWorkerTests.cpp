@@ -222,23 +222,23 @@ TEST(DebayerWorker, EachChannelThroughItsOwnTable) {
     for (bool wide : {false, true}) {
         TVlaknoPrepoctu& k = *worker;
         std::vector<std::uint32_t> out(n, 0xDEADBEEFu);
-        k.Width = w;
-        k.Height = h;
-        k.Samples = wide ? static_cast<const void*>(s16.data()) : s8.data();
-        k.Kind = wide ? dkU16 : dkU8;
-        k.FirstPixel = 0;
-        k.EndPixel = n;
-        k.LowerLimit = 0;
-        k.UpperLimit = wide ? 65535 : 255;
-        k.MosaicPattern = mpGRBG;
-        k.OutputPosition = reinterpret_cast<std::uint8_t*>(out.data());
+        k.Params.Image.Width = w;
+        k.Params.Image.Height = h;
+        k.Params.Image.Samples = wide ? static_cast<const void*>(s16.data()) : s8.data();
+        k.Params.Image.Kind = wide ? dkU16 : dkU8;
+        k.Params.FirstPixel = 0;
+        k.Params.EndPixel = n;
+        k.Params.Mapping.LowerLimit = 0;
+        k.Params.Mapping.UpperLimit = wide ? 65535 : 255;
+        k.Params.Target.MosaicPattern = mpGRBG;
+        k.Params.Target.Output = reinterpret_cast<std::uint8_t*>(out.data());
         k.DebayerTables = {table[0].data(), table[1].data(), table[2].data()};
         for (auto& c : k.DisplayCounts) c.fill(0);
         for (auto& c : k.SourceCounts) c.fill(0);
         DebayerWorkerSlice(k);
 
         std::vector<std::uint16_t> rgb(n * 3);
-        DebayerRows({k.Samples, w, h, wide ? 2 : 1, mpGRBG}, 0, h, rgb.data());
+        DebayerRows({k.Params.Image.Samples, w, h, wide ? 2 : 1, mpGRBG}, 0, h, rgb.data());
         std::array<std::array<std::uint64_t, 256>, 3> display{};
         std::vector<std::uint32_t> expected(n);
         for (std::size_t i = 0; i < n; ++i) {

@@ -95,9 +95,9 @@ TEST(RecomputeWorkers, SlicesAreEvenRowsAndTheLastWorkerTakesTheRest) {
     DisplayBitmap display;
     StretchState st;
     ASSERT_TRUE(Recompute(pool, im, st, hist, display));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(pool[i].FirstPixel, pool[i].EndPixel) << i;
-    EXPECT_EQ(pool[3].FirstPixel, 0u);
-    EXPECT_EQ(pool[3].EndPixel, 30u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pool[i].Params.FirstPixel, pool[i].Params.EndPixel) << i;
+    EXPECT_EQ(pool[3].Params.FirstPixel, 0u);
+    EXPECT_EQ(pool[3].Params.EndPixel, 30u);
     EXPECT_EQ(hist.Source->at(0)[500], 30u);
 
     // 14 rows on 2 workers: 7 rows each would be odd, so 6 and the rest (8).
@@ -105,9 +105,9 @@ TEST(RecomputeWorkers, SlicesAreEvenRowsAndTheLastWorkerTakesTheRest) {
     LoadedImage im14 = test::MakeImage(dkU16, 10, 14, t);
     RecomputePool two("spust", "PrepocetDokoncen", 2);
     ASSERT_TRUE(Recompute(two, im14, st, hist, display));
-    EXPECT_EQ(two[0].EndPixel, 60u);
-    EXPECT_EQ(two[1].FirstPixel, 60u);
-    EXPECT_EQ(two[1].EndPixel, 140u);
+    EXPECT_EQ(two[0].Params.EndPixel, 60u);
+    EXPECT_EQ(two[1].Params.FirstPixel, 60u);
+    EXPECT_EQ(two[1].Params.EndPixel, 140u);
 }
 
 TEST(RecomputeWorkers, BlankFloatSamplesAreBlackAndUncounted) {

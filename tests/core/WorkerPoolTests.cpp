@@ -106,7 +106,7 @@ TEST(AppWorkers, CreatesEveryPoolAndStopsQuickly) {
     EXPECT_EQ(w.StartThumbnailController.Name(), "spust_ovladaci_vlakno_nahledu");
 
     // A recompute run completes through the real pool.
-    for (int i = 0; i < 3; ++i) (*w.Recompute)[i].HistogramOnly = 1;
+    for (int i = 0; i < 3; ++i) (*w.Recompute)[i].Params.Mode = RecomputeMode::HistogramOnly;
     w.Recompute->Run();
 
     const auto t0 = MonotonicMs();

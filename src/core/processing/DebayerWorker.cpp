@@ -9,18 +9,20 @@
 namespace nebulka {
 
 void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
-    if (!IsMosaicKind(w.Kind) || w.Width == 0 || w.EndPixel <= w.FirstPixel) return;
-    const bool wide = w.Kind == dkU16Shifted || w.Kind == dkU16;
-    const std::uint64_t firstRow = w.FirstPixel / w.Width;
-    const std::uint64_t rows = (w.EndPixel - w.FirstPixel) / w.Width;
-    const TMosaicSource src{w.Samples, w.Width, w.Height, wide ? 2 : 1, w.MosaicPattern};
+    const RecomputeJob& job = w.Params;
+    const RecomputeImage& im = job.Image;
+    if (!IsMosaicKind(im.Kind) || im.Width == 0 || job.EndPixel <= job.FirstPixel) return;
+    const bool wide = im.Kind == dkU16Shifted || im.Kind == dkU16;
+    const std::uint64_t firstRow = job.FirstPixel / im.Width;
+    const std::uint64_t rows = (job.EndPixel - job.FirstPixel) / im.Width;
+    const TMosaicSource src{im.Samples, im.Width, im.Height, wide ? 2 : 1, job.Target.MosaicPattern};
 
     MappingParams p;
-    p.Scale = w.Scale;
-    p.Inverted = w.Inverted != 0;
-    p.Gamma = w.GammaTable;
-    p.Lower = std::int64_t(w.LowerLimit);
-    p.Upper = std::int64_t(w.UpperLimit);
+    p.Scale = job.Mapping.Scale;
+    p.Inverted = job.Mapping.Inverted;
+    p.Gamma = job.Mapping.GammaTable;
+    p.Lower = std::int64_t(job.Mapping.LowerLimit);
+    p.Upper = std::int64_t(job.Mapping.UpperLimit);
     // Channels stretched separately read the tables the recompute built once.
     const ChannelTables& t = w.DebayerTables;
     if (t.R == w.Lut.data() || t.G == w.Lut.data() || t.B == w.Lut.data()) BuildMosaicTable(w.Lut.data(), p, wide);
@@ -29,16 +31,16 @@ void DebayerWorkerSlice(TVlaknoPrepoctu& w) {
         // table of a monochrome 16-bit frame; the display bytes are counted,
         // and the source histogram stays that of the samples (histogram pass).
         std::uint64_t shown[3][256] = {};
-        const SuperpixelRows half{w.SuperpixelOutput, w.SuperpixelStride};
-        DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), t, w.OutputPosition, shown,
-                             w.SuperpixelOutput ? &half : nullptr);
+        const SuperpixelRows half{job.Target.SuperpixelOutput, job.Target.SuperpixelStride};
+        DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), t, job.Target.Output, shown,
+                             job.Target.SuperpixelOutput ? &half : nullptr);
         for (std::size_t c = 0; c < 3; ++c)
             for (std::size_t k = 0; k < 256; ++k) w.DisplayCounts[c][k] += shown[c][k];
         return;
     }
 
     std::uint64_t counts[3][256] = {};
-    DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), t, w.OutputPosition, counts);
+    DebayerRowsToDisplay(src, std::uint32_t(firstRow), std::uint32_t(rows), t, job.Target.Output, counts);
 
     const std::uint8_t* const tables[3] = {t.R, t.G, t.B};
     for (std::size_t c = 0; c < 3; ++c)

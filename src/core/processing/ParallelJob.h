@@ -16,14 +16,15 @@ void RunOnPool(RecomputePool& pool, F&& job) {
     const PoolJobFn trampoline = [](void* context, int part, int parts) { (*static_cast<Job*>(context))(part, parts); };
     const int n = pool.Count();
     for (int i = 0; i < n; ++i) {
-        pool[i].Job = trampoline;
-        pool[i].JobContext = const_cast<void*>(static_cast<const void*>(&job));
-        pool[i].JobParts = n;
+        pool[i].Params.Mode = RecomputeMode::PoolJob;
+        pool[i].Params.Job = {trampoline, const_cast<void*>(static_cast<const void*>(&job)), n};
     }
     pool.Run();
+    // The workers are left in the display mode, with the image and mapping
+    // they had (a reduced recompute's job reads them).
     for (int i = 0; i < n; ++i) {
-        pool[i].Job = nullptr;
-        pool[i].JobContext = nullptr;
+        pool[i].Params.Mode = RecomputeMode::Display;
+        pool[i].Params.Job = {};
     }
 }
 

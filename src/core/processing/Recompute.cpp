@@ -35,50 +35,37 @@ bool NeedsLevels(TDataKind kind) {
 // 32-bit integers: their own minimum .. maximum spread over the source bins.
 bool BinsOnlyLevels(TDataKind kind) { return kind == dkU32Shifted || kind == dkU32 || kind == dkU32RgbShifted; }
 
-// Common fields of every worker of a run; mode flags cleared.
-void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels& levels) {
-    w.Width = image.ImageWidth;
-    w.Height = image.ImageHeight;
-    w.Samples = image.Samples.Data();
-    w.Kind = image.DataKind;
-    w.HistogramOnly = 0;
-    w.SplitPlanes = 0;
-    w.LevelsOnly = 0;
-    w.CountSource = 1;
-    w.MosaicPattern = 0;
-    w.DebayerSlice = nullptr;
-    w.SuperpixelOutput = nullptr;
-    w.SuperpixelStride = 0;
+// A fresh job for every worker of a run: the image, no mapping, no target
+// (but the planes a split set).
+void FillCommon(TVlaknoPrepoctu& w, const LoadedImage& image, const SampleLevels& levels, RecomputeMode mode) {
+    RecomputeJob job;
+    job.Mode = mode;
+    job.Image.Width = image.ImageWidth;
+    job.Image.Height = image.ImageHeight;
+    job.Image.Samples = image.Samples.Data();
+    job.Image.Kind = image.DataKind;
+    job.Image.LevelsOffset = levels.Valid ? levels.Offset : 0.0;
+    job.Image.LevelsFactor = levels.Valid ? levels.Factor : 1.0;
+    job.Target.Planes = w.Params.Target.Planes;
+    w.Params = job;
     w.DebayerTables = {w.Lut.data(), w.Lut.data(), w.Lut.data()};
-    w.Job = nullptr;
-    w.OutputPosition = nullptr;
-    w.GammaTable = nullptr;
-    w.ChannelsSeparate = 0;
-    w.Inverted = 0;
-    w.Scale = 1.0f;
-    w.LowerLimit = 0;
-    w.UpperLimit = 1;
-    w.LevelsOffset = levels.Valid ? levels.Offset : 0.0;
-    w.LevelsFactor = levels.Valid ? levels.Factor : 1.0;
 }
 
 // One run of a mode that is not the display mapping (histogram pass, levels,
-// planes): the mode flag set on every worker, equal pixel parts, the last
-// worker to the end; the flag is cleared again afterwards.
-void RunPixelMode(RecomputePool& pool, const LoadedImage& image, const SampleLevels& levels,
-                  std::uint8_t TVlaknoPrepoctu::*mode) {
+// planes): equal pixel parts, the last worker to the end; the workers are
+// left in the display mode.
+void RunPixelMode(RecomputePool& pool, const LoadedImage& image, const SampleLevels& levels, RecomputeMode mode) {
     const std::uint64_t total = DisplayPixelTotal(image);
     const int n = pool.Count();
     for (int i = 0; i < n; ++i) {
         TVlaknoPrepoctu& w = pool[i];
-        FillCommon(w, image, levels);
-        w.*mode = 1;
+        FillCommon(w, image, levels, mode);
         const PartRange r = SplitRange(total, i, n);
-        w.FirstPixel = r.Begin;
-        w.EndPixel = r.End;
+        w.Params.FirstPixel = r.Begin;
+        w.Params.EndPixel = r.End;
     }
     pool.Run();
-    for (int i = 0; i < n; ++i) pool[i].*mode = 0;
+    for (int i = 0; i < n; ++i) pool[i].Params.Mode = RecomputeMode::Display;
 }
 
 void MergeSource(RecomputePool& pool, SourceHistogramArray& source) {
@@ -123,21 +110,22 @@ void FillMapping(RecomputePool& pool, const LoadedImage& image, const StretchSta
     for (const MappingParams& c : channel)
         separate = separate || c.Lower != p.Lower || c.Upper != p.Upper || c.Scale != p.Scale || c.Gamma != p.Gamma;
     separate = separate && colour;
+    DisplayMapping m;
+    m.Scale = p.Scale;
+    m.LowerLimit = std::uint64_t(std::max<std::int64_t>(0, p.Lower));
+    m.UpperLimit = std::uint64_t(std::max<std::int64_t>(0, p.Upper));
+    m.Inverted = p.Inverted;
+    m.GammaTable = p.Gamma;
+    m.ChannelsSeparate = separate;
+    for (std::size_t c = 0; c < 3; ++c) {
+        m.ChannelLower[c] = std::uint64_t(std::max<std::int64_t>(0, channel[c].Lower));
+        m.ChannelUpper[c] = std::uint64_t(std::max<std::int64_t>(0, channel[c].Upper));
+        m.ChannelScale[c] = channel[c].Scale;
+        m.ChannelGamma[c] = channel[c].Gamma;
+    }
     for (int i = 0; i < pool.Count(); ++i) {
-        TVlaknoPrepoctu& w = pool[i];
-        FillCommon(w, image, levels);
-        w.Scale = p.Scale;
-        w.LowerLimit = std::uint64_t(std::max<std::int64_t>(0, p.Lower));
-        w.UpperLimit = std::uint64_t(std::max<std::int64_t>(0, p.Upper));
-        w.Inverted = p.Inverted ? 1 : 0;
-        w.GammaTable = p.Gamma;
-        w.ChannelsSeparate = separate ? 1 : 0;
-        for (std::size_t c = 0; c < 3; ++c) {
-            w.ChannelLower[c] = std::uint64_t(std::max<std::int64_t>(0, channel[c].Lower));
-            w.ChannelUpper[c] = std::uint64_t(std::max<std::int64_t>(0, channel[c].Upper));
-            w.ChannelScale[c] = channel[c].Scale;
-            w.ChannelGamma[c] = channel[c].Gamma;
-        }
+        FillCommon(pool[i], image, levels, RecomputeMode::Display);
+        pool[i].Params.Mapping = m;
     }
 }
 
@@ -146,13 +134,14 @@ void FillMapping(RecomputePool& pool, const LoadedImage& image, const StretchSta
 // channel value), built once in the first worker and read by every worker.
 void PointDebayerTables(RecomputePool& pool, bool twoBytes) {
     TVlaknoPrepoctu& first = pool[0];
+    const DisplayMapping& m = first.Params.Mapping;
     for (std::size_t c = 0; c < 3; ++c) {
         MappingParams p;
-        p.Lower = std::int64_t(first.ChannelLower[c]);
-        p.Upper = std::int64_t(first.ChannelUpper[c]);
-        p.Scale = first.ChannelScale[c];
-        p.Gamma = first.ChannelGamma[c];
-        p.Inverted = first.Inverted != 0;
+        p.Lower = std::int64_t(m.ChannelLower[c]);
+        p.Upper = std::int64_t(m.ChannelUpper[c]);
+        p.Scale = m.ChannelScale[c];
+        p.Gamma = m.ChannelGamma[c];
+        p.Inverted = m.Inverted;
         BuildMosaicTable(first.ChannelLut[c].data(), p, twoBytes);
     }
     const ChannelTables tables{first.ChannelLut[0].data(), first.ChannelLut[1].data(), first.ChannelLut[2].data()};
@@ -163,7 +152,7 @@ void PointDebayerTables(RecomputePool& pool, bool twoBytes) {
 
 void EnsureSampleLevels(RecomputePool& pool, const LoadedImage& image, HistogramState& hist) {
     if (!NeedsLevels(image.DataKind) || hist.Levels.Valid || !HasSamples(image)) return;
-    RunPixelMode(pool, image, hist.Levels, &TVlaknoPrepoctu::LevelsOnly);
+    RunPixelMode(pool, image, hist.Levels, RecomputeMode::LevelsOnly);
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (int i = 0; i < pool.Count(); ++i) {
         if (pool[i].LevelCount == 0) continue;
@@ -190,7 +179,7 @@ bool ComputeSourceHistogram(RecomputePool& pool, const LoadedImage& image, Histo
                             HistogramBitmap* original) {
     if (!HasSamples(image)) return false;
     EnsureSampleLevels(pool, image, hist);
-    RunPixelMode(pool, image, hist.Levels, &TVlaknoPrepoctu::HistogramOnly);
+    RunPixelMode(pool, image, hist.Levels, RecomputeMode::HistogramOnly);
     MergeSource(pool, *hist.Source);
     hist.SourceMax = ReduceSourceHistogram(*hist.Source, hist.SourceReduced);
     hist.HistogramDone = true;
@@ -211,12 +200,7 @@ bool ReadAndCountSource(RecomputePool& pool, LoadedImage& image, HistogramState&
     std::vector<std::uint8_t> failed(std::size_t(n), 0);
     RunOnPool(pool, [&](int part, int parts) {
         TVlaknoPrepoctu& w = pool[part];
-        w.Samples = image.Samples.Data();
-        w.Kind = image.DataKind;
-        w.Width = image.ImageWidth;
-        w.Height = image.ImageHeight;
-        w.LevelsOffset = 0.0;
-        w.LevelsFactor = 1.0;
+        w.Params.Image = {image.ImageWidth, image.ImageHeight, image.Samples.Data(), image.DataKind, 0.0, 1.0};
         if (!w.BeginSourceCount()) {
             failed[std::size_t(part)] = 1;
             return;
@@ -289,27 +273,27 @@ bool Recompute(RecomputePool& pool, const LoadedImage& image, const StretchState
     }
     const bool debayered = options.MosaicPattern != 0 && options.Debayer && IsMosaicKind(image.DataKind);
     FillMapping(pool, image, stretch, hist.Levels, IsColourKind(image.DataKind) || debayered);
-    if (debayered && pool[0].ChannelsSeparate) PointDebayerTables(pool, BytesPerSample(image.DataKind) == 2);
+    if (debayered && pool[0].Params.Mapping.ChannelsSeparate) PointDebayerTables(pool, BytesPerSample(image.DataKind) == 2);
     for (std::int64_t i = 0; i < n; ++i) {
-        TVlaknoPrepoctu& w = pool[int(i)];
-        w.FirstPixel = std::min(total, std::uint64_t(i) * slice);
-        w.EndPixel = i + 1 == n ? total : std::min(total, std::uint64_t(i + 1) * slice);
-        w.OutputPosition = display.Bytes() + 4 * w.FirstPixel;
-        w.MosaicPattern = options.MosaicPattern;
-        w.DebayerSlice = options.Debayer;
-        w.CountSource = reuseSource ? 0 : 1;
+        RecomputeJob& job = pool[int(i)].Params;
+        job.FirstPixel = std::min(total, std::uint64_t(i) * slice);
+        job.EndPixel = i + 1 == n ? total : std::min(total, std::uint64_t(i + 1) * slice);
+        job.Target.Output = display.Bytes() + 4 * job.FirstPixel;
+        job.Target.MosaicPattern = options.MosaicPattern;
+        job.Target.DebayerSlice = options.Debayer;
+        job.Target.CountSource = !reuseSource;
         if (halfInPass) {
-            w.SuperpixelOutput = half->Bytes() + (w.FirstPixel / display.Width() / 2) * half->BytesPerLine();
-            w.SuperpixelStride = half->BytesPerLine();
+            job.Target.SuperpixelOutput = half->Bytes() + (job.FirstPixel / display.Width() / 2) * half->BytesPerLine();
+            job.Target.SuperpixelStride = half->BytesPerLine();
         }
     }
     pool.Run();
-    for (std::int64_t i = 0; i < n; ++i) pool[int(i)].SuperpixelOutput = nullptr;
+    for (std::int64_t i = 0; i < n; ++i) pool[int(i)].Params.Target.SuperpixelOutput = nullptr;
     if (half && !halfFromChannels) UpdateSuperpixelBitmap(display, true, *half);
-    for (std::int64_t i = 0; i < n; ++i) pool[int(i)].CountSource = 1;
+    for (std::int64_t i = 0; i < n; ++i) pool[int(i)].Params.Target.CountSource = true;
 
     int mapped = 0;  // a worker that had pixels, hence built the table
-    while (mapped + 1 < pool.Count() && pool[mapped].EndPixel <= pool[mapped].FirstPixel) ++mapped;
+    while (mapped + 1 < pool.Count() && pool[mapped].Params.EndPixel <= pool[mapped].Params.FirstPixel) ++mapped;
     MergeDisplay(pool, image, hist, table && reuseSource && options.MosaicPattern == 0, mapped);
     if (!reuseSource) {
         MergeSource(pool, *hist.Source);
@@ -484,8 +468,8 @@ void StretchChannels(StretchState& stretch, const SourceHistogramArray& channels
 
 void SplitPlanes(RecomputePool& pool, const LoadedImage& image, void* r, void* g, void* b) {
     if (!HasSamples(image)) return;
-    for (int i = 0; i < pool.Count(); ++i) pool[i].Planes = {r, g, b};
-    RunPixelMode(pool, image, SampleLevels{}, &TVlaknoPrepoctu::SplitPlanes);
+    for (int i = 0; i < pool.Count(); ++i) pool[i].Params.Target.Planes = {r, g, b};
+    RunPixelMode(pool, image, SampleLevels{}, RecomputeMode::SplitPlanes);
 }
 
 }  // namespace nebulka

@@ -35,13 +35,13 @@ inline bool IsBlankSample(T v) {
 
 MappingParams ParamsOf(const TVlaknoPrepoctu& w) {
     MappingParams p;
-    p.Lower = std::int64_t(w.LowerLimit);
-    p.Upper = std::int64_t(w.UpperLimit);
-    p.Scale = w.Scale;
-    p.Inverted = w.Inverted != 0;
-    p.Gamma = w.GammaTable;
-    p.LevelsOffset = w.LevelsOffset;
-    p.LevelsFactor = w.LevelsFactor;
+    p.Lower = std::int64_t(w.Params.Mapping.LowerLimit);
+    p.Upper = std::int64_t(w.Params.Mapping.UpperLimit);
+    p.Scale = w.Params.Mapping.Scale;
+    p.Inverted = w.Params.Mapping.Inverted;
+    p.Gamma = w.Params.Mapping.GammaTable;
+    p.LevelsOffset = w.Params.Image.LevelsOffset;
+    p.LevelsFactor = w.Params.Image.LevelsFactor;
     return p;
 }
 
@@ -49,11 +49,11 @@ MappingParams ParamsOf(const TVlaknoPrepoctu& w) {
 // are stretched separately).
 MappingParams ChannelParamsOf(const TVlaknoPrepoctu& w, std::size_t c) {
     MappingParams p = ParamsOf(w);
-    if (!w.ChannelsSeparate) return p;
-    p.Lower = std::int64_t(w.ChannelLower[c]);
-    p.Upper = std::int64_t(w.ChannelUpper[c]);
-    p.Scale = w.ChannelScale[c];
-    p.Gamma = w.ChannelGamma[c];
+    if (!w.Params.Mapping.ChannelsSeparate) return p;
+    p.Lower = std::int64_t(w.Params.Mapping.ChannelLower[c]);
+    p.Upper = std::int64_t(w.Params.Mapping.ChannelUpper[c]);
+    p.Scale = w.Params.Mapping.ChannelScale[c];
+    p.Gamma = w.Params.Mapping.ChannelGamma[c];
     return p;
 }
 
@@ -88,11 +88,11 @@ void FoldSubCounts(std::array<std::array<std::uint64_t, 256>, 3>& counts) {
 // the histogram pass (every sample of value v became the byte Lut[v]).
 template <class T, bool IsColour>
 void MapTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
-    const T* __restrict s = static_cast<const T*>(w.Samples) + first * (IsColour ? 3 : 1);
+    const T* __restrict s = static_cast<const T*>(w.Params.Image.Samples) + first * (IsColour ? 3 : 1);
     const std::uint8_t* __restrict lut = IsColour ? w.TableOf(0) : w.Lut.data();
     const std::uint8_t* __restrict lutG = w.TableOf(1);
     const std::uint8_t* __restrict lutB = w.TableOf(2);
-    std::uint32_t* __restrict out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
+    std::uint32_t* __restrict out = reinterpret_cast<std::uint32_t*>(w.Params.Target.Output);
     for (std::size_t i = 0; i < count; ++i) {
         if constexpr (IsColour) out[i] = Colour(lut[s[3 * i]], lutG[s[3 * i + 1]], lutB[s[3 * i + 2]]);
         else out[i] = Grey(lut[s[i]]);
@@ -106,12 +106,12 @@ void RunTableKind(TVlaknoPrepoctu& w, std::size_t first, std::size_t count) {
     constexpr unsigned binShift = sizeof(T) == 1 ? 8 : 0;
     constexpr std::size_t values = std::size_t(1) << (8 * sizeof(T));
     constexpr std::size_t channels = IsColour ? 3 : 1;
-    const T* s = static_cast<const T*>(w.Samples) + first * channels;
+    const T* s = static_cast<const T*>(w.Params.Image.Samples) + first * channels;
     Counts& c0 = w.SourceCounts[0];
     Counts& c1 = w.SourceCounts[1];
     Counts& c2 = w.SourceCounts[2];
     const std::uint8_t* lut = w.Lut.data();
-    std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
+    std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.Params.Target.Output);
     if constexpr (IsColour) {
         const std::uint8_t* lutR = w.TableOf(0);
         const std::uint8_t* lutG = w.TableOf(1);
@@ -299,8 +299,8 @@ void RunFloatMono(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first,
     m.Scale16 = p.Scale * (1.0f / 65536.0f);
     m.Table = p.Gamma ? w.Lut.data() : nullptr;  // the table-less form has no gamma
     m.InvertMask = p.Inverted ? 255u : 0u;
-    const float* s = static_cast<const float*>(w.Samples) + first;
-    std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
+    const float* s = static_cast<const float*>(w.Params.Image.Samples) + first;
+    std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.Params.Target.Output);
     KernelCounts& k = w.Scratch;
     std::uint64_t blanks = 0;
     for (std::size_t at = 0; at < count; at += kMaxKernelPixels) {
@@ -337,17 +337,17 @@ void RunWideKind(TVlaknoPrepoctu& w, const MappingParams& p, std::size_t first, 
     }
     constexpr std::size_t channels = IsColour ? 3 : 1;
     constexpr std::size_t pixelsPerBlock = kBlock / channels;
-    const T* s = static_cast<const T*>(w.Samples) + first * channels;
+    const T* s = static_cast<const T*>(w.Params.Image.Samples) + first * channels;
     const auto coder = MakeWideCoder<T>(p);
     const std::uint8_t* table = w.Lut.data();
     // Channels stretched separately: each channel coded with its own limits and
     // looked up in its own table.
-    const bool separate = IsColour && w.ChannelsSeparate;
+    const bool separate = IsColour && w.Params.Mapping.ChannelsSeparate;
     const std::array<WideCoder<T>, 3> coders{MakeWideCoder<T>(ChannelParamsOf(w, 0)),
                                             MakeWideCoder<T>(ChannelParamsOf(w, 1)),
                                             MakeWideCoder<T>(ChannelParamsOf(w, 2))};
     const std::uint8_t* tables[3] = {w.TableOf(0), w.TableOf(1), w.TableOf(2)};
-    std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.OutputPosition);
+    std::uint32_t* out = reinterpret_cast<std::uint32_t*>(w.Params.Target.Output);
     std::uint32_t code[kBlock], bin[kBlock];
     std::uint64_t blanks[3] = {0, 0, 0};
     for (std::size_t at = 0; at < count; at += pixelsPerBlock) {
@@ -421,7 +421,7 @@ void BuildTables(TVlaknoPrepoctu& w, const MappingParams& p) {
         if constexpr (sizeof(T) <= 2) BuildLut<T, R>(lut, q);
         else BuildWideTable<R>(lut, q);
     };
-    if (!(IsColour && w.ChannelsSeparate)) {
+    if (!(IsColour && w.Params.Mapping.ChannelsSeparate)) {
         build(w.Lut.data(), p);
         return;
     }
@@ -432,7 +432,7 @@ void BuildTables(TVlaknoPrepoctu& w, const MappingParams& p) {
 
 template <class T>
 void RunLevels(TVlaknoPrepoctu& w, std::size_t first, std::size_t count, std::size_t channels) {
-    const T* s = static_cast<const T*>(w.Samples) + first * channels;
+    const T* s = static_cast<const T*>(w.Params.Image.Samples) + first * channels;
     double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
     std::uint64_t n = 0;
     for (std::size_t i = 0; i < count * channels; ++i) {
@@ -449,14 +449,15 @@ void RunLevels(TVlaknoPrepoctu& w, std::size_t first, std::size_t count, std::si
 
 template <class T>
 void RunSplit(TVlaknoPrepoctu& w, std::size_t first, std::size_t count, bool colour) {
-    const T* s = static_cast<const T*>(w.Samples);
+    const T* s = static_cast<const T*>(w.Params.Image.Samples);
+    const std::array<void*, 3>& planes = w.Params.Target.Planes;
     if (!colour) {
-        if (w.Planes[0]) std::memcpy(static_cast<T*>(w.Planes[0]) + first, s + first, count * sizeof(T));
+        if (planes[0]) std::memcpy(static_cast<T*>(planes[0]) + first, s + first, count * sizeof(T));
         return;
     }
-    T* r = static_cast<T*>(w.Planes[0]);
-    T* g = static_cast<T*>(w.Planes[1]);
-    T* b = static_cast<T*>(w.Planes[2]);
+    T* r = static_cast<T*>(planes[0]);
+    T* g = static_cast<T*>(planes[1]);
+    T* b = static_cast<T*>(planes[2]);
     if (!r || !g || !b) return;
     for (std::size_t i = first; i < first + count; ++i) {
         r[i] = s[3 * i];
@@ -497,37 +498,39 @@ bool WithKind(TDataKind kind, F&& f) {
 }  // namespace
 
 void TVlaknoPrepoctu::Work() {
-    if (Job) {
-        Job(JobContext, Index - 1, JobParts);
+    const RecomputeJob& job = Params;
+    if (job.Mode == RecomputeMode::PoolJob) {
+        if (job.Job.Run) job.Job.Run(job.Job.Context, Index - 1, job.Job.Parts);
         return;
     }
-    const bool display = !HistogramOnly && !SplitPlanes && !LevelsOnly;
+    const bool display = job.Mode == RecomputeMode::Display;
+    const bool countSource = !display || job.Target.CountSource;
     if (display)
         for (auto& c : DisplayCounts) c.fill(0);
     // A display run that leaves the source bins to the histogram pass never
     // touches them (1.5 MB of counters not cleared for nothing).
-    if (!(display && !CountSource))
+    if (countSource)
         for (auto& c : SourceCounts) c.fill(0);
-    if (EndPixel <= FirstPixel || Samples == nullptr) {
+    if (job.EndPixel <= job.FirstPixel || job.Image.Samples == nullptr) {
         LevelMin = LevelMax = 0.0;
         LevelCount = 0;
         return;
     }
-    const std::size_t first = FirstPixel, count = EndPixel - FirstPixel;
+    const std::size_t first = job.FirstPixel, count = job.EndPixel - job.FirstPixel;
 
-    if (display && MosaicPattern != 0 && DebayerSlice && IsMosaicKind(Kind)) {
-        DebayerSlice(*this);
+    if (display && job.Target.MosaicPattern != 0 && job.Target.DebayerSlice && IsMosaicKind(job.Image.Kind)) {
+        job.Target.DebayerSlice(*this);
         return;
     }
     const MappingParams p = ParamsOf(*this);
-    WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() {
+    WithKind(job.Image.Kind, [&]<class T, ByteRule R, bool IsColour>() {
         const std::size_t channels = IsColour ? 3 : 1;
-        if (SplitPlanes) {
+        if (job.Mode == RecomputeMode::SplitPlanes) {
             RunSplit<T>(*this, first, count, IsColour);
-        } else if (LevelsOnly) {
+        } else if (job.Mode == RecomputeMode::LevelsOnly) {
             RunLevels<T>(*this, first, count, channels);
         } else if constexpr (sizeof(T) <= 2) {
-            if (display && !CountSource) {
+            if (display && !countSource) {
                 BuildTables<T, R, IsColour>(*this, p);
                 MapTableKind<T, IsColour>(*this, first, count);
             } else if (display) {
@@ -539,7 +542,7 @@ void TVlaknoPrepoctu::Work() {
         } else {
             // Monochrome float without gamma needs no table (see RunFloatMono).
             if (!(std::is_same_v<T, float> && !IsColour && !p.Gamma)) BuildTables<T, R, IsColour>(*this, p);
-            if (display && !CountSource)
+            if (display && !countSource)
                 RunWideKind<T, IsColour, true, false>(*this, p, first, count);
             else if (display)
                 RunWideKind<T, IsColour, true>(*this, p, first, count);
@@ -551,44 +554,44 @@ void TVlaknoPrepoctu::Work() {
 
 bool TVlaknoPrepoctu::BeginSourceCount() {
     bool counts = false;
-    WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() { counts = sizeof(T) <= 2; });
+    WithKind(Params.Image.Kind, [&]<class T, ByteRule R, bool IsColour>() { counts = sizeof(T) <= 2; });
     if (!counts) return false;
     // An 8-bit kind counts at every 256th bin only.
-    const std::size_t stride = BytesPerSample(Kind) == 1 ? 256 : 1;
+    const std::size_t stride = BytesPerSample(Params.Image.Kind) == 1 ? 256 : 1;
     for (auto& c : SourceCounts)
         for (std::size_t k = 0; k < 65536; k += stride) c[k] = 0;
     return true;
 }
 
 void TVlaknoPrepoctu::CountSourcePixels(std::uint64_t first, std::uint64_t count) {
-    if (count == 0 || Samples == nullptr) return;
-    WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() {
+    if (count == 0 || Params.Image.Samples == nullptr) return;
+    WithKind(Params.Image.Kind, [&]<class T, ByteRule R, bool IsColour>() {
         if constexpr (sizeof(T) <= 2) RunTableKind<T, IsColour, false, false>(*this, first, count);
     });
 }
 
 void TVlaknoPrepoctu::EndSourceCount() {
-    if (!IsColourKind(Kind)) FoldSubCounts(SourceCounts, BytesPerSample(Kind) == 1 ? 256 : 1);
+    if (!IsColourKind(Params.Image.Kind)) FoldSubCounts(SourceCounts, BytesPerSample(Params.Image.Kind) == 1 ? 256 : 1);
 }
 
 void TVlaknoPrepoctu::PrepareDisplay() {
     for (auto& c : DisplayCounts) c.fill(0);
     const MappingParams p = ParamsOf(*this);
-    WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() {
+    WithKind(Params.Image.Kind, [&]<class T, ByteRule R, bool IsColour>() {
         if (sizeof(T) <= 2 || !(std::is_same_v<T, float> && !IsColour && !p.Gamma)) BuildTables<T, R, IsColour>(*this, p);
     });
 }
 
 void TVlaknoPrepoctu::MapDisplayPixels(std::uint64_t first, std::uint64_t count, std::uint32_t* out) {
-    if (count == 0 || Samples == nullptr) return;
-    std::uint8_t* const position = OutputPosition;
-    OutputPosition = reinterpret_cast<std::uint8_t*>(out);
+    if (count == 0 || Params.Image.Samples == nullptr) return;
+    std::uint8_t* const position = Params.Target.Output;
+    Params.Target.Output = reinterpret_cast<std::uint8_t*>(out);
     const MappingParams p = ParamsOf(*this);
-    WithKind(Kind, [&]<class T, ByteRule R, bool IsColour>() {
+    WithKind(Params.Image.Kind, [&]<class T, ByteRule R, bool IsColour>() {
         if constexpr (sizeof(T) <= 2) MapTableKind<T, IsColour>(*this, first, count);
         else RunWideKind<T, IsColour, true, false>(*this, p, first, count);
     });
-    OutputPosition = position;
+    Params.Target.Output = position;
 }
 
 }  // namespace nebulka

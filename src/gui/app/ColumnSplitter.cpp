@@ -1,7 +1,11 @@
 #include "gui/app/ColumnSplitter.h"
 
+#include <QLayout>
+
 #include <algorithm>
 #include <cmath>
+
+#include "core/app/Settings.h"
 
 namespace nebulka {
 
@@ -64,6 +68,20 @@ void ColumnSplitter::resizeEvent(QResizeEvent* e) {
     // The width is shared again whenever it changes.
     ShareWidth();
     QSplitter::resizeEvent(e);
+}
+
+void ColumnSplitter::ApplyStoredWidths(int leftUnits, int informationUnits) {
+    SetWantedWidths(ScaledWidth(leftUnits, uiScale_), ScaledWidth(informationUnits, uiScale_));
+    // The splitter takes its real width from the window first, so that the
+    // widths are not shared out for a not yet laid-out splitter.
+    if (QLayout* l = window()->layout()) l->activate();
+    ShareWidth();
+}
+
+void ColumnSplitter::StoreWidths(int& leftUnits, int& informationUnits) {
+    TakeUserWidths();
+    leftUnits = StoredWidth(leftWidth_, uiScale_);
+    informationUnits = StoredWidth(informationWidth_, uiScale_);
 }
 
 }  // namespace nebulka

@@ -31,6 +31,12 @@ public:
     int LeftWidth() const { return leftWidth_; }
     /// The width the information column has, or opens with when hidden.
     int InformationWidth() const { return informationWidth_; }
+    /// The stored widths of the side columns (in units of the interface
+    /// scale), laid out in the window now.
+    void ApplyStoredWidths(int leftUnits, int informationUnits);
+    /// The widths the user gave the side columns, in units of the interface
+    /// scale, also where a small window squeezes them now.
+    void StoreWidths(int& leftUnits, int& informationUnits);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -4,14 +4,13 @@
 #include "gui/app/hlavni.h"
 
 #include <QAction>
-#include <QPushButton>
-#include <QToolButton>
 
 #include "core/app/StatusTexts.h"
 #include "core/processing/HistogramPlot.h"
 #include "gui/app/ColourSchemes.h"
 #include "gui/app/KeyboardCommands.h"
 #include "gui/app/StatusBar.h"
+#include "gui/app/TopBar.h"
 #include "gui/app/okno_oprogramu.h"
 #include "gui/browse/FileListPanel.h"
 #include "gui/browse/ThumbnailStrip.h"
@@ -35,30 +34,23 @@ namespace nebulka {
 
 void Tfrm_hlavni::Wire() {
     ImageController* c = controller_;
-    // The shell's own buttons and menu.
-    connect(tl_Otevri, &QPushButton::clicked, this, &Tfrm_hlavni::tl_OtevriClick);
-    connect(tl_znovu_nacti, &QToolButton::clicked, files_, &FileListPanel::Reload);
-    connect(tl_Informace, &QPushButton::clicked, this, &Tfrm_hlavni::tl_InformaceClick);
-    connect(tl_Nastaveni, &QToolButton::clicked, this, [this] {
-        kont_nastaveni->popup(tl_Nastaveni->mapToGlobal(QPoint(0, tl_Nastaveni->height())));
-    });
-    connect(mi_JazykCesky, &QAction::triggered, this, [this] { mi_ZmenajazykaClick(0); });
-    connect(mi_JazykAnglicky, &QAction::triggered, this, [this] { mi_ZmenajazykaClick(1); });
+    // The top bar.
+    connect(top_, &TopBar::OpenFolderRequested, files_, &FileListPanel::ChooseFolder);
+    connect(top_, &TopBar::ReloadRequested, files_, &FileListPanel::Reload);
+    connect(top_, &TopBar::InformationClicked, this, &Tfrm_hlavni::tl_InformaceClick);
+    connect(top_, &TopBar::LanguageChosen, this, &Tfrm_hlavni::mi_ZmenajazykaClick);
 
     // File list -> loading.
     connect(files_, &FileListPanel::FolderOpened, this, &Tfrm_hlavni::OnFolderOpened);
     connect(files_, &FileListPanel::FileChosen, c, [c](const QString& path) { c->LoadAndShow(path.toStdString()); });
 
     // Loading -> progress strip, status bar, information column, view.
-    connect(c, &ImageController::LoadStarted, this, [this] {
-        Prubeh->SetPosition(0);
-        pnl_ukazatel->setVisible(true);
-    });
-    connect(c, &ImageController::LoadProgress, Prubeh, &TUkazatelPrubehu::SetPosition);
+    connect(c, &ImageController::LoadStarted, progress_, &ProgressStrip::Start);
+    connect(c, &ImageController::LoadProgress, progress_, &ProgressStrip::SetPosition);
     connect(c, &ImageController::Loaded, this, &Tfrm_hlavni::OnLoaded);
     connect(c, &ImageController::LoadFinished, this, [this, c] {
         orientation_->SetBayerMenuEnabled(!IsColourKind(c->Document().Image().DataKind));
-        pnl_ukazatel->setVisible(false);
+        progress_->setVisible(false);
     });
     connect(c, &ImageController::SizeChanged, this,
             [this] { SetStatusText(StatusPanels::Resolution, ResolutionText(controller_->Document(), language_)); });
@@ -119,10 +111,7 @@ void Tfrm_hlavni::Wire() {
         folderBar_->SetGridShown(on);
         rawMode_->setVisible(!on && !folderBar_->ModeOn());
     });
-    connect(t, &ThumbnailStrip::BatchProgress, this, [this](int done, int total) {
-        pnl_ukazatel->setVisible(total > 0);
-        if (total > 0) Prubeh->SetPosition(int(std::int64_t(done) * 100 / total));
-    });
+    connect(t, &ThumbnailStrip::BatchProgress, progress_, &ProgressStrip::ShowParts);
     connect(c, &ImageController::PictureChanged, t, &ThumbnailStrip::StretchMayHaveChanged);
     connect(c, &ImageController::LimitsChanged, t, &ThumbnailStrip::StretchMayHaveChanged);
 
@@ -243,6 +232,7 @@ void Tfrm_hlavni::Wire() {
     connect(this, &Tfrm_hlavni::LanguageChanged, view_, &ImageView::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, info_, &InfoPanel::Retranslate);
     connect(this, &Tfrm_hlavni::LanguageChanged, thumbnails_, &ThumbnailStrip::Retranslate);
+    connect(this, &Tfrm_hlavni::LanguageChanged, top_, &TopBar::Retranslate);
 }
 
 }  // namespace nebulka

@@ -4,13 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLibraryInfo>
-#include <QMenu>
-#include <QPushButton>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -25,6 +20,7 @@
 #include "gui/app/ColumnSplitter.h"
 #include "gui/app/KeyboardCommands.h"
 #include "gui/app/StatusBar.h"
+#include "gui/app/TopBar.h"
 #include "gui/app/WindowClosing.h"
 #include "gui/app/okno_oprogramu.h"
 #include "gui/batch/okno_hromadne_mazani.h"
@@ -32,7 +28,6 @@
 #include "gui/browse/ThumbnailStrip.h"
 #include "gui/browse/okno_razeni.h"
 #include "gui/common/Named.h"
-#include "gui/common/Resources.h"
 #include "gui/common/UiText.h"
 #include "gui/common/UkazatelPrubehu.h"
 #include "gui/common/okno_dialog.h"
@@ -58,16 +53,6 @@ namespace {
 /// The program's version, the one About and --version show.
 QString VersionText() { return QStringLiteral("v" NEBULKA_VERSION); }
 
-QWidget* BlackPanel(const char* name, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    w->setPalette(pal);
-    return w;
-}
-
 }  // namespace
 
 Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidget* parent)
@@ -83,7 +68,7 @@ Tfrm_hlavni::Tfrm_hlavni(AppWorkers& workers, std::atomic<bool>& closing, QWidge
     // The interface scale factor: how much larger than the design size text and buttons are.
     QFontMetrics fm(font());
     uiScale_ = std::max(fm.horizontalAdvance(QString::fromUtf8("Áy")) / 15.0, fm.height() / 18.0);
-    uiScale_ = std::max(uiScale_, tl_Otevri->sizeHint().height() / 32.0);
+    uiScale_ = std::max(uiScale_, top_->ButtonHeight() / 32.0);
     median_->SetUiScale(uiScale_);
     Rozdelovac->SetUiScale(uiScale_);
 }
@@ -105,10 +90,10 @@ void Tfrm_hlavni::BuildLayout() {
     info_ = new InfoPanel(controller_->Document(), this);
     inspection_ = new InspectionBox(controller_->Document(), info_);
     median_ = new MedianStrip(files_->Medians(), info_);
-    auto* pnl_horni = Named(new QWidget(this), "pnl_horni");
-    orientation_ = new OrientationMenu(pnl_horni);
-    rawMode_ = new RawModePanel(pnl_horni);
-    folderBar_ = new FolderPlaybackBar(pnl_horni);
+    top_ = new TopBar(this);
+    orientation_ = new OrientationMenu(top_);
+    rawMode_ = new RawModePanel(top_);
+    folderBar_ = new FolderPlaybackBar(top_);
     export_ = new JpegExportMenu(this);
     schemes_ = new ColourSchemes(this);
     stretch_->AddCommands(commands_);
@@ -120,6 +105,7 @@ void Tfrm_hlavni::BuildLayout() {
     folderBar_->AddCommands(commands_);
     export_->AddCommands(commands_);
     schemes_->AddCommands(commands_);
+    thumbnails_->AddCommands(commands_);
     const auto item = [this](MenuEntry e) { return commands_.Action(e); };
 
     // Left column: file list, then the stretch controls with the view's options.
@@ -130,18 +116,12 @@ void Tfrm_hlavni::BuildLayout() {
     lv->addWidget(stretch_);
 
     // Centre: the progress strip above the image view or the thumbnail grid
-    // (PanelNahledu) with its tool strip; the SER bar along the bottom.
-    pnl_ukazatel = BlackPanel("pnl_ukazatel", centre);
-    pnl_ukazatel->setFixedHeight(7);
-    Prubeh = Named(new TUkazatelPrubehu(pnl_ukazatel), "Prubeh");
-    auto* pl = new QVBoxLayout(pnl_ukazatel);
-    pl->setContentsMargins(1, 1, 1, 1);
-    pl->addWidget(Prubeh);
+    // (PanelNahledu); the SER bar along the bottom.
+    progress_ = new ProgressStrip(centre);
     auto* cv = new QVBoxLayout(centre);
     cv->setContentsMargins(0, 0, 0, 0);
     cv->setSpacing(0);
-    cv->addWidget(pnl_ukazatel);
-    cv->addWidget(thumbnails_->ToolStrip());
+    cv->addWidget(progress_);
     cv->addWidget(view_, 1);
     cv->addWidget(thumbnails_, 1);
     cv->addWidget(serBar_);
@@ -171,38 +151,7 @@ void Tfrm_hlavni::BuildLayout() {
                               mi_HromadneMazani, commands_.Action(KeyCommand::UndoMove), nullptr,
                               item(MenuEntry::SaveImageMenu)});
 
-    // Top bar.
-    tl_Otevri = Named(new QPushButton(pnl_horni), "tl_Otevri");
-    tl_znovu_nacti = Named(new QToolButton(pnl_horni), "tl_znovu_nacti");
-    tl_Nastaveni = Named(new QToolButton(pnl_horni), "tl_Nastaveni");
-    tl_Informace = Named(new QPushButton(pnl_horni), "tl_Informace");
-    tl_Informace->setCheckable(true);
-    auto* zoom = Named(new QPushButton(pnl_horni), "tl_Priblizeni");
-    BindMenuButton(zoom, item(MenuEntry::ZoomMenu));
-    kont_nastaveni = Named(new QMenu(this), "kont_nastaveni");
-    mi_JazykCesky = Named(kont_nastaveni->addAction("Česky"), "mi_JazykCesky");
-    mi_JazykAnglicky = Named(kont_nastaveni->addAction("English"), "mi_JazykAnglicky");
-    kont_nastaveni->addSeparator();
-    kont_nastaveni->addActions({item(MenuEntry::RedrawMethodMenu), item(MenuEntry::AutoMethodMenu),
-                                item(MenuEntry::ChannelsItem), item(MenuEntry::FileUnitsItem),
-                                item(MenuEntry::JpegQualityMenu)});
-    kont_nastaveni->addSeparator();
-    kont_nastaveni->addAction(item(MenuEntry::ColourSchemesMenu));
-    auto* top = new QHBoxLayout(pnl_horni);
-    top->setContentsMargins(4, 2, 4, 2);
-    top->addWidget(tl_Otevri);
-    top->addWidget(tl_znovu_nacti);
-    top->addSpacing(12);
-    top->addWidget(thumbnails_->ToggleButton());
-    top->addWidget(zoom);
-    top->addWidget(orientation_);
-    top->addSpacing(12);
-    top->addWidget(rawMode_);
-    top->addWidget(folderBar_);
-    top->addStretch(1);
-    top->addWidget(tl_Informace);
-    top->addWidget(tl_Nastaveni);
-
+    top_->Place(commands_, orientation_, rawMode_, folderBar_);
     Rozdelovac = new ColumnSplitter(this);
     Rozdelovac->SetColumns(left, centre, info_);
 
@@ -210,7 +159,7 @@ void Tfrm_hlavni::BuildLayout() {
     auto* bv = new QVBoxLayout(body);
     bv->setContentsMargins(0, 0, 0, 0);
     bv->setSpacing(0);
-    bv->addWidget(pnl_horni);
+    bv->addWidget(top_);
     bv->addWidget(Rozdelovac, 1);
     setCentralWidget(body);
     status_ = new StatusPanels(*statusBar());
@@ -224,8 +173,6 @@ void Tfrm_hlavni::BuildLayout() {
     aboutKey_->setShortcut(Qt::Key_F1);
     aboutKey_->setShortcutContext(Qt::WindowShortcut);
     addAction(aboutKey_);
-    commands_.Add(KeyCommand::Information, ButtonAction(tl_Informace, ButtonAct::Click));
-    commands_.Add(KeyCommand::Reload, ButtonAction(tl_znovu_nacti, ButtonAct::Click));
     commands_.Add(KeyCommand::About, aboutKey_);
     keys_ = new KeyboardCommands(*this, commands_);
 }
@@ -258,12 +205,8 @@ void Tfrm_hlavni::PrvotniSpusteni() {
     ReadSettings();
     preferredKeys_ = SplitPreferredKeys(LoadSortList(settingsPath_));  // LoadPreferredKeys
     info_->SetPreferredKeys(preferredKeys_);
-    Prubeh->SetPosition(0);
-    pnl_ukazatel->setVisible(true);
-    tl_znovu_nacti->setIcon(ResourcePicture("ZNOVUNACIST"));
-    tl_Nastaveni->setIcon(ResourcePicture("NASTAVENI"));
-    mi_JazykCesky->setIcon(ResourcePicture("JAZ_CZ"));
-    mi_JazykAnglicky->setIcon(ResourcePicture("JAZ_UK"));
+    progress_->Start();
+    top_->LoadPictures();
     // Every window exists now: the stored colour scheme over all of them.
     schemes_->ApplyStoredScheme();
 }
@@ -288,33 +231,12 @@ void Tfrm_hlavni::FormShow() {
     files_->ScanFolder(folder, name);
 }
 
-void Tfrm_hlavni::tl_OtevriClick() {
-    // A folder chooser (Qt's own, so that it speaks the program's language);
-    // the folder's frames are listed in it by the supported-file filter, so
-    // the user sees what the folder holds.
-    QStringList filters;
-    const QStringList parts = QString::fromUtf8(OpenDialogFilter(T(txSupportedFiles).toStdString()).c_str()).split('|');
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    QFileDialog dialog(this, T(txSelectDirectory), QString::fromStdString(files_->CurrentFolder()));
-    dialog.setObjectName("dlg_vyber_soubor");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setNameFilters(filters);
-    if (!filters.isEmpty()) dialog.selectNameFilter(filters.last());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    // The folder chosen; a file, should one be given, opens its folder on it.
-    std::string folder, name;
-    SplitStartPath(dialog.selectedFiles().first().toStdString(), folder, name);
-    files_->ScanFolder(folder, name);
-}
-
 void Tfrm_hlavni::tl_InformaceClick() {
     info_->setVisible(info_->isHidden());
     // The column opens at the width it had (or was stored with), shared
     // with the image as at every change of the window's width.
     Rozdelovac->ShareWidth();
-    tl_Informace->setChecked(!info_->isHidden());
+    top_->SetInformationChecked(!info_->isHidden());
     view_->SetInformationShown(!info_->isHidden());
     info_->RebuildNavigator();
     view_->Relayout();
@@ -378,8 +300,7 @@ void Tfrm_hlavni::OnLoaded(TLoadError code) {
 void Tfrm_hlavni::LockBrowsingWhilePlaying(bool playing) {
     // The pieces that would load another file, or start long work on this one.
     median_->SetButtonEnabled(!playing);
-    for (QWidget* w : std::initializer_list<QWidget*>{tl_Otevri, tl_znovu_nacti, thumbnails_->ToggleButton()})
-        w->setEnabled(!playing);
+    top_->SetBrowsingEnabled(!playing);
     info_->SetOrderButtonEnabled(!playing);
     files_->SetListEnabled(!playing);
     commands_.Action(KeyCommand::MoveToDeleted)->setEnabled(!playing);
@@ -389,9 +310,9 @@ void Tfrm_hlavni::LockWhileFolderPlaying(bool playing) {
     // The controls that would change what the sequence shows, or load another way.
     stretch_->setEnabled(!playing);
     median_->SetButtonEnabled(!playing);
-    tl_Otevri->setEnabled(!playing);
+    top_->SetOpenEnabled(!playing);
     files_->SetListEnabled(!playing);
-    if (!playing) pnl_ukazatel->setVisible(false);
+    if (!playing) progress_->setVisible(false);
 }
 
 void Tfrm_hlavni::ShowImageStatus() {
@@ -429,10 +350,6 @@ void Tfrm_hlavni::ApplyLanguage(TLanguage language) {
     language_ = language == kCzech ? kCzech : kEnglish;
     QApplication::setApplicationName(T(txProgramTitle));
     setWindowTitle(T(txProgramTitle) + " - " + QString::fromStdString(files_->CurrentFolder()));
-    tl_Otevri->setText(T(txOpenFolder));
-    tl_Informace->setText(T(txShowFitsInformation));
-    tl_znovu_nacti->setToolTip(T(txReloadFolder));
-    tl_Nastaveni->setToolTip(T(txSettings));
     mi_HromadneMazani->setText(T(txBatchMove));
     mi_Editor->setText(T(txFitsHeaderEditor));
     LoadQtTranslations();
@@ -449,8 +366,8 @@ void Tfrm_hlavni::LoadQtTranslations() {
         QCoreApplication::installTranslator(qtTexts_);
 }
 
-void Tfrm_hlavni::mi_ZmenajazykaClick(int tag) {
-    ApplyLanguage(tag == 1 ? kEnglish : kCzech);
+void Tfrm_hlavni::mi_ZmenajazykaClick(TLanguage language) {
+    ApplyLanguage(language);
     const TLoadError error = controller_->LastLoadError();
     if (LoadErrorTextIndex(error) != 0) {
         SetStatusText(StatusPanels::Resolution, T(LoadErrorTextIndex(error)));

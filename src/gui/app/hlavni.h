@@ -14,9 +14,6 @@
 #include "gui/common/CommandRegistry.h"
 
 class QAction;
-class QMenu;
-class QPushButton;
-class QToolButton;
 class QTranslator;
 class QWidget;
 
@@ -35,12 +32,13 @@ class InspectionBox;
 class JpegExportMenu;
 class OrientationMenu;
 class SerPlaybackBar;
+class ProgressStrip;
 class StarsFeature;
 class StatusPanels;
 class StretchPanel;
 class MedianStrip;
 class ThumbnailStrip;
-class TUkazatelPrubehu;
+class TopBar;
 class Tfrm_HromadneMazani;
 class Tfrm_dialog;
 class PlateSolver;
@@ -108,18 +106,15 @@ private:
     void BuildLayout();
     void Wire();
     void FormShow();
-    void tl_OtevriClick();
     void tl_InformaceClick();
     void OtevriEditorHlavicky();
     void OnFolderOpened(int fileCount);
     void OnLoaded(TLoadError code);
     void ShowNoFile();
     void ApplyLanguage(TLanguage language);
-    void mi_ZmenajazykaClick(int tag);
+    void mi_ZmenajazykaClick(TLanguage language);
     void ReadSettings();
     void WriteSettings();
-    void ApplyPanelWidths(int leftPixels, int informationPixels);
-    void KeepOnScreen();
     void LoadQtTranslations();
     void SetStatusText(int panel, const QString& text);
     void ShowTimingLine();
@@ -154,16 +149,9 @@ private:
     std::vector<std::string> preferredKeys_;  ///< PreferredKeys
     SerPlaybackBar* serBar_;
     StatusPanels* status_;
-    QWidget* pnl_ukazatel;
-    TUkazatelPrubehu* Prubeh;
+    ProgressStrip* progress_;
     ColumnSplitter* Rozdelovac;
-    QPushButton* tl_Otevri;
-    QToolButton* tl_znovu_nacti;
-    QPushButton* tl_Informace;
-    QToolButton* tl_Nastaveni;
-    QMenu* kont_nastaveni;
-    QAction* mi_JazykCesky;
-    QAction* mi_JazykAnglicky;
+    TopBar* top_;
     MedianStrip* median_;
     QAction* mi_HromadneMazani;
     Tfrm_dialog* dialog_ = nullptr;

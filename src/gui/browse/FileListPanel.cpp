@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 
 #include "core/app/Settings.h"
 #include "core/browse/DeletedFolder.h"
+#include "core/image/Extensions.h"
 #include "core/image/SampleBuffer.h"
 #include "gui/common/CommandRegistry.h"
 #include "gui/common/Resources.h"
@@ -303,11 +305,33 @@ void FileListPanel::StoreSettings(Settings& s) const {
 }
 
 void FileListPanel::Retranslate(TLanguage language) {
+    language_ = language;
     rbNazev->setText(UiText(language, txByName));
     rbCas->setText(UiText(language, txByTime));
     tl_Razeni->setToolTip(UiText(language, txSortDirection));
     mi_Smazat->setText(UiText(language, txMoveSelectedToDeleted));
     mi_VratitPresun->setText(UiText(language, txUndoMove));
+}
+
+void FileListPanel::ChooseFolder() {
+    // A folder chooser (Qt's own, so that it speaks the program's language);
+    // the folder's frames are listed in it by the supported-file filter, so
+    // the user sees what the folder holds.
+    QStringList filters;
+    const QStringList parts =
+        QString::fromUtf8(OpenDialogFilter(UiText(language_, txSupportedFiles).toStdString()).c_str()).split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    QFileDialog dialog(window(), UiText(language_, txSelectDirectory), QString::fromStdString(currentFolder_));
+    dialog.setObjectName("dlg_vyber_soubor");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) dialog.selectNameFilter(filters.last());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    std::string folder, name;
+    SplitStartPath(dialog.selectedFiles().first().toStdString(), folder, name);
+    ScanFolder(folder, name);
 }
 
 bool FileListPanel::eventFilter(QObject* watched, QEvent* event) {

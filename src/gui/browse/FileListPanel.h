@@ -36,6 +36,9 @@ public:
     void ScanFolder(const std::string& folder, const std::string& nameToSelect);
     /// tl_obnovit: the folder listed again, keeping the selected file.
     void Reload();
+    /// tl_OtevriClick: a folder chosen in a dialog is listed (a file given
+    /// there opens its folder on it).
+    void ChooseFolder();
 
     const std::string& CurrentFolder() const { return currentFolder_; }
     std::int64_t FileCount() const { return std::int64_t(files_.size()); }
@@ -129,6 +132,7 @@ private:
     TMoveRecord lastMove_;
 
     std::string currentFolder_;
+    TLanguage language_ = kEnglish;
     std::vector<TSoubor> files_;
     std::int32_t lastSelectedIndex_ = -1;
     bool reloadAfterFill_ = false;

@@ -2,6 +2,7 @@
 #include "core/text/TextIds.h"
 #include "gui/common/NightView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHelpEvent>
@@ -9,8 +10,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -21,6 +22,7 @@
 #include "core/platform/System.h"
 #include "core/view/ImageDocument.h"
 #include "gui/browse/ThumbnailPictures.h"
+#include "gui/common/CommandRegistry.h"
 #include "gui/common/UiText.h"
 
 namespace nebulka {
@@ -39,7 +41,7 @@ constexpr int kSizeStep = 25;
 /// mouse to the strip.
 class ThumbnailCanvas : public QWidget {
 public:
-    explicit ThumbnailCanvas(ThumbnailStrip& strip) : QWidget(&strip), strip_(strip) {
+    ThumbnailCanvas(ThumbnailStrip& strip, QWidget* area) : QWidget(area), strip_(strip) {
         setObjectName("PanelNahleduPlocha");
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -103,17 +105,20 @@ ThumbnailStrip::ThumbnailStrip(AppWorkers& workers, const ImageDocument& documen
                                QWidget* parent)
     : QWidget(parent), workers_(workers), document_(document), closing_(closing) {
     setObjectName("PanelNahledu");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
+    grid_ = new QWidget(this);
+    grid_->setObjectName("PanelNahleduMrizka");
+    grid_->setAutoFillBackground(true);
+    QPalette pal = grid_->palette();
     pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
-    canvas_ = new ThumbnailCanvas(*this);
-    scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    grid_->setPalette(pal);
+    grid_->installEventFilter(this);
+    canvas_ = new ThumbnailCanvas(*this, grid_);
+    scrollBar_ = new QScrollBar(Qt::Vertical, grid_);
     scrollBar_->setObjectName("ScrollBar1");
     scrollBar_->hide();
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
 
-    pnl_ovl_nah = new QWidget;
+    auto* pnl_ovl_nah = new QWidget(this);  // the common / individual stretch buttons
     pnl_ovl_nah->setObjectName("pnl_ovl_nah");
     rb_Nahledy_spolecne = new QRadioButton(pnl_ovl_nah);
     rb_Nahledy_spolecne->setObjectName("rb_Nahledy_spolecne");
@@ -128,15 +133,18 @@ ThumbnailStrip::ThumbnailStrip(AppWorkers& workers, const ImageDocument& documen
     tl->addWidget(rb_Nahledy_spolecne);
     tl->addWidget(rb_Nahledy_individualne);
     tl->addStretch(1);
-    pnl_ovl_nah->hide();
     // rb_Nahledy_Click: both buttons render every thumbnail again.
     connect(group, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
         if (on && !jobs_.empty()) RegenerateThumbnails(-1);
     });
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(pnl_ovl_nah);
+    v->addWidget(grid_, 1);
 
-    tl_Nahledy = new QPushButton;
-    tl_Nahledy->setObjectName("tl_Nahledy");
-    connect(tl_Nahledy, &QPushButton::clicked, this, &ThumbnailStrip::tl_NahledyClick);
+    switch_ = new QAction(this);
+    connect(switch_, &QAction::triggered, this, &ThumbnailStrip::tl_NahledyClick);
 
     schedule_ = new QTimer(this);
     schedule_->setSingleShot(true);
@@ -158,9 +166,9 @@ ThumbnailStrip::~ThumbnailStrip() {
         workers_.Thumbnails.MakeThumbnail = {};
         workers_.Thumbnails.BatchEnded = {};
     }
-    // The tool strip and the button live in the window's layout; they are
-    // deleted with it.
 }
+
+void ThumbnailStrip::AddCommands(CommandRegistry& registry) { registry.Add(MenuEntry::ThumbnailsSwitch, switch_); }
 
 QWidget* ThumbnailStrip::Canvas() const { return canvas_; }
 
@@ -220,13 +228,18 @@ int ThumbnailStrip::RowAt(const QPoint& p) const {
     return PanelRect(row).contains(p) ? row : -1;
 }
 
-void ThumbnailStrip::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    // PanelNahleduResize. The scroll bar keeps its room at the right edge, so
-    // that showing it never changes the number of columns.
+bool ThumbnailStrip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::Resize) GridResized();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ThumbnailStrip::GridResized() {
+    // The scroll bar keeps its room at the right edge, so that showing it
+    // never changes the number of columns.
     const int sb = scrollBar_->sizeHint().width();
-    canvas_->setGeometry(0, 0, std::max(0, width() - sb), height());
-    scrollBar_->setGeometry(width() - sb, 0, sb, height());
+    const int width = grid_->width(), height = grid_->height();
+    canvas_->setGeometry(0, 0, std::max(0, width - sb), height);
+    scrollBar_->setGeometry(width - sb, 0, sb, height);
     LayoutThumbnails();
     // What comes into sight is made.
     if (shown_ && !jobs_.empty()) schedule_->start();
@@ -234,7 +247,7 @@ void ThumbnailStrip::resizeEvent(QResizeEvent* e) {
 
 void ThumbnailStrip::Retranslate(TLanguage language) {
     language_ = language;
-    tl_Nahledy->setText(UiText(language, shown_ ? txSingleFrame : txThumbnails));
+    switch_->setText(UiText(language, shown_ ? txSingleFrame : txThumbnails));
     rb_Nahledy_spolecne->setText(UiText(language, txDefinedHistogram));
     rb_Nahledy_individualne->setText(UiText(language, txIndividualHistogram));
 }
@@ -246,7 +259,6 @@ void ThumbnailStrip::tl_NahledyClick() {
     shown_ = !shown_;
     Retranslate(language_);
     if (shown_) {
-        pnl_ovl_nah->show();
         emit ShownChanged(true);
         show();
         if (!jobs_.empty()) {
@@ -261,7 +273,6 @@ void ThumbnailStrip::tl_NahledyClick() {
         scrollBar_->hide();
         emit ShownChanged(false);
         if (!jobs_.empty()) emit ShowCurrentRequested();
-        pnl_ovl_nah->hide();
     }
 }
 
@@ -273,7 +284,6 @@ void ThumbnailStrip::FolderChanging() {
         Retranslate(language_);
         hide();
         scrollBar_->hide();
-        pnl_ovl_nah->hide();
         emit ShownChanged(false);
     }
     jobs_.clear();

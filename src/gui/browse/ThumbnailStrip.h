@@ -1,9 +1,11 @@
 #pragma once
 // The thumbnail view: a scrolling grid of the listed files' thumbnails that
-// replaces the single image. The thumbnail controller and its workers build
-// and render the pictures off the main thread; this widget starts and stops
-// their batches, lays the grid out, paints it, and turns clicks into
-// selections of the file list.
+// replaces the single image, under a strip of its own stretch options. The
+// thumbnail controller and its workers build and render the pictures off the
+// main thread; this widget starts and stops their batches, lays the grid out,
+// paints it, and turns clicks into selections of the file list. It offers the
+// switch between the grid and the single image as an action (a button of the
+// window's top bar shows it).
 #include <QElapsedTimer>
 #include <QVector>
 #include <QWidget>
@@ -17,8 +19,8 @@
 #include "core/browse/Thumbnails.h"
 #include "core/text/jazyk.h"
 
+class QAction;
 class QPainter;
-class QPushButton;
 class QRadioButton;
 class QWheelEvent;
 class QScrollBar;
@@ -27,6 +29,7 @@ class QTimer;
 namespace nebulka {
 
 class AppWorkers;
+class CommandRegistry;
 class ImageDocument;
 class ThumbnailCanvas;
 
@@ -39,10 +42,9 @@ public:
                    QWidget* parent = nullptr);
     ~ThumbnailStrip() override;
 
-    /// tl_Nahledy: switches the view on and off.
-    QPushButton* ToggleButton() const { return tl_Nahledy; }
-    /// pnl_ovl_nah: the common / individual stretch buttons, shown with the view.
-    QWidget* ToolStrip() const { return pnl_ovl_nah; }
+    /// Offers the switch between the grid and the single image
+    /// (MenuEntry::ThumbnailsSwitch; its text is the view it switches to).
+    void AddCommands(CommandRegistry& registry);
 
     bool ThumbnailsShown() const { return shown_; }
     bool BatchRunning() const { return batchRunning_; }
@@ -67,7 +69,7 @@ public:
     /// Bytes the thumbnails hold now (main thread, between batches).
     std::size_t HeldBytes() const;
 
-    /// tl_NahledyClick.
+    /// tl_NahledyClick: switches the view on and off.
     void tl_NahledyClick();
     /// Renders the thumbnails again (target < 0: those in sight, with what
     /// is missing around them built; otherwise that list row), in a batch
@@ -100,7 +102,7 @@ signals:
     void BatchProgress(int done, int total);
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class ThumbnailCanvas;
@@ -129,6 +131,8 @@ private:
     void NoticeFromWorkers();
     void FinishBatch();
     void MakeThumbnail(int row, int worker);
+    /// PanelNahleduResize: the canvas and the scroll bar over the grid's area.
+    void GridResized();
     void ScrollBar1Change();
     void Wheel(QWheelEvent* e);
     void NahledMouseUp(int row, Qt::KeyboardModifiers modifiers);
@@ -140,12 +144,12 @@ private:
     AppWorkers& workers_;
     const ImageDocument& document_;
     std::atomic<bool>& closing_;
+    QWidget* grid_;  ///< the black area of the canvas and its scroll bar, below the tool strip
     ThumbnailCanvas* canvas_;
     QScrollBar* scrollBar_;  ///< ScrollBar1
-    QWidget* pnl_ovl_nah;
     QRadioButton* rb_Nahledy_spolecne;
     QRadioButton* rb_Nahledy_individualne;
-    QPushButton* tl_Nahledy;
+    QAction* switch_;        ///< tl_Nahledy's action
     std::atomic<bool> noticePending_{false};
 
     bool shown_ = false;

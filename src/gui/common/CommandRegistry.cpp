@@ -77,6 +77,7 @@ void BindMenuButton(QAbstractButton* button, QAction* action) {
     QObject::connect(action, &QAction::changed, button, show);
     QObject::connect(button, &QAbstractButton::clicked, action, [button, action] {
         if (QMenu* menu = action->menu()) menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        else action->trigger();
     });
 }
 

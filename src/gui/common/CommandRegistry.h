@@ -36,6 +36,7 @@ enum class MenuEntry : std::uint8_t {
     FileUnitsItem,       ///< values in the file's units (checkable)
     ColourSchemesMenu,   ///< the colour schemes
     FolderPlaybackMode,  ///< folder playback mode (checkable)
+    ThumbnailsSwitch,    ///< the thumbnail grid on or off; the caption is the view it switches to
 };
 
 class CommandRegistry {
@@ -54,7 +55,7 @@ public:
 
 private:
     static constexpr std::size_t kSlots = std::size_t(KeyCommand::NextImageHdu) + 1;
-    static constexpr std::size_t kEntries = std::size_t(MenuEntry::FolderPlaybackMode) + 1;
+    static constexpr std::size_t kEntries = std::size_t(MenuEntry::ThumbnailsSwitch) + 1;
     std::array<QPointer<QAction>, kSlots> actions_{};
     std::array<QPointer<QAction>, kEntries> entries_{};
 };
@@ -76,8 +77,9 @@ QAction* CommandAction(QObject* owner, std::function<void()> act);
 /// `box` shows the checkable `action` of another piece: its text, whether it
 /// is enabled and checked; checking the box checks the action.
 void BindCheckBox(QCheckBox* box, QAction* action);
-/// `button` shows the text of a menu's `action` (QMenu::menuAction) and
-/// opens the menu below itself when clicked.
+/// `button` shows the text of `action` and whether it is enabled; a click
+/// opens the action's menu below the button (QMenu::menuAction) or, for a
+/// plain action, triggers it.
 void BindMenuButton(QAbstractButton* button, QAction* action);
 
 }  // namespace nebulka

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cmath>
 
+#include "core/app/Settings.h"
 #include "core/app/Workers.h"
 
 namespace nebulka {
@@ -225,6 +227,28 @@ void ImageController::Orient(TOrientationStep step) {
 void ImageController::AdoptSkySolution(const std::vector<std::string>& cards) {
     if (loading_ || !doc_.AdoptSkySolution(cards)) return;
     emit PictureChanged();
+}
+
+void ImageController::ApplySettings(const ::nebulka::Settings& s) {
+    LimitState& limits = doc_.Stretch().Limits;
+    limits.CustomLimitSet = s.customLimit;
+    limits.UpperMax = s.customLimit ? double(s.limit1Max) : FullScale(s.limitsRangeClass);
+    limits.LowerMax = limits.UpperMax - 1;
+    SetUpperPosition(limits, double(s.limit1Position));
+    SetLowerPosition(limits, double(s.limit2Position));
+    doc_.SetLimitsRangeClass(s.limitsRangeClass);
+    // No curve unless a midtones stretch chose the limits.
+    nebulka::SetMidtones(doc_.Stretch(), s.midtones);
+}
+
+void ImageController::StoreSettings(::nebulka::Settings& s) const {
+    const StretchState& stretch = doc_.Stretch();
+    s.limit1Max = std::int64_t(std::trunc(stretch.Limits.UpperMax));
+    s.limit1Position = std::int64_t(std::trunc(stretch.Limits.Upper));
+    s.limit2Position = std::int64_t(std::trunc(stretch.Limits.Lower));
+    s.customLimit = stretch.Limits.CustomLimitSet;
+    s.midtones = stretch.Midtones;
+    s.limitsRangeClass = doc_.LimitsRangeClass();
 }
 
 }  // namespace nebulka

@@ -15,6 +15,7 @@
 namespace nebulka {
 
 class AppWorkers;
+struct Settings;
 
 class ImageController : public QObject {
     Q_OBJECT
@@ -90,6 +91,11 @@ public:
     void SetChannelsSeparately(bool on);
     /// The range class of the limits as they were stored (before the first image).
     void SetLimitsRangeClass(int rangeClass) { doc_.SetLimitsRangeClass(rangeClass); }
+    /// The stored limits and their range class (the numbers count in it; 16-bit
+    /// in files from before it was stored: the first image takes them into its
+    /// own), and the midtones curve that goes with them.
+    void ApplySettings(const ::nebulka::Settings& s);
+    void StoreSettings(::nebulka::Settings& s) const;
     /// The selected pattern and the superpixel view; recomputes at once when
     /// a picture is shown.
     void SetMosaic(int pattern, bool superpixel);

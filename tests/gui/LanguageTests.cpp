@@ -324,7 +324,7 @@ private slots:
             auto* view = test::Find<QWidget>(w, "pbVystup");
             const QImage shown = view->grab().toImage();
             QVERIFY2(meanBrightness(shown, shown.rect()) > 30, "the frame is black");
-            auto* strip = test::Find<ThumbnailStrip>(w, "PanelNahledu");
+            auto* strip = test::Find<ThumbnailStrip>(w, "ThumbnailStrip");
             test::Find<QPushButton>(w, "tl_Nahledy")->click();
             QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
             QTest::qWait(50);

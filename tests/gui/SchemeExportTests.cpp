@@ -211,7 +211,7 @@ private slots:
         check({"pbVystup", "pnl_histogram", "pbSachovnice"});
         // The selected row of the file list and the thumbnails.
         Find<QPushButton>(w, "tl_Nahledy")->click();
-        auto* strip = Find<ThumbnailStrip>(w, "PanelNahledu");
+        auto* strip = Find<ThumbnailStrip>(w, "ThumbnailStrip");
         QTRY_VERIFY_WITH_TIMEOUT(!strip->BatchRunning(), 30000);
         QTest::qWait(50);
         check({"PanelNahledu"});

@@ -32,7 +32,7 @@ struct GridWindow {
         window.resize(width, height);
         opened = session.Open(folder);
         list = test::Find<QListWidget>(window, "SeznamSouboru");
-        strip = test::Find<ThumbnailStrip>(window, "PanelNahledu");
+        strip = test::Find<ThumbnailStrip>(window, "ThumbnailStrip");
         toggle = test::Find<QPushButton>(window, "tl_Nahledy");
     }
     test::WindowSession session;

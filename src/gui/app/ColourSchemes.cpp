@@ -248,7 +248,7 @@ bool IsNightScheme(const SchemeColours& s) {
 
 bool KeepsOwnColours(const QWidget* w) {
     const QString n = w->objectName();
-    return n == QLatin1String("HlavniScrollBox") || n == QLatin1String("PanelNahleduMrizka") ||
+    return n == QLatin1String("HlavniScrollBox") || n == QLatin1String("PanelNahledu") ||
            n == QLatin1String("pnl_ukazatel") || n == QLatin1String("pnl_histogram");
 }
 

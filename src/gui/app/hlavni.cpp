@@ -116,7 +116,7 @@ void Tfrm_hlavni::BuildLayout() {
     lv->addWidget(stretch_);
 
     // Centre: the progress strip above the image view or the thumbnail grid
-    // (PanelNahledu); the SER bar along the bottom.
+    // with its tool strip; the SER bar along the bottom.
     progress_ = new ProgressStrip(centre);
     auto* cv = new QVBoxLayout(centre);
     cv->setContentsMargins(0, 0, 0, 0);

@@ -104,9 +104,9 @@ private:
 ThumbnailStrip::ThumbnailStrip(AppWorkers& workers, const ImageDocument& document, std::atomic<bool>& closing,
                                QWidget* parent)
     : QWidget(parent), workers_(workers), document_(document), closing_(closing) {
-    setObjectName("PanelNahledu");
+    setObjectName("ThumbnailStrip");
     grid_ = new QWidget(this);
-    grid_->setObjectName("PanelNahleduMrizka");
+    grid_->setObjectName("PanelNahledu");
     grid_->setAutoFillBackground(true);
     QPalette pal = grid_->palette();
     pal.setColor(QPalette::Window, Qt::black);

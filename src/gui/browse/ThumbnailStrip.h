@@ -144,7 +144,7 @@ private:
     AppWorkers& workers_;
     const ImageDocument& document_;
     std::atomic<bool>& closing_;
-    QWidget* grid_;  ///< the black area of the canvas and its scroll bar, below the tool strip
+    QWidget* grid_;  ///< PanelNahledu: the black area of the canvas and its scroll bar, below the tool strip
     ThumbnailCanvas* canvas_;
     QScrollBar* scrollBar_;  ///< ScrollBar1
     QRadioButton* rb_Nahledy_spolecne;

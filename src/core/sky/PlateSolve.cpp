@@ -94,18 +94,6 @@ std::string Fixed(double v, int decimals) {
     return buf;
 }
 
-bool IsWcsKey(const std::string& key) {
-    static const char* const kExact[] = {"WCSAXES", "EQUINOX", "LONPOLE", "LATPOLE", "RADESYS", "RADECSYS",
-                                         "A_ORDER", "B_ORDER", "AP_ORDER", "BP_ORDER", "EPOCH"};
-    for (const char* k : kExact)
-        if (key == k) return true;
-    static const char* const kPrefix[] = {"CTYPE", "CUNIT", "CRVAL", "CRPIX", "CDELT", "CROTA", "CD1_", "CD2_",
-                                          "PC1_",  "PC2_",  "PV1_",  "PV2_",  "A_",    "B_",    "AP_",  "BP_"};
-    for (const char* p : kPrefix)
-        if (key.rfind(p, 0) == 0 && key.size() > std::strlen(p)) return true;
-    return false;
-}
-
 }  // namespace
 
 TSolveHints HintsFromHeader(const std::vector<TFitHeaderLine>& header, long long width, long long height) {
@@ -225,7 +213,7 @@ std::vector<std::string> SolutionCards(const std::string& bytes) {
         const std::string card = bytes.substr(at, 80);
         std::string key = Trim(card.substr(0, 8));
         if (key == "END") break;
-        if (card.size() > 9 && card[8] == '=' && IsWcsKey(key)) cards.push_back(card);
+        if (card.size() > 9 && card[8] == '=' && (IsWcsKey(key, true) || key == "EPOCH")) cards.push_back(card);
     }
     return cards;
 }

@@ -5,6 +5,7 @@
 #include <wcslib/wcsmath.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -274,6 +275,19 @@ std::string FormatReadout(const TWcsSummary& s, double lon, double lat) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%s %.5f  %s %+.5f", s.LonAxis.c_str(), lon, s.LatAxis.c_str(), lat);
     return buf;
+}
+
+bool IsWcsKey(const std::string& key, bool alternates) {
+    static const char* const kExact[] = {"WCSAXES", "LONPOLE", "LATPOLE", "RADESYS", "RADECSYS", "EQUINOX",
+                                         "A_ORDER", "B_ORDER", "AP_ORDER", "BP_ORDER"};
+    for (const char* k : kExact)
+        if (key == k) return true;
+    if (!alternates && (key.empty() || !std::isdigit(static_cast<unsigned char>(key.back())))) return false;
+    static const char* const kPrefix[] = {"CTYPE", "CUNIT", "CRVAL", "CRPIX", "CDELT", "CROTA", "CD1_", "CD2_",
+                                          "PC1_",  "PC2_",  "PV1_",  "PV2_",  "A_",    "B_",    "AP_",  "BP_"};
+    for (const char* p : kPrefix)
+        if (key.rfind(p, 0) == 0 && key.size() > std::strlen(p)) return true;
+    return false;
 }
 
 }  // namespace nebulka::sky

@@ -66,4 +66,9 @@ std::string FormatPosition(const TWcsSummary& s, double lon, double lat);
 /// axis names with decimal degrees ("GLON 123.45678  GLAT -12.34567").
 std::string FormatReadout(const TWcsSummary& s, double lon, double lat);
 
+/// A card of a world coordinate description (CTYPEn, CRVALn, CDi_j, PCi_j,
+/// PVi_m, SIP coefficients, RADESYS, ...): of the primary description only,
+/// whose keys end in a digit, or with `alternates` also of those lettered A..Z.
+bool IsWcsKey(const std::string& key, bool alternates);
+
 }  // namespace nebulka::sky
